@@ -9,11 +9,17 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "doc/story_marks.h"
 
 namespace pm {
+
+struct Document;
+struct Story;
 
 enum class StoryKind : std::uint8_t {
   // The marks U+E000 to U+E010, in that order.
@@ -128,5 +134,25 @@ constexpr bool story_kind_rows_complete(const std::array<StoryKindRow, N>& rows)
   }
   return true;
 }
+
+// How many of each kind a writer left out, by kind.
+using StoryKindCounts = std::array<std::uint64_t, kStoryKindCount>;
+
+// Adds the kinds of `story` (its cells' too, unless `cells` is false) that
+// ride on runs and cells rather than markers, where `rows` names them: runs
+// under conditions, stretches of tracked changes, XML tags, cells' pictures,
+// and the hyperlinks whose source is its text.
+void count_run_kinds(const Document& doc, const Story& story, std::span<const StoryKindRow> rows,
+                     StoryKindCounts& counts, bool cells = true);
+// Adds the kinds of the document's page items (grouped ones too) and the
+// document itself where `rows` names them: live captions, buttons, XML tags
+// on items, bookmarks.
+void count_item_kinds(const Document& doc, std::span<const StoryKindRow> rows, StoryKindCounts& counts);
+
+// One warning for each named row's words whose kinds have a count, the
+// count in place of "{}"; named rows with the same words give one warning,
+// their counts summed.
+void name_kinds_left_out(std::span<const StoryKindRow> rows, const StoryKindCounts& counts,
+                         std::vector<std::string>* warnings);
 
 }  // namespace pm

@@ -259,6 +259,7 @@ class BodyBuilder {
       body_.markup += cat("<section class=\"notes\" role=\"doc-endnotes\">\n<hr/>\n", footnotes, endnotes,
                           "</section>\n");
     context_.losses.drawnShapes += drawn_shapes(doc_);
+    count_item_kinds(doc_, kEpubStoryKinds, context_.losses.kinds);
     body_.warnings = export_warnings(context_.losses);
     return std::move(body_);
   }

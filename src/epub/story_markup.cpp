@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/strings.h"
+#include "base/utf8.h"
 #include "doc/document.h"
 #include "doc/edit/note_ops.h"
 #include "doc/edit/style_ops.h"
@@ -129,6 +130,8 @@ class StoryWriter {
         links_(story_links(context, story_id)) {}
 
   std::string write() {
+    // Each cell and note has a writer of its own.
+    count_run_kinds(doc_, story_, kEpubStoryKinds, c_.losses.kinds, false);
     out_.reserve(text_.size() * 2);
     const auto ranges = story_paragraph_ranges(story_);
     for (std::size_t p = 0; p < ranges.size(); ++p) paragraph(p, ranges[p].first, ranges[p].second);
@@ -213,6 +216,17 @@ class StoryWriter {
     const std::string_view part = text_.substr(start, end - start);
     c_.losses.anchoredFrames += count_marker(part, kObjectByte);
     c_.losses.crossReferences += count_marker(part, kXrefByte);
+    // The other marks markup does not hold: every marker is EE 80 80 to
+    // EE 87 BF.
+    for (std::size_t at = part.find('\xEE'); at != std::string_view::npos && at + 2 < part.size();
+         at = part.find('\xEE', at + 1)) {
+      const StoryKind kind = story_kind_of_mark(utf8::decode(part, at).cp);
+      if (kind == static_cast<StoryKind>(kStoryKindCount) || kind == StoryKind::Object ||
+          kind == StoryKind::Xref)
+        continue;
+      if (kEpubStoryKinds[static_cast<std::size_t>(kind)].out == KindOut::Named)
+        ++c_.losses.kinds[static_cast<std::size_t>(kind)];
+    }
   }
 
   void runs(std::size_t start, std::size_t end, const CharProps& para_chars) {
@@ -415,6 +429,7 @@ std::vector<std::string> export_warnings(const ExportLosses& losses) {
                       " link(s) written as plain text: only http, https, mailto and page links are kept"));
   if (losses.images) out.push_back(cat(losses.images, " picture(s) that could not be read left out"));
   if (losses.svgAsPng) out.push_back(cat(losses.svgAsPng, " SVG picture(s) written as PNG"));
+  name_kinds_left_out(kEpubStoryKinds, losses.kinds, &out);
   return out;
 }
 

@@ -6,6 +6,7 @@
 // footnotes and endnotes numbered note references, hyperlinks <a href>.
 // What markup cannot hold (anchored frames, cross-references) is counted.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "base/id.h"
+#include "doc/story_kinds.h"
 #include "epub/markup.h"
 
 namespace pm {
@@ -29,8 +31,45 @@ struct StyleClasses {
 };
 StyleClasses style_classes(const Document& doc);
 
+// What markup does with each kind of thing story text and the document
+// carry (story_kinds.h); a named kind is counted and named by
+// `export_warnings`, the count in place of {}. A variable's text stands in
+// for its marker.
+inline constexpr std::array<StoryKindRow, kStoryKindCount> kEpubStoryKinds{{
+    {StoryKind::PageNumber, KindOut::Named, "{} page number(s) left out"},
+    {StoryKind::Section, KindOut::Named, "{} section marker(s) left out"},
+    {StoryKind::ColumnBreak, KindOut::Named, "{} column, frame or page break(s) left out"},
+    {StoryKind::FrameBreak, KindOut::Named, "{} column, frame or page break(s) left out"},
+    {StoryKind::PageBreak, KindOut::Named, "{} column, frame or page break(s) left out"},
+    {StoryKind::IndentToHere, KindOut::Named, "{} indent-to-here mark(s) left out"},
+    {StoryKind::RightIndentTab, KindOut::Named, "{} right indent tab(s) left out"},
+    {StoryKind::NextPageNumber, KindOut::Named, "{} page number(s) left out"},
+    {StoryKind::PreviousPageNumber, KindOut::Named, "{} page number(s) left out"},
+    {StoryKind::Table, KindOut::Written},
+    {StoryKind::Footnote, KindOut::Written},
+    {StoryKind::Anchor, KindOut::Named, "{} text anchor(s) left out"},
+    {StoryKind::Xref, KindOut::Named, "{} cross-reference(s) left out"},
+    {StoryKind::Index, KindOut::Named, "{} index marker(s) left out"},
+    {StoryKind::Object, KindOut::Named, "{} anchored frame(s) left out"},
+    {StoryKind::Endnote, KindOut::Written},
+    {StoryKind::Editorial, KindOut::Named, "{} editorial note(s) left out"},
+    {StoryKind::Variable, KindOut::Written},
+    {StoryKind::CellPicture, KindOut::Written},
+    {StoryKind::Condition, KindOut::Named,
+     "the conditions of {} run(s) left out; text under hidden conditions is not written"},
+    {StoryKind::Bookmark, KindOut::Named, "{} bookmark(s) left out"},
+    {StoryKind::TrackedChange, KindOut::Named, "{} tracked change(s) written as accepted"},
+    {StoryKind::XmlTag, KindOut::Named, "{} XML tag(s) left out"},
+    {StoryKind::Hyperlink, KindOut::Written},  // those it cannot carry are counted in `links`
+    {StoryKind::LiveCaption, KindOut::Named, "{} live caption link(s) left out; their text is written"},
+    {StoryKind::Button, KindOut::Named, "{} button action(s) left out"},
+}};
+static_assert(story_kind_rows_complete(kEpubStoryKinds), "one row per story kind, in list order");
+
 // What an export could not write, counted; `export_warnings` names them.
 struct ExportLosses {
+  // The named kinds but anchored frames and cross-references, counted below.
+  StoryKindCounts kinds{};
   std::size_t anchoredFrames = 0;
   std::size_t crossReferences = 0;  // their text is composed for pages only
   std::size_t textOnPaths = 0;

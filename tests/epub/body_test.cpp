@@ -9,9 +9,11 @@
 #include "doc/text/story_ops.h"
 #include "epub/content_body.h"
 #include "epub/epub_fixtures.h"
+#include "epub/html_page.h"
 #include "epub/reading_order.h"
 #include "epub/story_markup.h"
 #include "epub/stylesheet.h"
+#include "support/story_kind_samples.h"
 
 namespace pm {
 namespace {
@@ -337,6 +339,40 @@ TEST(EpubContentBody, DrawnShapesAreCounted) {
   doc.articles.push_back({"Main", {shape, shape}, true});
   EXPECT_EQ(build_content_body(doc, path_resolver).warnings,
             std::vector<std::string>{"1 drawn shape(s) left out"});
+}
+
+// Markup writes or names every kind of thing story text and the document
+// carry, the program's own list, by its row: a named kind gives its warning
+// with its count; no marker reaches the page, and a variable's text stands
+// in for its marker.
+TEST(ContentBody, WritesOrNamesEveryStoryKind) {
+  const auto named_text = [](const StoryKindRow& row) {
+    const std::size_t at = row.what.find("{}");
+    return cat(row.what.substr(0, at), 1, row.what.substr(at + 2));
+  };
+  for (std::size_t k = 0; k < kStoryKindCount; ++k) {
+    const StoryKind kind = static_cast<StoryKind>(k);
+    const StoryKindRow& row = kEpubStoryKinds[k];
+    const test::StoryKindSample sample = test::story_kind_sample(kind);
+    std::vector<std::string> warnings;
+    const std::string page = export_html(sample.doc, {}, &warnings);
+    const auto has = [&](const std::string& w) {
+      return std::find(warnings.begin(), warnings.end(), w) != warnings.end();
+    };
+    if (row.out == KindOut::Named) {
+      EXPECT_TRUE(has(named_text(row))) << kStoryKindNames[k] << ": " << ::testing::PrintToString(warnings);
+    } else {
+      for (const StoryKindRow& other : kEpubStoryKinds)
+        if (other.out == KindOut::Named) {
+          EXPECT_FALSE(has(named_text(other))) << kStoryKindNames[k];
+        }
+    }
+    EXPECT_FALSE(has_variable_marker(page)) << kStoryKindNames[k];
+    EXPECT_EQ(page.find("\xEE\x80"), std::string::npos) << kStoryKindNames[k];
+    if (kind == StoryKind::Variable) {
+      EXPECT_NE(page.find(test::kSampleVariableText), std::string::npos);
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,11 @@
 #include <string>
 #include <utility>
 
+#include "base/strings.h"
+#include "epub/story_markup.h"
+#include "idml/export/idml_export.h"
+#include "textimport/export/text_export.h"
+#include "textimport/tagged/tagged_text.h"
 #include "ui/i18n/translate.h"
 
 namespace pm {
@@ -54,6 +59,33 @@ TEST(LossNoticesInFrench, CountedNoticesOfReadersAndExports) {
            "Underline on 1 run(s) was left out: tagged text holds no underline.",
        })
     EXPECT_NE(localize_warning(true, notice), notice) << notice;
+}
+
+// Every kind a writer of story text names, in every writer's table, reaches
+// a French interface in French.
+TEST(LossNoticesInFrench, EveryStoryKindAWriterNames) {
+  const struct {
+    std::string_view prefix;
+    const std::array<StoryKindRow, kStoryKindCount>& rows;
+  } writers[] = {{"IDML export left out 2 ", kIdmlStoryKinds},
+                 {"", kPlainTextStoryKinds},
+                 {"", kRtfStoryKinds},
+                 {"", kTaggedTextStoryKinds},
+                 {"", kEpubStoryKinds}};
+  for (const auto& w : writers)
+    for (const StoryKindRow& row : w.rows) {
+      if (row.out != KindOut::Named) continue;
+      const std::size_t at = row.what.find("{}");
+      const std::string notice = at == std::string_view::npos
+                                     ? cat(w.prefix, row.what)
+                                     : cat(row.what.substr(0, at), 2, row.what.substr(at + 2));
+      const std::string french = localize_warning(true, notice);
+      EXPECT_NE(french, notice);
+      EXPECT_NE(french.find('2'), std::string::npos) << french;
+    }
+  EXPECT_NE(
+      localize_warning(true, "IDML import left out 3 element(s) of the XML structure, whose text is kept"),
+      "IDML import left out 3 element(s) of the XML structure, whose text is kept");
 }
 
 TEST(LossNoticesInFrench, CommandRefusals) {

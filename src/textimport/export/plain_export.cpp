@@ -67,55 +67,6 @@ bool hidden_by_conditions(const Document& doc, const std::vector<std::string>& c
   });
 }
 
-void count_run_kinds(const Document& doc, const Story& story, std::span<const StoryKindRow> rows,
-                     StoryKindCounts& counts) {
-  ChangeMark last = ChangeMark::None;
-  for (const CharRun& run : story.chars) {
-    const CharAttrs& a = run.format.over;
-    if (run.len == 0) continue;
-    if (a.conditions && !a.conditions->empty() && named(rows, StoryKind::Condition))
-      count(counts, StoryKind::Condition);
-    if (a.xmlTag && named(rows, StoryKind::XmlTag)) count(counts, StoryKind::XmlTag);
-    // A stretch of runs marked alike is one change.
-    const ChangeMark mark = a.change.value_or(ChangeMark::None);
-    if (mark != ChangeMark::None && mark != last && named(rows, StoryKind::TrackedChange))
-      count(counts, StoryKind::TrackedChange);
-    last = mark;
-  }
-  for (const ParaFormat& p : story.paras)
-    if (p.chars.xmlTag && named(rows, StoryKind::XmlTag)) count(counts, StoryKind::XmlTag);
-  for (const auto& [id, table] : story.tables)
-    for (const Cell& cell : table->cells) {
-      if (cell.graphic && named(rows, StoryKind::CellPicture)) count(counts, StoryKind::CellPicture);
-      count_run_kinds(doc, cell.text, rows, counts);
-    }
-  if (story.id != 0 && named(rows, StoryKind::Hyperlink))
-    for (const Hyperlink& link : doc.hyperlinks)
-      if (const auto* text = std::get_if<HyperlinkSourceText>(&link.source); text && text->story == story.id)
-        count(counts, StoryKind::Hyperlink);
-}
-
-void name_kinds_left_out(std::span<const StoryKindRow> rows, const StoryKindCounts& counts,
-                         std::vector<std::string>* warnings) {
-  if (!warnings) return;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].out != KindOut::Named) continue;
-    // Rows with the same words give one warning, at the first of them.
-    bool first = true;
-    std::uint64_t n = counts[i];
-    for (std::size_t j = 0; j < rows.size(); ++j) {
-      if (j == i || rows[j].out != KindOut::Named || rows[j].what != rows[i].what) continue;
-      if (j < i) first = false;
-      n += counts[j];
-    }
-    if (!first || n == 0) continue;
-    const std::string_view what = rows[i].what;
-    const std::size_t at = what.find("{}");
-    warnings->push_back(at == std::string_view::npos ? std::string(what)
-                                                     : cat(what.substr(0, at), n, what.substr(at + 2)));
-  }
-}
-
 StoryMarkTexts::StoryMarkTexts(const Document& doc, const Story& story) : doc_(doc), story_(story) {
   const std::string marker = utf8::encode(kMarkXref);
   for (std::size_t at = story.text.find(marker); at != std::string::npos;

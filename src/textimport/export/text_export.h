@@ -62,18 +62,6 @@ std::string export_plain_text(const Document& doc, const Story& story,
                               std::vector<std::string>* warnings = nullptr);
 std::string export_rtf(const Document& doc, const Story& story, std::vector<std::string>* warnings = nullptr);
 
-// How many of each kind a writer left out, by kind.
-using StoryKindCounts = std::array<std::uint64_t, kStoryKindCount>;
-// Adds the kinds of `story` (its cells' too) that ride on runs and cells
-// rather than markers, where `rows` names them: runs under conditions,
-// stretches of tracked changes, XML tags, cells' pictures, and the
-// hyperlinks whose source is its text.
-void count_run_kinds(const Document& doc, const Story& story, std::span<const StoryKindRow> rows,
-                     StoryKindCounts& counts);
-// One warning for each named row's words with a count.
-void name_kinds_left_out(std::span<const StoryKindRow> rows, const StoryKindCounts& counts,
-                         std::vector<std::string>* warnings);
-
 // The text a writer without a layout puts for the marks that stand for
 // text: a variable's value, a cross-reference's text with "?" for its page.
 class StoryMarkTexts {
