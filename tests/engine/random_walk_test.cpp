@@ -734,7 +734,10 @@ std::string check_done(const std::string& id, const Value& args, const Value& an
       const std::string& text = found->second->text;
       if (pos->as_u64() < 3 || pos->as_u64() > text.size() ||
           text.compare(pos->as_u64() - 3, 3, "\xEE\x80\x8E") != 0)
-        return cat("no anchored object before ", pos->as_u64(), " of story ", story->as_u64());
+        return cat("no anchored object before ", pos->as_u64(), " of story ", story->as_u64(),
+                   " (endnote story ", doc.endnoteStory.value_or(0), ", contents ",
+                   doc.toc ? doc.toc->story : 0, ", index ", doc.index ? doc.index->story : 0, ") in ",
+                   json::to_compact(Value(text)));
     }
   }
   if (id == "hyperlink.create") {

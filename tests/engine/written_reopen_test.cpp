@@ -159,6 +159,30 @@ TEST(WrittenReopens, AnEditInTheEndnoteStoryIsRefusedOrKept) {
   EXPECT_TRUE(write_project(*engine.active_slot()->document).has_value());
 }
 
+// A live caption's text is written over from its picture after every
+// command: typing or anchoring there is refused, the caption's own command
+// still makes it.
+TEST(WrittenReopens, ALiveCaptionsTextIsNotWrittenOver) {
+  Engine engine = sample_engine();
+  const Value made = answer(engine, "object.caption", R"({"live": true, "ids": [33]})");
+  const Id frame = made.find("ids")->as_array().front().as_u64();
+  const Id story = std::get<TextFrame>(item_by_id(*engine.active_slot()->document, frame)->content).story;
+  const std::string caret = cat(R"({"story": )", story, R"(, "anchor": 2, "focus": 2})");
+  const std::string refusal =
+      "refused: the change was not made: a live caption's text is made from its picture";
+  for (const auto& [id, args] :
+       {std::pair<const char*, std::string>{"text.insert", R"({"text": "typed"})"},
+        {"anchored.insert", cat(R"({"ids": [42], "story": )", story, R"(, "pos": 2})")}}) {
+    answer(engine, "text.select", caret);
+    const Shared<Document> before = engine.active_slot()->document;
+    EXPECT_EQ(run(engine, id, args), refusal) << id;
+    EXPECT_TRUE(same(engine.active_slot()->document, before)) << id;
+  }
+  EXPECT_EQ(run(engine, "object.caption", R"x({"live": true, "text": "{name} ({format})", "ids": [33]})x")
+                .find("refused"),
+            std::string::npos);
+}
+
 // An endnote pasted into a document that has no endnote frame shows
 // nowhere: the paste says so.
 TEST(WrittenReopens, AnEndnotePastedWhereNoFrameListsItIsNamed) {
@@ -213,12 +237,16 @@ TEST(WrittenReopens, AMergeGivesEachRecordItsLinkAndItsCaption) {
   for (const Hyperlink& link : doc.hyperlinks)
     if (const auto* on = std::get_if<HyperlinkSourceItem>(&link.source)) linked.insert(on->id);
   EXPECT_EQ(linked.size(), 3u) << json::to_compact(merged);
-  // Each caption's picture frame shows the picture its caption names.
+  // Each caption reads its own record's frame, which shows the picture the
+  // caption names.
   std::size_t captions = 0;
+  std::set<Id> sources;
+  std::set<std::string> names;
   for (const auto& spread : doc.spreads)
     for (const auto& item : spread->items) {
       if (!item->liveCaption) continue;
       ++captions;
+      sources.insert(item->liveCaption->source);
       const Shared<Item> source = item_by_id(doc, item->liveCaption->source);
       ASSERT_TRUE(source);
       const auto* graphic = std::get_if<Graphic>(&source->content);
@@ -227,8 +255,11 @@ TEST(WrittenReopens, AMergeGivesEachRecordItsLinkAndItsCaption) {
       const Id story = std::get<TextFrame>(item->content).story;
       EXPECT_NE(doc.stories.at(story)->text.find(shown), std::string::npos)
           << doc.stories.at(story)->text << " for " << shown;
+      names.insert(doc.stories.at(story)->text);
     }
   EXPECT_EQ(captions, 3u);
+  EXPECT_EQ(sources.size(), 3u);
+  EXPECT_EQ(names.size(), 3u);
 }
 
 }  // namespace written_reopen
