@@ -18,6 +18,7 @@
 #include "engine/registry.h"
 #include "engine/runner.h"
 #include "format/project.h"
+#include "idml/export/idml_export.h"
 #include "images/pixmap.h"
 #include "output_fixtures.h"
 
@@ -113,6 +114,33 @@ TEST(WrittenReopens, ADocumentTheReaderRefusesIsNotWritten) {
   EXPECT_EQ(written.error().message(),
             cat("the document was not written: it would not open again (duplicate item id ",
                 bad.spreads[0]->items[0]->id, ")"));
+}
+
+// A part of an IDML package the reader would refuse keeps the package from
+// being written; the parts the export writes pass.
+TEST(WrittenReopens, AnIdmlPartTheReaderRefusesIsNotWritten) {
+  const struct {
+    const char* path;
+    std::string bytes;
+    bool taken;
+  } cases[] = {
+      {"Stories/Story_u1.xml", "<?xml version=\"1.0\"?><Story><Content>Hi</Content></Story>", true},
+      {"Stories/Story_u2.xml", "<Story><Content>Hi</Story>", false},
+      {"Stories/Story_u3.xml", "<Story><Content>Hi</Content>", false},
+      {"Stories/Story_u4.xml", "<Story a=\"\xC3\">Hi</Story>", false},
+      {"Resources/Graphic.bin", "<not xml", true},
+  };
+  for (const auto& c : cases) {
+    const auto checked = check_idml_part(c.path, c.bytes);
+    EXPECT_EQ(checked.has_value(), c.taken) << c.path;
+    if (!checked) {
+      EXPECT_TRUE(checked.error().message.starts_with(
+          cat("the IDML package was not written: its part ", c.path, " would not open again (")))
+          << checked.error().message;
+    }
+  }
+  Engine engine = sample_engine();
+  EXPECT_EQ(run(engine, "file.exportIdml").find("refused"), std::string::npos);
 }
 
 // The endnote story is made from the endnotes after every edit: an edit
