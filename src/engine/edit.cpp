@@ -161,13 +161,25 @@ StoryChanges story_changes(const Document& before, const Document& work) {
 // Whether the story is a live caption's text that the refresh after the
 // command would write over: its frame follows a picture that is there, and
 // the picture's caption reads otherwise.
+// The item of that id on the document spreads, group members included.
+// Walked, not looked up: the index of a document just copied would be made
+// again for it, at many times the cost.
+const Item* spread_item(const std::vector<Shared<Item>>& items, Id id) {
+  for (const Shared<Item>& item : items) {
+    if (item->id == id) return item.get();
+    if (const auto* group = std::get_if<Group>(&item->content))
+      if (const Item* found = spread_item(group->items, id)) return found;
+  }
+  return nullptr;
+}
+
 bool live_caption_overwrites(const Document& doc, const Story& story) {
   if (story.frames.empty()) return false;
-  const Shared<Item> frame = item_by_id(doc, story.frames.front());
-  if (!frame || !frame->liveCaption || !std::holds_alternative<TextFrame>(frame->content)) return false;
   // The refresh follows the captions of the document spreads only.
-  const auto placed = find_item_location(doc, frame->id);
-  if (!placed || placed->list != SpreadList::Doc) return false;
+  const Item* frame = nullptr;
+  for (const auto& spread : doc.spreads)
+    if ((frame = spread_item(spread->items, story.frames.front()))) break;
+  if (!frame || !frame->liveCaption || !std::holds_alternative<TextFrame>(frame->content)) return false;
   const Shared<Item> source = item_by_id(doc, frame->liveCaption->source);
   const auto at = source ? find_item_location(doc, source->id) : std::nullopt;
   if (!at) return false;

@@ -85,19 +85,22 @@ TEST(WrittenReopens, TheSnippetOfARepeatedOrNestedSelectionPlaces) {
       if (id == 0) id = group;
     run(engine, "selection.set", cat(R"({"ids": )", ids_text(ids), "}"));
     for (Id id : c.toggled) run(engine, "selection.toggle", cat(R"({"id": )", id, "}"));
+    // The count of items placed, or none.
+    const auto placed_count = [](const Value& placed) -> std::size_t {
+      const Value* ids = placed.is_object() ? placed.find("ids") : nullptr;
+      return ids && ids->is_array() ? ids->as_array().size() : 0;
+    };
     const Value snippet = answer(engine, "snippet.export");
-    ASSERT_TRUE(snippet.find("base64")) << c.name;
-    const std::string base64 = snippet.find("base64")->as_string();
-    const Value placed = answer(engine, "snippet.place", cat(R"({"base64": ")", base64, R"("})"));
-    ASSERT_TRUE(placed.find("ids")) << c.name << ": " << json::to_compact(placed);
-    EXPECT_EQ(placed.find("ids")->as_array().size(), c.placed) << c.name;
+    const std::string base64 = snippet.find("base64") ? snippet.find("base64")->as_string() : "";
+    EXPECT_EQ(placed_count(answer(engine, "snippet.place", cat(R"({"base64": ")", base64, R"("})"))),
+              c.placed)
+        << c.name << ": snippet.place";
     answer(engine, "library.new");
     run(engine, "selection.set", cat(R"({"ids": )", ids_text(ids), "}"));
     for (Id id : c.toggled) run(engine, "selection.toggle", cat(R"({"id": )", id, "}"));
     answer(engine, "library.add");
-    const Value from_library = answer(engine, "library.place", R"({"index": 0})");
-    ASSERT_TRUE(from_library.find("ids")) << c.name;
-    EXPECT_EQ(from_library.find("ids")->as_array().size(), c.placed) << c.name;
+    EXPECT_EQ(placed_count(answer(engine, "library.place", R"({"index": 0})")), c.placed)
+        << c.name << ": library.place";
     EXPECT_TRUE(write_project(*engine.active_slot()->document).has_value()) << c.name;
   }
 }
