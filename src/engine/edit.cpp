@@ -8,12 +8,15 @@
 #include "base/json/writer.h"
 #include "base/strings.h"
 #include "doc/document.h"
+#include "doc/edit/doc_geometry.h"
+#include "doc/edit/doc_items.h"
 #include "doc/edit/note_ops.h"
 #include "doc/edit/validate.h"
 #include "doc/item.h"
 #include "doc/spread.h"
 #include "doc/story.h"
 #include "doc/styles.h"
+#include "engine/live_captions.h"
 #include "engine/merge_placeholders.h"
 
 namespace pm {
@@ -122,10 +125,15 @@ std::size_t count_endnotes(const Story& story) {
   return n;
 }
 
-// The endnotes of the stories the edit changed or added, less those the
-// stories it changed or removed held before. Both maps are walked side by
-// side: an edit pays a comparison a story.
-std::size_t endnotes_added(const Document& before, const Document& work) {
+// What the edit did to the stories, found by walking both maps side by
+// side: an edit pays a comparison a story. The endnotes of the stories it
+// changed or added less those they held; the stories whose text it changed.
+struct StoryChanges {
+  std::size_t endnotes_added = 0;
+  std::vector<Id> retyped;
+};
+StoryChanges story_changes(const Document& before, const Document& work) {
+  StoryChanges out;
   std::size_t now = 0, was = 0;
   auto b = before.stories.begin();
   auto w = work.stories.begin();
@@ -137,15 +145,46 @@ std::size_t endnotes_added(const Document& before, const Document& work) {
       if (w->second) now += count_endnotes(*w->second);
       ++w;
     } else {
-      if (!same(b->second, w->second)) {
-        if (b->second) was += count_endnotes(*b->second);
-        if (w->second) now += count_endnotes(*w->second);
+      if (!same(b->second, w->second) && b->second && w->second) {
+        was += count_endnotes(*b->second);
+        now += count_endnotes(*w->second);
+        if (b->second->text != w->second->text) out.retyped.push_back(w->first);
       }
       ++b;
       ++w;
     }
   }
-  return now > was ? now - was : 0;
+  out.endnotes_added = now > was ? now - was : 0;
+  return out;
+}
+
+// Whether the story is a live caption's text that the refresh after the
+// command would write over: its frame follows a picture that is there, and
+// the picture's caption reads otherwise.
+// The item of that id on the document spreads, group members included.
+// Walked, not looked up: the index of a document just copied would be made
+// again for it, at many times the cost.
+const Item* spread_item(const std::vector<Shared<Item>>& items, Id id) {
+  for (const Shared<Item>& item : items) {
+    if (item->id == id) return item.get();
+    if (const auto* group = std::get_if<Group>(&item->content))
+      if (const Item* found = spread_item(group->items, id)) return found;
+  }
+  return nullptr;
+}
+
+bool live_caption_overwrites(const Document& doc, const Story& story) {
+  if (story.frames.empty()) return false;
+  // The refresh follows the captions of the document spreads only.
+  const Item* frame = nullptr;
+  for (const auto& spread : doc.spreads)
+    if ((frame = spread_item(spread->items, story.frames.front()))) break;
+  if (!frame || !frame->liveCaption || !std::holds_alternative<TextFrame>(frame->content)) return false;
+  const Shared<Item> source = item_by_id(doc, frame->liveCaption->source);
+  const auto at = source ? find_item_location(doc, source->id) : std::nullopt;
+  if (!at) return false;
+  const Affine to_spread = affine_multiply(item_world_transform(doc, *at), source->xf);
+  return expand_caption_template(doc, *source, to_spread, frame->liveCaption->template_) != story.text;
 }
 }  // namespace
 
@@ -171,9 +210,14 @@ Result<void, CommandError> refresh_edit(const Document& before, Document& work,
       return Err(CommandError::msg(
           "the change was not made: the endnote frame lists the endnotes; edit the endnotes themselves"));
   }
-  if (!work.endnoteStory)
-    if (const std::size_t lost = endnotes_added(before, work))
-      warnings.push_back(cat(lost, " endnote(s) show nowhere: the document has no endnote frame"));
+  const StoryChanges changes = story_changes(before, work);
+  for (Id id : changes.retyped)
+    if (live_caption_overwrites(work, *work.stories.at(id)))
+      return Err(
+          CommandError::msg("the change was not made: a live caption's text is made from its picture"));
+  if (!work.endnoteStory && changes.endnotes_added)
+    warnings.push_back(
+        cat(changes.endnotes_added, " endnote(s) show nowhere: the document has no endnote frame"));
   return {};
 }
 

@@ -39,7 +39,10 @@ Result<void, CommandError> check_readable(const Document& before, const Document
 // the data-merge placeholders are revalidated, then the endnote story is
 // rebuilt. An edit that put text or records into the endnote story, which
 // the rebuild would replace, is refused: "the change was not made: the
-// endnote frame lists the endnotes; edit the endnotes themselves". Endnotes
+// endnote frame lists the endnotes; edit the endnotes themselves"; so is
+// one that changed a live caption's text, which the refresh after the
+// command writes over ("… a live caption's text is made from its
+// picture"). Endnotes
 // the edit brought into a document without an endnote frame are named in
 // `warnings`, as they show nowhere.
 Result<void, CommandError> refresh_edit(const Document& before, Document& work,

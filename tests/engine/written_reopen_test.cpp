@@ -18,6 +18,7 @@
 #include "engine/registry.h"
 #include "engine/runner.h"
 #include "format/project.h"
+#include "idml/export/idml_export.h"
 #include "images/pixmap.h"
 #include "output_fixtures.h"
 
@@ -84,19 +85,22 @@ TEST(WrittenReopens, TheSnippetOfARepeatedOrNestedSelectionPlaces) {
       if (id == 0) id = group;
     run(engine, "selection.set", cat(R"({"ids": )", ids_text(ids), "}"));
     for (Id id : c.toggled) run(engine, "selection.toggle", cat(R"({"id": )", id, "}"));
+    // The count of items placed, or none.
+    const auto placed_count = [](const Value& placed) -> std::size_t {
+      const Value* ids = placed.is_object() ? placed.find("ids") : nullptr;
+      return ids && ids->is_array() ? ids->as_array().size() : 0;
+    };
     const Value snippet = answer(engine, "snippet.export");
-    ASSERT_TRUE(snippet.find("base64")) << c.name;
-    const std::string base64 = snippet.find("base64")->as_string();
-    const Value placed = answer(engine, "snippet.place", cat(R"({"base64": ")", base64, R"("})"));
-    ASSERT_TRUE(placed.find("ids")) << c.name << ": " << json::to_compact(placed);
-    EXPECT_EQ(placed.find("ids")->as_array().size(), c.placed) << c.name;
+    const std::string base64 = snippet.find("base64") ? snippet.find("base64")->as_string() : "";
+    EXPECT_EQ(placed_count(answer(engine, "snippet.place", cat(R"({"base64": ")", base64, R"("})"))),
+              c.placed)
+        << c.name << ": snippet.place";
     answer(engine, "library.new");
     run(engine, "selection.set", cat(R"({"ids": )", ids_text(ids), "}"));
     for (Id id : c.toggled) run(engine, "selection.toggle", cat(R"({"id": )", id, "}"));
     answer(engine, "library.add");
-    const Value from_library = answer(engine, "library.place", R"({"index": 0})");
-    ASSERT_TRUE(from_library.find("ids")) << c.name;
-    EXPECT_EQ(from_library.find("ids")->as_array().size(), c.placed) << c.name;
+    EXPECT_EQ(placed_count(answer(engine, "library.place", R"({"index": 0})")), c.placed)
+        << c.name << ": library.place";
     EXPECT_TRUE(write_project(*engine.active_slot()->document).has_value()) << c.name;
   }
 }
@@ -113,6 +117,33 @@ TEST(WrittenReopens, ADocumentTheReaderRefusesIsNotWritten) {
   EXPECT_EQ(written.error().message(),
             cat("the document was not written: it would not open again (duplicate item id ",
                 bad.spreads[0]->items[0]->id, ")"));
+}
+
+// A part of an IDML package the reader would refuse keeps the package from
+// being written; the parts the export writes pass.
+TEST(WrittenReopens, AnIdmlPartTheReaderRefusesIsNotWritten) {
+  const struct {
+    const char* path;
+    std::string bytes;
+    bool taken;
+  } cases[] = {
+      {"Stories/Story_u1.xml", "<?xml version=\"1.0\"?><Story><Content>Hi</Content></Story>", true},
+      {"Stories/Story_u2.xml", "<Story><Content>Hi</Story>", false},
+      {"Stories/Story_u3.xml", "<Story><Content>Hi</Content>", false},
+      {"Stories/Story_u4.xml", "<Story a=\"\xC3\">Hi</Story>", false},
+      {"Resources/Graphic.bin", "<not xml", true},
+  };
+  for (const auto& c : cases) {
+    const auto checked = check_idml_part(c.path, c.bytes);
+    EXPECT_EQ(checked.has_value(), c.taken) << c.path;
+    if (!checked) {
+      EXPECT_TRUE(checked.error().message.starts_with(
+          cat("the IDML package was not written: its part ", c.path, " would not open again (")))
+          << checked.error().message;
+    }
+  }
+  Engine engine = sample_engine();
+  EXPECT_EQ(run(engine, "file.exportIdml").find("refused"), std::string::npos);
 }
 
 // The endnote story is made from the endnotes after every edit: an edit
@@ -157,6 +188,30 @@ TEST(WrittenReopens, AnEditInTheEndnoteStoryIsRefusedOrKept) {
   EXPECT_EQ(run(engine, "find.change", R"({"find": "Edited", "change": "Changed"})"), R"({"count":0})");
   EXPECT_EQ(run(engine, "find.change", R"({"find": "Endnotes", "change": "Notes"})"), R"({"count":0})");
   EXPECT_TRUE(write_project(*engine.active_slot()->document).has_value());
+}
+
+// A live caption's text is written over from its picture after every
+// command: typing or anchoring there is refused, the caption's own command
+// still makes it.
+TEST(WrittenReopens, ALiveCaptionsTextIsNotWrittenOver) {
+  Engine engine = sample_engine();
+  const Value made = answer(engine, "object.caption", R"({"live": true, "ids": [33]})");
+  const Id frame = made.find("ids")->as_array().front().as_u64();
+  const Id story = std::get<TextFrame>(item_by_id(*engine.active_slot()->document, frame)->content).story;
+  const std::string caret = cat(R"({"story": )", story, R"(, "anchor": 2, "focus": 2})");
+  const std::string refusal =
+      "refused: the change was not made: a live caption's text is made from its picture";
+  for (const auto& [id, args] :
+       {std::pair<const char*, std::string>{"text.insert", R"({"text": "typed"})"},
+        {"anchored.insert", cat(R"({"ids": [42], "story": )", story, R"(, "pos": 2})")}}) {
+    answer(engine, "text.select", caret);
+    const Shared<Document> before = engine.active_slot()->document;
+    EXPECT_EQ(run(engine, id, args), refusal) << id;
+    EXPECT_TRUE(same(engine.active_slot()->document, before)) << id;
+  }
+  EXPECT_EQ(run(engine, "object.caption", R"x({"live": true, "text": "{name} ({format})", "ids": [33]})x")
+                .find("refused"),
+            std::string::npos);
 }
 
 // An endnote pasted into a document that has no endnote frame shows
@@ -213,12 +268,16 @@ TEST(WrittenReopens, AMergeGivesEachRecordItsLinkAndItsCaption) {
   for (const Hyperlink& link : doc.hyperlinks)
     if (const auto* on = std::get_if<HyperlinkSourceItem>(&link.source)) linked.insert(on->id);
   EXPECT_EQ(linked.size(), 3u) << json::to_compact(merged);
-  // Each caption's picture frame shows the picture its caption names.
+  // Each caption reads its own record's frame, which shows the picture the
+  // caption names.
   std::size_t captions = 0;
+  std::set<Id> sources;
+  std::set<std::string> names;
   for (const auto& spread : doc.spreads)
     for (const auto& item : spread->items) {
       if (!item->liveCaption) continue;
       ++captions;
+      sources.insert(item->liveCaption->source);
       const Shared<Item> source = item_by_id(doc, item->liveCaption->source);
       ASSERT_TRUE(source);
       const auto* graphic = std::get_if<Graphic>(&source->content);
@@ -227,8 +286,11 @@ TEST(WrittenReopens, AMergeGivesEachRecordItsLinkAndItsCaption) {
       const Id story = std::get<TextFrame>(item->content).story;
       EXPECT_NE(doc.stories.at(story)->text.find(shown), std::string::npos)
           << doc.stories.at(story)->text << " for " << shown;
+      names.insert(doc.stories.at(story)->text);
     }
   EXPECT_EQ(captions, 3u);
+  EXPECT_EQ(sources.size(), 3u);
+  EXPECT_EQ(names.size(), 3u);
 }
 
 }  // namespace written_reopen

@@ -13,6 +13,7 @@
 
 #include "base/base64.h"
 #include "base/strings.h"
+#include "base/xml/pull_reader.h"
 #include "base/zip.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/style_ops.h"
@@ -357,6 +358,21 @@ std::size_t labelled_items(const Document& doc) {
 
 }  // namespace
 
+Result<void> check_idml_part(std::string_view path, std::string_view bytes) {
+  if (!path.ends_with(".xml")) return {};
+  const auto refused = [&](const std::string& why) {
+    return Err(
+        Error{cat("the IDML package was not written: its part ", path, " would not open again (", why, ")")});
+  };
+  if (auto text = xml::decode_utf8(bytes); !text) return refused(text.error().text());
+  xml::PullReader reader(bytes);
+  for (;;) {
+    auto event = reader.next();
+    if (!event) return refused(event.error().text());
+    if (event->kind == xml::EventKind::Eof) return {};
+  }
+}
+
 Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::vector<std::string>* warnings) {
   IdmlExportContext context = new_idml_export_context(std::move(doc), embed_images);
   IdmlPartList parts = write_idml_parts(context);
@@ -380,6 +396,10 @@ Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::ve
       if (row.out == KindOut::Named)
         left_out(context.unwrittenKinds[static_cast<std::size_t>(row.kind)], row.what);
   }
+  // A part the reader would refuse makes a package that does not open
+  // again: it is not written.
+  for (const auto& [path, bytes] : parts)
+    if (auto bad = check_idml_part(path, bytes); !bad) return Err(std::move(bad).error());
   zip::Writer writer;
   if (auto r = writer.add("mimetype", kIdmlMimetype, zip::Method::Store); !r) return Err(r.error());
   for (const auto& [path, bytes] : parts)

@@ -200,4 +200,9 @@ std::string tag_attribute_value(std::string_view tag, std::string_view name);
 std::string write_designmap(IdmlExportContext& context, const IdmlPartList& parents,
                             const IdmlPartList& spreads, const IdmlPartList& stories);
 
+// Refuses a part of a package the reader would refuse: an XML part whose
+// markup is not well formed to its end or whose text is not UTF-8 ("the IDML
+// package was not written: its part {path} would not open again (…)").
+Result<void> check_idml_part(std::string_view path, std::string_view bytes);
+
 }  // namespace pm
