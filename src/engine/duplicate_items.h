@@ -51,6 +51,7 @@ enum class RecordKind : std::uint8_t {
   TextVariable,  // its marker names it by its place in the list
   StoryLink,     // a linked story's parent
   ParentItem,    // the parent-spread item a page's copy overrides
+  Count,         // not a kind: how many there are, each with its row below
 };
 
 enum class Brought : std::uint8_t {
@@ -115,6 +116,7 @@ inline constexpr RecordKindRow kRecordKinds[] = {
      "object(s) no longer follow their parent item, which is in the other document"},
 };
 inline constexpr std::size_t kRecordKindCount = std::size(kRecordKinds);
+static_assert(kRecordKindCount == static_cast<std::size_t>(RecordKind::Count), "every kind has its row");
 
 // What copies from another document could not keep: a reference to what
 // stayed behind would land on whatever the target holds under that number.
