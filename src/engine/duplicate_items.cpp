@@ -611,13 +611,14 @@ void bring_looks(Document& target, const Document& source, TransferReport* repor
         bring_named(target.conditions, source.conditions, differing, changed);
         break;
       case RecordKind::TextVariable: {
-        // A marker has places for so many variables: one past them stays out
-        // and is named.
+        // A marker has places for so many variables: those that came past
+        // them go again and are named; the target's own all stay.
         constexpr std::size_t places = kMarkLastVariable - kMarkFirstVariable + 1;
+        const std::size_t room = std::max(places, target.textVariables.size());
         bring_named(target.textVariables, source.textVariables, differing, changed);
-        if (target.textVariables.size() > places) {
-          differing += target.textVariables.size() - places;
-          target.textVariables.resize(places);
+        if (target.textVariables.size() > room) {
+          differing += target.textVariables.size() - room;
+          target.textVariables.resize(room);
         }
         break;
       }

@@ -51,6 +51,7 @@ enum class RecordKind : std::uint8_t {
   TextVariable,  // its marker names it by its place in the list
   StoryLink,     // a linked story's parent
   ParentItem,    // the parent-spread item a page's copy overrides
+  Count,         // not a kind: how many there are, each with its row below
 };
 
 enum class Brought : std::uint8_t {
@@ -115,6 +116,7 @@ inline constexpr RecordKindRow kRecordKinds[] = {
      "object(s) no longer follow their parent item, which is in the other document"},
 };
 inline constexpr std::size_t kRecordKindCount = std::size(kRecordKinds);
+static_assert(kRecordKindCount == static_cast<std::size_t>(RecordKind::Count), "every kind has its row");
 
 // What copies from another document could not keep: a reference to what
 // stayed behind would land on whatever the target holds under that number.
@@ -137,8 +139,11 @@ struct TransferReport {
 // that number, else they come in under a fresh number. Once every copy is
 // made, `finish` points cross-references and captions among the copies at
 // the copies. Given a report, the source is another document: a reference
-// to what was not copied is cut and counted; without one, the source is a
-// snapshot of the target and such references keep their targets.
+// to what was not copied is cut and counted, as are a linked story's link,
+// a page copy's parent item and a button's page the target lacks (the
+// Along and Left rows of kRecordKinds); without one, the source is a
+// snapshot of the target and such references keep their targets. Text
+// variable markers follow their variables' names.
 class ItemCopier {
  public:
   ItemCopier(Document& target, const Document& source, TransferReport* from_other = nullptr);
@@ -194,8 +199,9 @@ DocResult<std::vector<Id>> duplicate_items(Document& target, const Document& sou
                                            const std::vector<Id>& ids, SpreadRef spread, double dx, double dy,
                                            TransferReport* from_other = nullptr);
 
-// The swatches and the paragraph and character styles of `source` the
-// target lacks, by name; a same-named one keeps the target's definition
+// What `source` holds by name (the ByName rows of kRecordKinds: swatches,
+// every style kind, cross-reference formats, conditions, text variables)
+// that the target lacks; a same-named one keeps the target's definition
 // (counted in the report when it differs).
 void bring_looks(Document& target, const Document& source, TransferReport* report = nullptr);
 void bring_looks(Document& target, const Styles& styles, const std::vector<Swatch>& swatches,
@@ -206,9 +212,12 @@ struct TextClipboard;
 // Pastes copied text into `story` at `at` (its text already cut there):
 // `story` is the story `story_id` of `doc`, or a text inside one (0). What
 // the text uses comes with it (bring_looks), its anchored items as
-// ItemCopier copies them, its text hyperlinks when the story is a story of
-// its own; from another document (`report->same_document` false) a
-// cross-reference to an anchor that stayed behind is cut. The pasted
+// ItemCopier copies them, the pictures of its tables' cells and its
+// variables' places as ItemCopier::bring_text brings them, its text
+// hyperlinks when the story is a story of its own. A cross-reference, in a
+// cell or note too, follows a pasted anchor; from another document
+// (`report->same_document` false) one to an anchor that stayed behind is
+// cut. The pasted
 // text's end; "not enough ids" leaves the story unchanged.
 DocResult<std::size_t> paste_copied_text(Document& doc, Story& story, Id story_id, std::uint64_t at,
                                          const Story& slice, const TextClipboard& from,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json/writer.h"
+#include "base/strings.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/story_marks.h"
@@ -309,6 +310,40 @@ TEST_F(Clipboard, TrackedDeletionRemovesTrackedInsertionsAndMarksTheRest) {
   EXPECT_EQ(runs, expected);
   EXPECT_EQ(slot().selection.text->anchor, 3u);
   EXPECT_EQ(slot().selection.text->focus, 3u);
+}
+
+// A cut takes the links over its text along, so that the paste gives them
+// back once; a copy leaves them, and its paste brings one more.
+TEST_F(Clipboard, CutTextTakesItsHyperlinksAlong) {
+  struct Case {
+    const char* take;
+    bool paste;
+    std::vector<std::string> links;  // the linked texts after
+  };
+  const Case cases[] = {
+      {"edit.cut", true, {"world"}},
+      {"edit.cut", false, {}},
+      {"edit.copy", true, {"world", "world"}},
+  };
+  const Shared<Document> start = slot().document;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(cat(c.take, c.paste ? " and paste" : ""));
+    slot().document = start;
+    select_text(story, 6, 11);
+    ASSERT_EQ(run("hyperlink.create", R"({"url": "https://example.com/"})").find("invalid"),
+              std::string::npos);
+    select_text(story, 0, 11);
+    run(c.take);
+    const std::size_t at = story_by_id(doc(), story)->text.size();
+    select_text(story, at, at);
+    if (c.paste) run("edit.paste");
+    std::vector<std::string> linked;
+    const Shared<Story> text = story_by_id(doc(), story);
+    for (const Hyperlink& link : doc().hyperlinks)
+      if (const auto* on = std::get_if<HyperlinkSourceText>(&link.source); on && on->story == story)
+        linked.push_back(text->text.substr(on->start, on->end - on->start));
+    EXPECT_EQ(linked, c.links);
+  }
 }
 
 TEST_F(Clipboard, SnippetHoldsOnlyWhatTheCopiedItemsNeed) {

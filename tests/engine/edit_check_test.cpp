@@ -109,7 +109,9 @@ TEST(EditCheck, EverySequenceSavesAndOpensAgain) {
         {"edit.pasteInto", R"({"id": $FRAME})"},
         {"selection.set", R"({"ids": [$FRAME]})"},
         {"object.qrCode", R"({"content": "hello"})"}},
-       ""},
+       // the pasted frame stays, as file.place and math.insert leave it
+       "invalid parameters for `object.qrCode`: object 63 holds pasted objects; select an empty frame, a QR "
+       "code, or give `rect`"},
   };
   for (const Case& c : cases) EXPECT_EQ(run_steps(c.steps, folder, c.refusal), "") << c.name;
   fs::remove_all(folder);

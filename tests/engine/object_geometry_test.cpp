@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "base/strings.h"
 #include "engine/args.h"
 #include "geom/bezier.h"
 #include "geom/path.h"
@@ -205,6 +206,29 @@ TEST_F(Geometry, QrCodePayloadsAndPlacement) {
   EXPECT_GT(again.x0, 50);
   EXPECT_LT(again.x1, 150);
   EXPECT_EQ(item(hello).name, "QR code: a much longer text that needs a bigger version");
+}
+
+// A frame takes a code when it holds nothing or only a code made into it;
+// one holding what was pasted into it keeps that.
+TEST_F(Geometry, QrCodeLeavesAFramesPastedContentAlone) {
+  const std::vector<Id> ids = shapes({rect_path({0, 0, 100, 100}), rect_path({200, 0, 300, 100})});
+  {
+    Document d = doc();
+    Group pasted;
+    pasted.items.push_back(
+        share(new_item(++d.nextId, d.layers[0].id, Shape::Rectangle, rect_path({0, 0, 9, 9}))));
+    item_by_id_mut(d, ids[1])->content = std::move(pasted);
+    slot().document = share(std::move(d));
+  }
+  select({ids[0]});
+  ASSERT_TRUE(run("object.qrCode", R"({"content": "a"})"));
+  ASSERT_TRUE(run("object.qrCode", R"({"content": "b"})"));  // over the code it holds
+  EXPECT_EQ(std::get<Group>(item(ids[0]).content).items.front()->name, "QR code: b");
+  select({ids[1]});
+  EXPECT_EQ(text("object.qrCode", R"({"content": "c"})"),
+            cat("invalid parameters for `object.qrCode`: object ", ids[1],
+                " holds pasted objects; select an empty frame, a QR code, or give `rect`"));
+  EXPECT_EQ(std::get<Group>(item(ids[1]).content).items.front()->name, "");
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 #include "doc/edit/style_ops.h"
 #include "doc/story_marks.h"
 #include "doc/text/resolve.h"
+#include "doc/text/story_edit.h"
+#include "doc/text/story_ops.h"
 #include "doc/text/xref_format.h"
 #include "engine/duplicate_items.h"
 #include "engine/engine.h"
@@ -690,8 +692,9 @@ struct RecordCase {
   std::function<void(Document&, const KindSource&)> conflict;  // the target's own of that name or number
   // What the kind shows in the stories and items that came in.
   std::function<std::string(const Document&, const Document& source, const Stories&, const Items&)> shows;
-  std::string in_source;  // what it shows in the source
-  std::string landed;     // what it shows where it went
+  std::string in_source;    // what it shows in the source
+  std::string landed;       // what it shows where it went
+  std::uint64_t count = 1;  // how many the warning names
 };
 
 std::string joined(const std::vector<std::string>& parts) {
@@ -886,19 +889,37 @@ std::map<RecordKind, RecordCase> record_cases() {
           at_end(engine, k.story);
           run(engine, "xref.insert", cat(R"({"anchor": )", anchor, "}"));
         }
+        // The same two in a table's cell.
+        at_end(engine, k.story);
+        run(engine, "table.insert", R"({"rows": 1, "cols": 1})");
+        edit_directly(engine, [&](Document& doc) {
+          Story& story = story_make_mut(doc, doc.stories.at(k.story));
+          Cell& cell = make_mut(story.tables.begin()->second).cells.mut()[0];
+          cell.text = story_new(0);
+          story_insert_text(cell.text, 0, marker_text(kMarkXref) + marker_text(kMarkXref));
+          cell.text.xrefs = {share(CrossRef{here, story.xrefs[0]->format}),
+                             share(CrossRef{there, story.xrefs[0]->format})};
+        });
       },
       nullptr,
       [](const Document& doc, const Document&, const Stories& stories, const Items&) {
         std::vector<std::string> seen;
-        for (const Story* story : stories)
-          for (const auto& xref : story->xrefs) {
+        const auto said = [&](const Story& story) {
+          for (const auto& xref : story.xrefs) {
             const auto texts = cross_reference_text(doc, *xref);
             seen.push_back(texts ? texts->para_text : "??");
           }
+        };
+        for (const Story* story : stories) {
+          said(*story);
+          for (const auto& [id, table] : story->tables)
+            for (const Cell& cell : table->cells) said(cell.text);
+        }
         return joined(seen);
       },
-      "First words; Elsewhere",
-      "First words; ??"};
+      "First words; Elsewhere; First words; Elsewhere",
+      "First words; ??; First words; ??",
+      2};
   c[RecordKind::IndexTopic] = {true,
                                false,
                                [](Engine& engine, KindSource& k) {
@@ -1069,6 +1090,30 @@ std::map<RecordKind, RecordCase> record_cases() {
         s.before = cat("v", n);
         return s;
       });
+  {
+    // Its marker names it by its place in the list, which differs in the
+    // target: the marker shows the variable of its name there.
+    RecordCase& v = c[RecordKind::TextVariable];
+    v.make = [make = v.make](Engine& engine, KindSource& k) {
+      make(engine, k);
+      at_end(engine, k.story);
+      run(engine, "variables.insert", R"({"name": "Second"})");
+    };
+    v.conflict = [conflict = v.conflict](Document& doc, const KindSource& k) {
+      doc.textVariables.push_back(named_record<TextVariable>("Zeta"));
+      conflict(doc, k);
+    };
+    v.shows = [shows = v.shows](const Document& doc, const Document& source, const Stories& stories,
+                                const Items& items) {
+      std::vector<std::string> seen{shows(doc, source, stories, items)};
+      for (const Story* story : stories)
+        for (std::size_t i = 0; i < doc.textVariables.size(); ++i)
+          if (shows_variable_marker(story->text, [&](std::size_t at) { return at == i; }))
+            seen.push_back("a marker of " + doc.textVariables[i].name);
+      return joined(seen);
+    };
+    v.in_source = v.landed = "Second as in the source; a marker of Second";
+  }
   c[RecordKind::StoryLink] = {
       false,
       true,
@@ -1172,7 +1217,7 @@ TEST(Transfer, EveryReferencedKindComesByEveryWayOrIsNamed) {
         }
       EXPECT_EQ(c.shows(landed, *source, stories, items), c.landed);
       EXPECT_EQ(warnings_of(result),
-                c.named ? std::vector<std::string>{cat(1, " ", row.said)} : std::vector<std::string>{});
+                c.named ? std::vector<std::string>{cat(c.count, " ", row.said)} : std::vector<std::string>{});
       EXPECT_TRUE(*engine.docs[source_slot].document == *source) << "the source is as it was";
       run(engine, "file.close");
     }
