@@ -100,6 +100,10 @@ HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs, DocumentFo
   // Once, and again after SDL started anew (which forgets its watches).
   SDL_DelEventWatch(count_clipboard_taken, nullptr);
   SDL_AddEventWatch(count_clipboard_taken, nullptr);
+  // What another program left on the clipboard before this start was put
+  // there after any copy here: a picture then reads as no text, not as an
+  // empty clipboard.
+  if (x11_clipboard_has_owner()) g_clipboard_taken.fetch_add(1, std::memory_order_relaxed);
   s.clipboard_taken_count = [] { return g_clipboard_taken.load(std::memory_order_relaxed); };
   // The menus name the dead keys that run shortcuts (see gl_window.cpp).
   ui::set_dead_key_labels(x11_dead_key_label);

@@ -120,6 +120,16 @@ std::optional<std::string> x11_dead_key_label(int scancode) {
 
 void x11_keymap_changed() { dead_key_cache().clear(); }
 
+bool x11_clipboard_has_owner() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::string_view(driver) != "x11") return false;
+  Display* x = XOpenDisplay(nullptr);
+  if (!x) return false;
+  const bool owned = XGetSelectionOwner(x, XInternAtom(x, "CLIPBOARD", False)) != None;
+  XCloseDisplay(x);
+  return owned;
+}
+
 ClipboardOffer x11_clipboard_offer() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::string_view(driver) != "x11") return ClipboardOffer::Unknown;

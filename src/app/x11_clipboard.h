@@ -16,6 +16,8 @@ enum class ClipboardOffer {
 };
 
 ClipboardOffer x11_clipboard_offer();
+// Whether any window owns the clipboard; false off X.
+bool x11_clipboard_has_owner();
 
 // The character a dead key at a punctuation key's place stands for on the X
 // keyboard ("^" for dead_circumflex), by SDL scan code; none for any other

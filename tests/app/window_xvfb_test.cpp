@@ -21,6 +21,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -59,8 +60,9 @@ using test::run_output;
 
 class WindowUnderXvfb : public ::testing::Test {
  protected:
-  // Starts Xvfb with the keyboard layout, then the window and the application.
-  void start(const std::string& layout) {
+  // Starts Xvfb with the keyboard layout, then (after `before_window`, say
+  // another program taking the clipboard) the window and the application.
+  void start(const std::string& layout, const std::function<void()>& before_window = {}) {
     if (!have_program("Xvfb") || !have_program("xdotool") || !have_program("setxkbmap"))
       GTEST_SKIP() << "Xvfb, xdotool or setxkbmap is not installed";
     display_ = test::xvfb_display_for(240);
@@ -79,6 +81,7 @@ class WindowUnderXvfb : public ::testing::Test {
     }
     if (!ready) GTEST_SKIP() << "Xvfb did not start";
     ASSERT_EQ(std::system(("setxkbmap -display " + display_ + " " + layout).c_str()), 0);
+    if (before_window) before_window();
     dir_ = fs::temp_directory_path() / ("kestrova-window-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     display_env_.emplace(display_);
@@ -870,6 +873,53 @@ TEST_F(ClipboardUnderXvfb, PasteGivesWhatAnotherProgramCopiedLast) {
   }
   (void)made;
 }
+
+// A picture another program copied before the start reads as no text, not
+// as an empty clipboard; a frame copied here, then another picture copied
+// there: Ctrl+Alt+Shift+V with nothing selected pastes the frame where it
+// was, as before.
+class PictureCopiedElsewhere : public ClipboardUnderXvfb {
+ protected:
+  void paste_after_pictures(const std::string& layout) {
+    std::optional<ForeignClipboardOwner> picture;
+    start(layout, [&] { picture.emplace(display_, std::nullopt); });
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (run_output("setxkbmap -display " + display_ + " -query | grep layout").find(layout) ==
+        std::string::npos)
+      GTEST_SKIP() << "the layout could not be set";
+    ASSERT_TRUE(picture->owned());
+    run("file.new", "{}");
+    run("tool.select", R"({"tool": "selection"})");
+    frames(5);
+    focus();
+    const std::uint64_t revision = slot().revision;
+    key("ctrl+v");
+    EXPECT_EQ(slot().revision, revision);
+    EXPECT_NE(app_->ui().status_message.find("the clipboard holds no text"), std::string::npos)
+        << app_->ui().status_message;
+
+    const Id frame = run("frame.create", R"({"rect": [100, 100, 200, 150]})").find("id")->as_u64();
+    run("selection.set", "{\"ids\": [" + std::to_string(frame) + "]}");
+    frames(3);
+    key("ctrl+c");
+    picture.reset();
+    picture.emplace(display_, std::nullopt);
+    ASSERT_TRUE(picture->owned());
+    frames(5);
+    key("ctrl+shift+a");
+    const auto items = [&] { return slot().document->spreads.front()->items.size(); };
+    const std::size_t before = items();
+    key("ctrl+alt+shift+v");
+    ASSERT_EQ(items(), before + 1) << app_->ui().status_message;
+    const Shared<Item> pasted = slot().document->spreads.front()->items.back();
+    const Rect was = item_bounds(*item_by_id(*slot().document, frame)), is = item_bounds(*pasted);
+    EXPECT_EQ(std::vector<double>({is.x0, is.y0, is.x1, is.y1}),
+              std::vector<double>({was.x0, was.y0, was.x1, was.y1}));
+  }
+};
+
+TEST_F(PictureCopiedElsewhere, OnAUsKeyboard) { paste_after_pictures("us"); }
+TEST_F(PictureCopiedElsewhere, OnAFrenchKeyboard) { paste_after_pictures("fr"); }
 
 // On French keys, which need AltGr for "[" and "]" and Shift for ".", the
 // menus show the keys that run the arrange and point-size shortcuts, and

@@ -144,17 +144,35 @@ TEST(SmartReflow, AStoryThatFitsKeepsTheSameDocument) {
   EXPECT_TRUE(same(f.engine.active_slot()->document, grown));
 }
 
+// The sample's "Color, Ink & Paper": the 220 pt frame in the title style,
+// found by its text rather than by the numbers the sample happens to give.
+struct SampleTitle {
+  Id frame = 0, story = 0;
+};
+SampleTitle sample_title(const Document& doc) {
+  for (const auto& spread : doc.spreads)
+    for (const auto& item : spread->items)
+      if (const auto* tf = std::get_if<TextFrame>(&item->content))
+        if (const Shared<Story> story = story_by_id(doc, tf->story);
+            story && story->text == "Color, Ink & Paper")
+          return {item->id, tf->story};
+  ADD_FAILURE() << "the sample has no \"Color, Ink & Paper\" frame";
+  return {};
+}
+
 // A table row taller than any page cannot be made to fit: the reflow says
 // so once and adds no page for it, however many commands follow.
 TEST(SmartReflow, AStoryThatCannotFitAddsItsPagesOnceAndSaysSo) {
   Engine engine = test::engine_with(command_registry());
   ASSERT_TRUE(run_command(engine, "file.newSample", obj({})));
-  ASSERT_TRUE(run_command(engine, "object.primaryTextFrame", *json::parse(R"({"on": true, "ids": [46]})")));
+  const auto [frame, title] = sample_title(doc_of(engine));
+  ASSERT_TRUE(run_command(engine, "object.primaryTextFrame",
+                          obj({{"on", true}, {"ids", json::Array{json::Value(frame)}}})));
   std::string para;
   while (para.size() < 624) para += "lorem ipsum ";
   para.resize(624);
-  ASSERT_TRUE(run_command(engine, "story.setText", obj({{"story", 47}, {"text", para + "\n" + para}})));
-  ASSERT_TRUE(run_command(engine, "text.select", obj({{"story", 47}, {"anchor", 0}, {"focus", 1000}})));
+  ASSERT_TRUE(run_command(engine, "story.setText", obj({{"story", title}, {"text", para + "\n" + para}})));
+  ASSERT_TRUE(run_command(engine, "text.select", obj({{"story", title}, {"anchor", 0}, {"focus", 1000}})));
   const std::size_t before = document_page_count(doc_of(engine));
   auto converted = run_command(engine, "table.convertFromText", obj({}));
   ASSERT_TRUE(converted) << error_of(converted);
@@ -166,7 +184,7 @@ TEST(SmartReflow, AStoryThatCannotFitAddsItsPagesOnceAndSaysSo) {
   EXPECT_NE(warnings->as_array().front().as_string().find("cannot be made to fit"), std::string::npos);
   for (int i = 0; i < 4; ++i) {
     auto renamed =
-        run_command(engine, "object.rename", obj({{"id", 46}, {"name", "Frame " + std::to_string(i)}}));
+        run_command(engine, "object.rename", obj({{"id", frame}, {"name", "Frame " + std::to_string(i)}}));
     ASSERT_TRUE(renamed) << error_of(renamed);
     EXPECT_EQ(document_page_count(doc_of(engine)), after) << i;
     const json::Value* again = renamed->is_object() ? renamed->find("warnings") : nullptr;
@@ -180,15 +198,18 @@ TEST(SmartReflow, AStoryThatCannotFitAddsItsPagesOnceAndSaysSo) {
 TEST(SmartReflow, OnlyTheEmptyParagraphAfterATableOversetAddsNoPage) {
   Engine engine = test::engine_with(command_registry());
   ASSERT_TRUE(run_command(engine, "file.newSample", obj({})));
-  ASSERT_TRUE(run_command(engine, "object.primaryTextFrame", *json::parse(R"({"on": true, "ids": [46]})")));
-  ASSERT_TRUE(run_command(engine, "story.setText", obj({{"story", 47}, {"text", "one\ttwo\nthree\tfour"}})));
-  ASSERT_TRUE(run_command(engine, "text.select", obj({{"story", 47}, {"anchor", 0}, {"focus", 18}})));
+  const auto [frame, title] = sample_title(doc_of(engine));
+  ASSERT_TRUE(run_command(engine, "object.primaryTextFrame",
+                          obj({{"on", true}, {"ids", json::Array{json::Value(frame)}}})));
+  ASSERT_TRUE(
+      run_command(engine, "story.setText", obj({{"story", title}, {"text", "one\ttwo\nthree\tfour"}})));
+  ASSERT_TRUE(run_command(engine, "text.select", obj({{"story", title}, {"anchor", 0}, {"focus", 18}})));
   const std::size_t pages = document_page_count(doc_of(engine));
   auto converted = run_command(engine, "table.convertFromText", obj({}));
   ASSERT_TRUE(converted) << error_of(converted);
   const Document& doc = doc_of(engine);
-  const ComposedStory c = compose_story(doc, 47, ComposeOptions{});
-  EXPECT_EQ(c.overset, std::optional<std::uint64_t>(story_by_id(doc, 47)->text.size()));
+  const ComposedStory c = compose_story(doc, title, ComposeOptions{});
+  EXPECT_EQ(c.overset, std::optional<std::uint64_t>(story_by_id(doc, title)->text.size()));
   EXPECT_EQ(document_page_count(doc), pages);
   const Shared<Document> now = engine.active_slot()->document;
   smart_text_reflow(engine);

@@ -119,6 +119,34 @@ TEST(StorySetText, EachMarkKeepsItsOwnRecordEvenMovedPastAnotherOfItsKind) {
   EXPECT_EQ(with_records, std::size(kRecordLists));
 }
 
+// Long texts: a reference moved across 100,000 characters still keeps its
+// own note; texts too far apart to compare within the bound keep the notes
+// in order, as before.
+TEST(StorySetText, LongTextsKeepTheirNotesWithinABound) {
+  const std::string f = marker_text(kMarkFootnote);
+  const std::string long_a(100'000, 'a'), long_b(3'000, 'b');
+  const struct {
+    const char* what;
+    std::string was, now;
+    std::vector<std::size_t> kept;
+  } cases[] = {
+      {"moved across a long text", "A" + f + long_a + f + "C", "A" + long_a + f + "C" + f, {1, 0}},
+      {"too far apart", "x" + f + std::string(3'000, 'a') + f + "y", "z" + long_b + f + f + "w", {0, 1}},
+  };
+  for (const auto& c : cases) {
+    test::TextDoc t = test::text_document("x");
+    Story& story = *story_by_id_mut(t.doc, t.story);
+    story.text = c.was;
+    story.chars = CowVector<CharRun>({CharRun{story.text.size(), char_format_default()}});
+    story_insert_fresh_marks(story, kMarkFootnote, 0, 2);
+    const std::vector<const void*> old = records<&Story::notes>(story);
+    ASSERT_TRUE(story_set_text(t.doc, t.story, c.now));
+    std::vector<const void*> want;
+    for (std::size_t k : c.kept) want.push_back(old[k]);
+    EXPECT_EQ(records<&Story::notes>(*story_by_id(t.doc, t.story)), want) << c.what;
+  }
+}
+
 // "n" no change, "+" inserted, "-" deleted, by run: "2n 2- 2+".
 std::string changes(const Story& story) {
   std::string out;

@@ -10,6 +10,7 @@
 #include "engine/availability.h"
 #include "engine/cmd/shared/text_targets.h"
 #include "engine/cmd/style/style_commands.h"
+#include "engine/registry.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
 #include "text_fixtures.h"
@@ -153,10 +154,11 @@ TEST(StyleRegistry, AllTwentyEightRowsInOrderOnceBothTablesExist) {
 
 TEST(StyleRegistry, AvailabilityThroughTheRunner) {
   Engine empty = engine_new();
-  for (const GoldenRow& g : kGolden) {
-    if (!find_command(g.id)) continue;
-    EXPECT_EQ(test::run(empty, g.id), std::string("command `") + std::string(g.id) +
-                                          "` is not available right now: no document open");
+  // Every row the family registers, not a copy of them.
+  for (const CommandSpec& row : register_style_commands()) {
+    ASSERT_TRUE(find_command(row.id)) << row.id;
+    EXPECT_EQ(test::run(empty, row.id), std::string("command `") + std::string(row.id) +
+                                            "` is not available right now: no document open");
   }
   test::TextDoc t = test::text_document("abc");
   Engine engine = test::engine_with(test::text_command_table(), t.doc);
@@ -175,6 +177,26 @@ TEST(StyleRegistry, AvailabilityThroughTheRunner) {
   slot.selection.items = {t.frame};
   EXPECT_EQ(test::run(engine, "style.paragraph.apply", R"({"name": "[Basic Paragraph]"})"), "null");
   EXPECT_EQ(test::run(engine, "Style.list"), "unknown command `Style.list`");
+}
+
+// A row that says it leaves the document alone does, whatever it is given:
+// no new version, no undo step (the runner trusts the flag).
+TEST(StyleRegistry, RowsThatEditNoDocumentLeaveItAsItWas) {
+  Engine engine = test::engine_with(command_registry());
+  ASSERT_TRUE(run_command(engine, "file.newSample", json::Object{}));
+  std::size_t walked = 0;
+  for (const CommandSpec& row : register_style_commands()) {
+    if (row.edits_document) continue;
+    ++walked;
+    for (const char* args : {"{}", R"({"name": "Body"})"}) {
+      const Shared<Document> before = engine.active_slot()->document;
+      const std::size_t steps = engine.active_slot()->undo.size();
+      (void)run_command(engine, row.id, *json::parse(args));
+      EXPECT_TRUE(same(engine.active_slot()->document, before)) << row.id << " " << args;
+      EXPECT_EQ(engine.active_slot()->undo.size(), steps) << row.id << " " << args;
+    }
+  }
+  EXPECT_GT(walked, 0u);
 }
 
 }  // namespace
