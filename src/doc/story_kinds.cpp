@@ -7,10 +7,6 @@ namespace pm {
 
 namespace {
 
-bool named(std::span<const StoryKindRow> rows, StoryKind kind) {
-  return rows[static_cast<std::size_t>(kind)].out == KindOut::Named;
-}
-
 void count(StoryKindCounts& counts, StoryKind kind, std::uint64_t n = 1) {
   counts[static_cast<std::size_t>(kind)] += n;
 }
@@ -19,9 +15,9 @@ void count_items(const std::vector<Shared<Item>>& items, std::span<const StoryKi
                  StoryKindCounts& counts) {
   for (const Shared<Item>& item : items) {
     if (!item) continue;
-    if (item->liveCaption && named(rows, StoryKind::LiveCaption)) count(counts, StoryKind::LiveCaption);
-    if (item->button && named(rows, StoryKind::Button)) count(counts, StoryKind::Button);
-    if (!item->xmlTag.empty() && named(rows, StoryKind::XmlTag)) count(counts, StoryKind::XmlTag);
+    if (item->liveCaption && kind_named(rows, StoryKind::LiveCaption)) count(counts, StoryKind::LiveCaption);
+    if (item->button && kind_named(rows, StoryKind::Button)) count(counts, StoryKind::Button);
+    if (!item->xmlTag.empty() && kind_named(rows, StoryKind::XmlTag)) count(counts, StoryKind::XmlTag);
     if (const auto* group = std::get_if<Group>(&item->content)) count_items(group->items, rows, counts);
   }
 }
@@ -40,24 +36,24 @@ void count_run_kinds(const Document& doc, const Story& story, std::span<const St
   for (const CharRun& run : story.chars) {
     const CharAttrs& a = run.format.over;
     if (run.len == 0) continue;
-    if (a.conditions && !a.conditions->empty() && named(rows, StoryKind::Condition))
+    if (a.conditions && !a.conditions->empty() && kind_named(rows, StoryKind::Condition))
       count(counts, StoryKind::Condition);
-    if (a.xmlTag && named(rows, StoryKind::XmlTag)) count(counts, StoryKind::XmlTag);
+    if (a.xmlTag && kind_named(rows, StoryKind::XmlTag)) count(counts, StoryKind::XmlTag);
     // A stretch of runs marked alike is one change.
     const ChangeMark mark = a.change.value_or(ChangeMark::None);
-    if (mark != ChangeMark::None && mark != last && named(rows, StoryKind::TrackedChange))
+    if (mark != ChangeMark::None && mark != last && kind_named(rows, StoryKind::TrackedChange))
       count(counts, StoryKind::TrackedChange);
     last = mark;
   }
   for (const ParaFormat& p : story.paras)
-    if (p.chars.xmlTag && named(rows, StoryKind::XmlTag)) count(counts, StoryKind::XmlTag);
+    if (p.chars.xmlTag && kind_named(rows, StoryKind::XmlTag)) count(counts, StoryKind::XmlTag);
   if (cells)
     for (const auto& [id, table] : story.tables)
       for (const Cell& cell : table->cells) {
-        if (cell.graphic && named(rows, StoryKind::CellPicture)) count(counts, StoryKind::CellPicture);
+        if (cell.graphic && kind_named(rows, StoryKind::CellPicture)) count(counts, StoryKind::CellPicture);
         count_run_kinds(doc, cell.text, rows, counts);
       }
-  if (story.id != 0 && named(rows, StoryKind::Hyperlink))
+  if (story.id != 0 && kind_named(rows, StoryKind::Hyperlink))
     for (const Hyperlink& link : doc.hyperlinks)
       if (const auto* text = std::get_if<HyperlinkSourceText>(&link.source); text && text->story == story.id)
         count(counts, StoryKind::Hyperlink);
@@ -66,7 +62,7 @@ void count_run_kinds(const Document& doc, const Story& story, std::span<const St
 void count_item_kinds(const Document& doc, std::span<const StoryKindRow> rows, StoryKindCounts& counts) {
   for (const Shared<Spread>& spread : doc.spreads)
     if (spread) count_items(spread->items, rows, counts);
-  if (named(rows, StoryKind::Bookmark)) count(counts, StoryKind::Bookmark, bookmarks(doc.bookmarks));
+  if (kind_named(rows, StoryKind::Bookmark)) count(counts, StoryKind::Bookmark, bookmarks(doc.bookmarks));
 }
 
 void name_kinds_left_out(std::span<const StoryKindRow> rows, const StoryKindCounts& counts,

@@ -121,6 +121,11 @@ struct StoryKindRow {
   std::string_view what = {};  // the warning's words for a named kind
 };
 
+// Whether `rows` names `kind` in its writer's warnings.
+constexpr bool kind_named(std::span<const StoryKindRow> rows, StoryKind kind) {
+  return rows[static_cast<std::size_t>(kind)].out == KindOut::Named;
+}
+
 // Whether `rows` has one row per kind in list order, words for exactly the
 // named kinds, and "not met" only for kinds outside stories.
 template <std::size_t N>

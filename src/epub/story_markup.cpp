@@ -224,8 +224,7 @@ class StoryWriter {
       if (kind == static_cast<StoryKind>(kStoryKindCount) || kind == StoryKind::Object ||
           kind == StoryKind::Xref)
         continue;
-      if (kEpubStoryKinds[static_cast<std::size_t>(kind)].out == KindOut::Named)
-        ++c_.losses.kinds[static_cast<std::size_t>(kind)];
+      if (kind_named(kEpubStoryKinds, kind)) ++c_.losses.kinds[static_cast<std::size_t>(kind)];
     }
   }
 

@@ -483,6 +483,30 @@ TEST(Endnotes, TheIdmlExportNamesTheMarksItLeavesOut) {
                 "IDML export left out 1 tracked change(s), whose text is written as plain text"}));
 }
 
+// A variable the package and the text formats cannot hold goes out as its
+// text, never as its marker (which, reopened, would show whichever variable
+// has its number there), and the IDML export names it.
+TEST(Endnotes, AVariableGoesOutAsItsTextAndTheIdmlExportNamesIt) {
+  NotesDoc n = notes_document("varhere");
+  ASSERT_TRUE(run_command(n.engine, "variables.define",
+                          test::obj({{"name", "Mine"}, {"type", "custom"}, {"text", "VALUE"}})));
+  notes_caret(n.engine, text_ref_story(n.story), 7, 7);
+  ASSERT_TRUE(run_command(n.engine, "variables.insert", test::obj({{"name", "Mine"}})));
+  auto idml = run_command(n.engine, "file.exportIdml", json::Object{});
+  ASSERT_TRUE(idml) << fmt_command_error(idml.error());
+  std::vector<std::string> warnings;
+  for (const json::Value& w : idml->find("warnings")->as_array()) warnings.push_back(w.as_string());
+  EXPECT_EQ(warnings, std::vector<std::string>{
+                          "IDML export left out 1 text variable(s), whose text is written as plain text"});
+  for (const char* format : {"txt", "rtf", "tagged"}) {
+    auto text = run_command(n.engine, "file.exportText", test::obj({{"story", n.story}, {"format", format}}));
+    ASSERT_TRUE(text) << fmt_command_error(text.error());
+    const std::string out = text->find("text")->as_string();
+    EXPECT_NE(out.find("varhereVALUE"), std::string::npos) << format << ": " << out;
+    EXPECT_FALSE(has_variable_marker(out)) << format;
+  }
+}
+
 TEST(Endnotes, TheEndnoteStoryTakesNoOtherMarks) {
   NotesDoc n = notes_document("abcdef");
   notes_caret(n.engine, text_ref_story(n.story), 2, 2);

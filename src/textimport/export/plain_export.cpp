@@ -12,14 +12,6 @@ namespace pm {
 
 namespace {
 
-bool named(std::span<const StoryKindRow> rows, StoryKind kind) {
-  return rows[static_cast<std::size_t>(kind)].out == KindOut::Named;
-}
-
-void count(StoryKindCounts& counts, StoryKind kind, std::uint64_t n = 1) {
-  counts[static_cast<std::size_t>(kind)] += n;
-}
-
 // Whether the run is left out as the page would: text deleted in a tracked
 // change, or under conditions that are all hidden.
 bool run_hidden(const Document& doc, const CharAttrs& a) {
@@ -78,6 +70,23 @@ std::string StoryMarkTexts::variable(char32_t marker) const {
   return text_variable_shown(doc_, marker - kMarkFirstVariable);
 }
 
+std::string StoryMarkTexts::text(StoryKind kind, char32_t marker, std::size_t offset) const {
+  switch (kind) {
+    case StoryKind::PageNumber:
+    case StoryKind::NextPageNumber:
+    case StoryKind::PreviousPageNumber:
+      return "#";
+    case StoryKind::RightIndentTab:
+      return "\t";
+    case StoryKind::Variable:
+      return variable(marker);
+    case StoryKind::Xref:
+      return xref(offset);
+    default:  // nothing stands for the others in text
+      return {};
+  }
+}
+
 std::string StoryMarkTexts::xref(std::size_t offset) const {
   const auto n =
       static_cast<std::size_t>(std::lower_bound(xrefs_.begin(), xrefs_.end(), offset) - xrefs_.begin());
@@ -119,41 +128,25 @@ std::string story_plain_text(const Document& doc, const Story& story, std::span<
           out.append(story.text, at, d.size);
         continue;
       }
-      if (named(rows, kind)) {
-        count(counts, kind);
+      if (kind_named(rows, kind)) {
+        ++counts[static_cast<std::size_t>(kind)];
         continue;
       }
-      switch (kind) {
-        case StoryKind::PageNumber:
-        case StoryKind::NextPageNumber:
-        case StoryKind::PreviousPageNumber:
-          out += '#';
-          break;
-        case StoryKind::RightIndentTab:
-          out += '\t';
-          break;
-        case StoryKind::Variable:
-          out += marks.variable(c);
-          break;
-        case StoryKind::Xref:
-          out += marks.xref(at);
-          break;
-        case StoryKind::Table:
-          if (i < story.paras.size() && story.paras[i].table)
-            if (auto it = story.tables.find(*story.paras[i].table); it != story.tables.end()) {
-              const auto cell_text = [&](const Story& cell) {
-                return story_plain_text(doc, cell, rows, counts, "\n");
-              };
-              const auto rows_text = table_row_texts(*it->second, 0, it->second->rows.size(), cell_text);
-              for (std::size_t r = 0; r < rows_text.size(); ++r) {
-                if (r > 0) out += separator;
-                out += rows_text[r];
-              }
-            }
-          break;
-        default:  // a kind no row writes: nothing stands for it
-          break;
+      if (kind != StoryKind::Table) {
+        out += marks.text(kind, c, at);
+        continue;
       }
+      if (i < story.paras.size() && story.paras[i].table)
+        if (auto it = story.tables.find(*story.paras[i].table); it != story.tables.end()) {
+          const auto cell_text = [&](const Story& cell) {
+            return story_plain_text(doc, cell, rows, counts, "\n");
+          };
+          const auto rows_text = table_row_texts(*it->second, 0, it->second->rows.size(), cell_text);
+          for (std::size_t r = 0; r < rows_text.size(); ++r) {
+            if (r > 0) out += separator;
+            out += rows_text[r];
+          }
+        }
     }
   }
   return out;

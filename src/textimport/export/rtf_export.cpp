@@ -159,43 +159,27 @@ std::string export_rtf(const Document& doc, const Story& story, std::vector<std:
           if (ch < 0xE000 || ch > 0xE0FF) rtf_escape(std::string_view(story.text).substr(at, d.size), out);
           continue;
         }
-        if (kRtfStoryKinds[static_cast<std::size_t>(kind)].out == KindOut::Named) {
+        if (kind_named(kRtfStoryKinds, kind)) {
           ++counts[static_cast<std::size_t>(kind)];
           continue;
         }
-        switch (kind) {
-          case StoryKind::PageNumber:
-          case StoryKind::NextPageNumber:
-          case StoryKind::PreviousPageNumber:
-            out += '#';
-            break;
-          case StoryKind::RightIndentTab:
-            out += "\\tab ";
-            break;
-          case StoryKind::Variable:
-            rtf_escape(marks.variable(ch), out);
-            break;
-          case StoryKind::Xref:
-            rtf_escape(marks.xref(at), out);
-            break;
-          case StoryKind::Table:
-            if (p.table)
-              if (auto it = story.tables.find(*p.table); it != story.tables.end()) {
-                const auto cell_text = [&](const Story& cell) {
-                  return story_plain_text(doc, cell, kRtfStoryKinds, counts, "\n");
-                };
-                const auto rows = table_row_texts(*it->second, 0, it->second->rows.size(), cell_text);
-                std::string joined;
-                for (std::size_t r = 0; r < rows.size(); ++r) {
-                  if (r > 0) joined += "\u2028";
-                  joined += rows[r];
-                }
-                rtf_escape(joined, out);
-              }
-            break;
-          default:  // a kind no row writes: nothing stands for it
-            break;
+        if (kind != StoryKind::Table) {
+          rtf_escape(marks.text(kind, ch, at), out);
+          continue;
         }
+        if (p.table)
+          if (auto it = story.tables.find(*p.table); it != story.tables.end()) {
+            const auto cell_text = [&](const Story& cell) {
+              return story_plain_text(doc, cell, kRtfStoryKinds, counts, "\n");
+            };
+            const auto rows = table_row_texts(*it->second, 0, it->second->rows.size(), cell_text);
+            std::string joined;
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+              if (r > 0) joined += "\u2028";
+              joined += rows[r];
+            }
+            rtf_escape(joined, out);
+          }
       }
       out += '}';
     }

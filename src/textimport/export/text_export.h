@@ -63,10 +63,13 @@ std::string export_plain_text(const Document& doc, const Story& story,
 std::string export_rtf(const Document& doc, const Story& story, std::vector<std::string>* warnings = nullptr);
 
 // The text a writer without a layout puts for the marks that stand for
-// text: a variable's value, a cross-reference's text with "?" for its page.
+// text: a variable's value, a cross-reference's text with "?" for its page,
+// "#" for a page number, a tab for a right indent tab; nothing for others.
 class StoryMarkTexts {
  public:
   StoryMarkTexts(const Document& doc, const Story& story);
+  // Of the marker `marker`, of kind `kind`, at `offset`.
+  std::string text(StoryKind kind, char32_t marker, std::size_t offset) const;
   std::string variable(char32_t marker) const;
   std::string xref(std::size_t offset) const;  // of the marker at `offset`
 

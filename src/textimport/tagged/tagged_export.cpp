@@ -134,16 +134,13 @@ std::string export_tagged_text(const Document& doc, const Story& story, std::vec
         q += d.size;
         const StoryKind kind = story_kind_of_mark(d.cp);
         if (kind != static_cast<StoryKind>(kStoryKindCount)) {
-          if (kTaggedTextStoryKinds[static_cast<std::size_t>(kind)].out == KindOut::Named) {
+          if (kind_named(kTaggedTextStoryKinds, kind)) {
             ++counts[static_cast<std::size_t>(kind)];
             // Only a table's and a note's markers stay, as their warnings say.
             if (kind != StoryKind::Table && kind != StoryKind::Footnote && kind != StoryKind::Endnote)
               continue;
-          } else if (kind == StoryKind::Variable) {
-            tagged_chars(marks.variable(d.cp), out);
-            continue;
-          } else if (kind == StoryKind::Xref) {
-            tagged_chars(marks.xref(at), out);
+          } else if (kind == StoryKind::Variable || kind == StoryKind::Xref) {
+            tagged_chars(marks.text(kind, d.cp, at), out);
             continue;
           }
         }

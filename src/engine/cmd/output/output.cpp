@@ -162,7 +162,7 @@ CommandResult handle_file_export_text(Engine& engine, Value args) {
                                                 : export_plain_text(doc, *story, &losses);
   Object o;
   // Tagged text always answers its list; the others only when they leave
-  // something out (notes).
+  // something out.
   if (format == "tagged" || !losses.empty()) {
     json::Array warnings;
     for (std::string& w : losses) warnings.emplace_back(std::move(w));
