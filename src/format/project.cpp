@@ -453,11 +453,6 @@ Result<std::string, ProjectError> write_project(const Document& doc, const Proje
   if (const auto deep = find_too_deep_group(doc))
     return Err(ProjectError::write(
         cat("cannot write item ", *deep, ": groups nested more than ", kMaxGroupDepth, " deep")));
-  // Nor is a document written that the reader's own checks refuse: the file
-  // would not open again, and a save would replace one that does.
-  if (auto bad = check_reopens(doc); !bad)
-    return Err(ProjectError::write(
-        cat("the document was not written: it would not open again (", bad.error().message, ")")));
   // A value the text cannot hold (a number that is not finite, a string that
   // is not UTF-8, nesting past the reader's limit) would make a file that
   // does not open again: refuse to save instead, naming it.
@@ -476,6 +471,11 @@ Result<std::string, ProjectError> write_project(const Document& doc, const Proje
         bad->field.empty() ? std::string() : cat(" in field `", bad->field, "` of ", bad->record);
     return Err(ProjectError::write(cat("cannot write ", bad->value, where, " at ", bad->path)));
   }
+  // Nor is a document written that the reader's own checks refuse: the file
+  // would not open again, and a save would replace one that does.
+  if (auto bad = check_reopens(doc); !bad)
+    return Err(ProjectError::write(
+        cat("the document was not written: it would not open again (", bad.error().message, ")")));
   const std::string meta_text = json::to_compact(meta);
   if (text_size > limits.max_entry)
     return Err(too_large_to_save("the document's text", text_size, limits.max_entry));
