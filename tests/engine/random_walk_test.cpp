@@ -928,8 +928,9 @@ TEST(RandomWalk, EveryDocumentItMakesReopensTheSame) {
       ++done;
       if (row.id == "file.saveAs" || row.id == "file.saveACopy")
         walk.saved = parsed->find("path")->as_string();
-      if (const DocSlot* slot = engine.active_slot();
-          slot && same(slot->document, before) == false && before) {
+      // Looked for even when the document did not change: an edit answered
+      // as made and then undone by a refresh leaves it as it was.
+      if (const DocSlot* slot = engine.active_slot(); slot && before) {
         const std::string missing =
             check_done(std::string(row.id), *parsed, *r, *slot->document, slot->selection);
         EXPECT_EQ(missing, "") << row.id << ": " << trail();
