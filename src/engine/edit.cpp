@@ -23,14 +23,15 @@ Document clone_document(const Document& doc) {
   return doc;
 }
 
-namespace detail {
-Result<void, CommandError> check_group_nesting(const Document& before, const Document& work) {
-  if (find_too_deep_group(work, &before))
+namespace {
+Result<void, CommandError> check_group_nesting(const DocumentChange& change) {
+  if (find_too_deep_group(change))
     return Err(CommandError::msg(cat("groups can nest at most ", kMaxGroupDepth, " deep")));
   return {};
 }
 
-Result<void, CommandError> check_writable(const Document& before, const Document& work) {
+Result<void, CommandError> check_writable(const Document& before, const Document& work,
+                                          const DocumentChange& change) {
   // Only what the edit changed is written (to nowhere): of a spread edited
   // in place, its own fields and the items between those kept at both ends;
   // the text of stories, which edits rarely fill with numbers, is left to
@@ -74,7 +75,7 @@ Result<void, CommandError> check_writable(const Document& before, const Document
     return w.first_fault();
   };
   std::optional<Fault> fault;
-  for (const SpreadEdit& e : changed_spreads(work, before)) {
+  for (const SpreadEdit& e : change.spreads) {
     if (!e.now) continue;
     fault = spread_fault(e);
     if (fault && e.was && fault_of(*e.was)) fault.reset();
@@ -90,11 +91,21 @@ Result<void, CommandError> check_writable(const Document& before, const Document
       cat("the change was not made: it would leave ", fault->value, where, ", which cannot be saved")));
 }
 
-Result<void, CommandError> check_readable(const Document& before, const Document& work) {
-  if (auto bad = validate_changes(work, before); !bad)
+Result<void, CommandError> check_readable(const Document& before, const Document& work,
+                                          const DocumentChange& change) {
+  if (auto bad = validate_changes(work, before, change); !bad)
     return Err(CommandError::msg(
         cat("the change was not made: the saved document would not open again (", bad.error().message, ")")));
   return {};
+}
+}  // namespace
+
+namespace detail {
+Result<void, CommandError> check_edit(const Document& before, const Document& work) {
+  const DocumentChange change = document_change(work, before);
+  PM_TRY(check_group_nesting(change));
+  PM_TRY(check_writable(before, work, change));
+  return check_readable(before, work, change);
 }
 
 void commit_edit(DocSlot& slot, Document&& work, Selection&& selection) {

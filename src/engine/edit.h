@@ -19,20 +19,20 @@ namespace pm {
 Document clone_document(const Document& doc);
 
 namespace detail {
-// Refuses an edit that left groups nested deeper than a saved file can
-// hold ("groups can nest at most 32 deep"); only what the edit changed is
-// looked at.
-Result<void, CommandError> check_group_nesting(const Document& before, const Document& work);
-// Refuses an edit that left in the changed spreads, the styles or the
-// settings a value no saved file can hold (a number that is not finite, text
-// that is not UTF-8), which a sum or a unit conversion of finite arguments
-// can make: "the change was not made: it would leave inf in field `…` of
-// …, which cannot be saved".
-Result<void, CommandError> check_writable(const Document& before, const Document& work);
-// Refuses an edit that left in the changed stories or styles what the
-// project reader refuses, with the reader's reason: "the change was not
-// made: the saved document would not open again (…)".
-Result<void, CommandError> check_readable(const Document& before, const Document& work);
+// The checks of an edit, of only what it changed (found once for all
+// three, so that a key in a document of many spreads and stories pays for
+// one look at them), in this order:
+// - groups nested deeper than a saved file can hold ("groups can nest at
+//   most 32 deep");
+// - in the changed spreads, the styles or the settings, a value no saved
+//   file can hold (a number that is not finite, text that is not UTF-8),
+//   which a sum or a unit conversion of finite arguments can make: "the
+//   change was not made: it would leave inf in field `…` of …, which cannot
+//   be saved";
+// - in the changed stories or styles, what the project reader refuses, with
+//   the reader's reason: "the change was not made: the saved document would
+//   not open again (…)".
+Result<void, CommandError> check_edit(const Document& before, const Document& work);
 // Refreshes the working document, swaps it and the selection into the slot
 // and raises the revision.
 void commit_edit(DocSlot& slot, Document&& work, Selection&& selection);
@@ -52,12 +52,8 @@ CommandResult edit_active_document(Engine& engine, Fn&& fn) {
   Selection selection = clone_selection(slot->selection);
   CommandResult result = std::forward<Fn>(fn)(work, selection);
   if (!result) return result;
-  if (auto nested = detail::check_group_nesting(*slot->document, work); !nested)
-    return Err(std::move(nested).error());
-  if (auto writable = detail::check_writable(*slot->document, work); !writable)
-    return Err(std::move(writable).error());
-  if (auto readable = detail::check_readable(*slot->document, work); !readable)
-    return Err(std::move(readable).error());
+  if (auto checked = detail::check_edit(*slot->document, work); !checked)
+    return Err(std::move(checked).error());
   detail::commit_edit(*slot, std::move(work), std::move(selection));
   return result;
 }
