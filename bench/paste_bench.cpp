@@ -2,7 +2,9 @@
 // runs: a story of N alternating bold and plain runs copied whole and pasted
 // at its start (edit.paste), a tagged text file of N such runs placed at the
 // caret at the start of a story of the same text (file.place), and all but
-// the first word of such a story dragged to its start (text.release, moved).
+// the first word of such a story dragged to its start (text.release, moved),
+// and a story of N anchors, each with a cross-reference to it, copied whole
+// and pasted at its start (edit.paste).
 // Each should grow with N, not N². Instructions of one paste:
 //   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*handle_edit_paste*'
 //     ./paste_bench --benchmark_filter='BM_PasteFormattedRunsAtStart/16000'
@@ -14,6 +16,7 @@
 #include <utility>
 
 #include "base/base64.h"
+#include "base/strings.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
@@ -134,6 +137,56 @@ void BM_DragRunsToStart(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DragRunsToStart)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One page whose story holds `n` anchors, each followed by a
+// cross-reference to it: the paste renumbers every anchor and lets each
+// cross-reference follow its own.
+RunStory anchor_story(std::size_t n) {
+  NewDocumentOptions o;
+  o.pages = 1;
+  Document doc = document_new(o);
+  const std::string anchor = marker_text(kMarkAnchor), xref = marker_text(kMarkXref);
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i)
+    text += cat("target", i % 100, anchor, " see ", xref, i % 40 == 39 ? "\n" : " ");
+  auto made =
+      new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 559, 805}, std::nullopt, text, para_format_default());
+  RunStory out{engine_new()};
+  if (!made) return out;
+  out.frame = made->first;
+  out.story = made->second;
+  out.bytes = text.size();
+  Story& story = *story_by_id_mut(doc, out.story);
+  story.anchors.clear();
+  story.xrefs.clear();
+  const Id first = next_text_anchor_id(story);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Id id = first + i;
+    story.anchors.push_back(share(TextAnchor{id, text_anchor_name(id)}));
+    story.xrefs.push_back(share(CrossRef{id, ""}));
+  }
+  add_document(out.engine, doc_slot_new(std::move(doc)));
+  return out;
+}
+
+void BM_PasteAnchorsAndCrossReferences(benchmark::State& state) {
+  RunStory s = anchor_story(static_cast<std::size_t>(state.range(0)));
+  select(s, 0, s.bytes);
+  (void)run_command(s.engine, "edit.copy", json::Value());
+  select(s, 0, 0);
+  for (auto _ : state) {
+    auto r = run_command(s.engine, "edit.paste", json::Value());
+    if (!r) state.SkipWithError(fmt_command_error(r.error()).c_str());
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["anchors"] =
+      static_cast<double>(story_by_id(*s.engine.active_slot()->document, s.story)->anchors.size());
+}
+BENCHMARK(BM_PasteAnchorsAndCrossReferences)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace pm
