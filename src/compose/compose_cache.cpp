@@ -318,6 +318,15 @@ std::size_t composition_bytes(const ComposedStory& composed) {
   return n;
 }
 
+// What a trail keeps for the next composition to resume from: its lists
+// and the breaks of each paragraph.
+std::size_t trail_bytes(const ComposeTrail& t) {
+  return heap_block(sizeof(ComposeTrail) + 16) + vector_bytes(t.checkpoints) + vector_bytes(t.keeps) +
+         vector_bytes(t.forced) + heap_block(t.startNext.capacity() / 8) + vector_bytes(t.rollbacks) +
+         vector_bytes(t.namedLists) + vector_bytes(t.keepOptions) + vector_bytes(t.slots) +
+         vector_bytes(t.placed) + t.breaks.held_bytes();
+}
+
 }  // namespace
 
 void ComposeCache::evict_stale_entries(std::size_t incoming) {
@@ -671,8 +680,8 @@ Shared<ComposedStory> compose_cached(ComposeCache& cache, const Document& doc, I
     job->notBefore = std::chrono::steady_clock::now() + kFinishDelay;
   }
 
-  const std::size_t bytes =
-      composition_bytes(*composed) + sizeof(ComposeCache::Entry) + w.size() * sizeof(std::uint64_t);
+  const std::size_t bytes = composition_bytes(*composed) + trail_bytes(trail) + sizeof(ComposeCache::Entry) +
+                            w.size() * sizeof(std::uint64_t);
   std::optional<ComposeCache::Entry> replaced;
   bool same_key = false;  // the entry replaced was a shorter part of this key
   {
@@ -995,8 +1004,8 @@ void ComposeCache::run_job(FinishJob& job) {
   bool installed = false;
   std::shared_ptr<const Base> superseded;  // freed here, not under the lock
   if (composed) {
-    const std::size_t bytes =
-        composition_bytes(*composed) + sizeof(Entry) + job.words.size() * sizeof(std::uint64_t);
+    const std::size_t bytes = composition_bytes(*composed) + (trail ? trail_bytes(*trail) : 0) +
+                              sizeof(Entry) + job.words.size() * sizeof(std::uint64_t);
     std::lock_guard lock(table_mutex_);
     const auto it = table_.find({job.story, std::nullopt});
     if (it != table_.end() && it->second.job.get() == &job) {
