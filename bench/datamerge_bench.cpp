@@ -6,7 +6,9 @@
 // fresh process (seconds, peak resident memory, assets made), and the same
 // with a QR code per record; and merges of 1,000, 10,000 and 100,000 records
 // each with a text, a QR code and an image field; the PDF export of merges
-// of 10,000, 40,000 and 100,000 records.
+// of 10,000, 40,000 and 100,000 records; merges whose template's story
+// holds an endnote, or a cross-reference to an anchor of its own, at two
+// sizes each (the time should grow with the records, no faster).
 //
 // Instructions (callgrind counting the read or the typing alone):
 //   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*read_data_file*'
@@ -18,6 +20,9 @@
 //     ./datamerge_bench --full-merge-child "$(mktemp -d)" 10000
 //   taskset -c 3 valgrind --tool=callgrind --toggle-collect='*export_merged_pdf*'
 //     ./datamerge_bench --benchmark_filter='ExportPdfOfMergedRecords/10000'
+//   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*measured_merge*'
+//     ./datamerge_bench --benchmark_filter='MergeWithEndnote/250'   (then /1000, and
+//     'MergeWithCrossReference/1000', /4000)
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -38,8 +43,10 @@
 #include "bench_page.h"
 #include "compose/compose_cache.h"
 #include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_items.h"
 #include "doc/edit/doc_new.h"
 #include "engine/cmd/datamerge/data_read.h"
+#include "engine/command_error.h"
 #include "engine/engine.h"
 #include "engine/runner.h"
 #include "geom/shapes.h"
@@ -429,6 +436,63 @@ BENCHMARK(BM_ExportPdfOfMergedRecords)
     ->Arg(100000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// "Dear <<Name>>" with an endnote after it, or with an anchor at its start
+// and a cross-reference to it at its end, merged for `records` names: the
+// merge alone is timed and counted (`measured_merge`).
+[[gnu::noinline]] CommandResult measured_merge(Engine& engine) {
+  return run_command(engine, "data.merge", json::Value(json::Object{}));
+}
+
+void merge_with_mark(benchmark::State& state, bool endnote) {
+  const auto records = static_cast<std::uint64_t>(state.range(0));
+  const fs::path csv = merge_bench_folder() / cat("marks", records, ".csv");
+  std::string names = "Name\n";
+  for (std::uint64_t i = 0; i < records; ++i) names += cat("Person ", i, "\n");
+  std::ofstream(csv, std::ios::binary) << names;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Engine engine = engine_new();
+    add_document(engine, doc_slot_new(cards_document()));
+    const Id story = engine.active_slot()->document->stories.begin()->first;
+    const auto at = [&](std::uint64_t offset) {
+      return run_command(engine, "text.select",
+                         object_of({{"story", json::Value(story)}, {"anchor", offset}, {"focus", offset}}));
+    };
+    bool made = at(13).has_value();
+    if (endnote) {
+      made = made && run_command(engine, "endnote.insert", object_of({{"text", "A note"}}));
+    } else {
+      made = made && at(0);
+      auto anchor = run_command(engine, "anchor.create", object_of({{"name", "greeting"}}));
+      const auto end = [&] { return story_by_id(*engine.active_slot()->document, story)->text.size(); };
+      made = made && anchor && at(end()) &&
+             run_command(engine, "xref.insert", object_of({{"anchor", *anchor->find("id")}}));
+    }
+    made = made && run_command(engine, "data.source.select", object_of({{"path", csv.string()}}));
+    if (!made) {
+      state.SkipWithError("the template was not made");
+      break;
+    }
+    state.ResumeTiming();
+    const CommandResult merged = measured_merge(engine);
+    state.PauseTiming();
+    engine = Engine{};  // the merged document goes outside the timing
+    state.ResumeTiming();
+    if (!merged || merged->find("records")->as_u64() != records) {
+      state.SkipWithError(merged ? "the merge left records out" : fmt_command_error(merged.error()).c_str());
+      break;
+    }
+    state.counters["pages"] = static_cast<double>(merged->find("pages")->as_u64());
+  }
+  state.counters["records"] = static_cast<double>(records);
+}
+
+void BM_MergeWithEndnote(benchmark::State& state) { merge_with_mark(state, true); }
+BENCHMARK(BM_MergeWithEndnote)->Arg(250)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_MergeWithCrossReference(benchmark::State& state) { merge_with_mark(state, false); }
+BENCHMARK(BM_MergeWithCrossReference)->Arg(1000)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pm

@@ -4,7 +4,9 @@
 // two walks over every story of the same book at 500, 2,000 and 8,000 pages
 // (a story a page), which should grow with the pages: `index.list`, and the
 // missing-font warnings an opening gives (its headings' family missing),
-// each after a first run that filled the composition cache. Last, the
+// each after a first run that filled the composition cache (with what the
+// cache estimates it holds beside what that run added to the heap and the
+// resident memory). Last, the
 // composition of a 200-page story holding 10,000 footnotes numbered in
 // arabic numerals (argument 0) and in lower-case letters (1), with the heap
 // it holds after (mallinfo2).
@@ -16,6 +18,7 @@
 
 #include <string>
 
+#include "bench_memory.h"
 #include "bench_page.h"
 #include "compose/compose_cache.h"
 #include "doc/edit/doc_frames.h"
@@ -118,11 +121,23 @@ void run_walk(benchmark::State& state, bool index) {
   for (ParagraphStyle& style : styles_mut(d.doc).paragraph)
     if (style.name == "H1") style.chars.fontFamily = "No Such Family";
   Engine engine = engine_over(std::move(d.doc));
+  malloc_trim(0);
+  const double rss0 = pm::bench::status_mb("VmRSS");
+  const struct mallinfo2 heap0 = mallinfo2();
   std::size_t answer = walk(engine, index);  // fills the cache
+  const struct mallinfo2 heap1 = mallinfo2();
+  const double rss1 = pm::bench::status_mb("VmRSS");
   for (auto _ : state) answer = measured_walk(engine, index);
   if (answer == 0) state.SkipWithError("the walk answered nothing");
   state.counters["stories"] = static_cast<double>(pages);
   state.counters["cached"] = static_cast<double>(engine.cache->entry_count());
+  // What the cache says it holds beside what the first walk, which filled
+  // it, added to the heap and to the resident memory.
+  state.counters["cache_estimate_MiB"] = static_cast<double>(engine.cache->entry_bytes()) / (1024.0 * 1024.0);
+  state.counters["heap_growth_MiB"] = (static_cast<double>(heap1.uordblks + heap1.hblkhd) -
+                                       static_cast<double>(heap0.uordblks + heap0.hblkhd)) /
+                                      (1024.0 * 1024.0);
+  state.counters["rss_growth_MiB"] = rss1 - rss0;
 }
 void BM_IndexList(benchmark::State& state) { run_walk(state, true); }
 void BM_MissingFontWarnings(benchmark::State& state) { run_walk(state, false); }
@@ -131,7 +146,12 @@ BENCHMARK(BM_MissingFontWarnings)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmar
 
 // Types one character at the end of the first page's story; with
 // endnotes, 500 of them are spread over the pages' stories and gathered in
-// the endnote story that every edit brings up to date.
+// the endnote story that every edit brings up to date. Counted alone with
+// --toggle-collect='*measured_type*'.
+[[gnu::noinline]] void measured_type(benchmark::State& state, Engine& engine) {
+  run_or_fail(state, engine, "text.insert", R"({"text":"x"})");
+}
+
 void BM_TypeOneCharacter(benchmark::State& state) {
   const bool endnotes = state.range(0) != 0;
   LongDoc d = long_document();
@@ -147,7 +167,7 @@ void BM_TypeOneCharacter(benchmark::State& state) {
     const std::size_t end = engine.active_slot()->document->stories.at(story)->text.size();
     engine.active_slot()->selection.text = TextSelection{std::nullopt, text_ref_story(story), end, end};
     state.ResumeTiming();
-    run_or_fail(state, engine, "text.insert", R"({"text":"x"})");
+    measured_type(state, engine);
   }
   state.counters["endnotes"] = endnotes ? 500 : 0;
 }

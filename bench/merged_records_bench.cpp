@@ -16,7 +16,8 @@
 //   KeyInMergedRecords/N: a key typed into the first record as the window
 //     runs it: "text.insert" through run_ui_command, then what the canvas
 //     asks of the new snapshot (changed_regions, the first page in view),
-//     at 10,000 and 100,000 records.
+//     at 500, 8,000, 10,000 and 100,000 records: the key in one record
+//     should cost about the same whatever the count.
 // Instructions, counting the measured call alone:
 //   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*measured_inspect*'
 //     ./merged_records_bench --benchmark_filter='Inspect.*/10000'   (then /40000)
@@ -201,7 +202,13 @@ void BM_KeyInMergedRecords(benchmark::State& state) {
     if (!measured_key(app)) state.SkipWithError("the key failed, or repainted everything");
   for (auto _ : state) benchmark::DoNotOptimize(measured_key(app));
 }
-BENCHMARK(BM_KeyInMergedRecords)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_KeyInMergedRecords)
+    ->Arg(500)
+    ->Arg(8000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 BENCHMARK(BM_StatusCountAfterEdit)
     ->Arg(10000)

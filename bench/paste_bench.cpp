@@ -2,7 +2,9 @@
 // runs: a story of N alternating bold and plain runs copied whole and pasted
 // at its start (edit.paste), a tagged text file of N such runs placed at the
 // caret at the start of a story of the same text (file.place), and all but
-// the first word of such a story dragged to its start (text.release, moved).
+// the first word of such a story dragged to its start (text.release, moved),
+// and a story of N anchors, each with a cross-reference to it, copied whole
+// and pasted at its start (edit.paste).
 // Each should grow with N, not N². Instructions of one paste:
 //   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*handle_edit_paste*'
 //     ./paste_bench --benchmark_filter='BM_PasteFormattedRunsAtStart/16000'
@@ -14,6 +16,7 @@
 #include <utility>
 
 #include "base/base64.h"
+#include "base/strings.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
@@ -45,14 +48,14 @@ struct RunStory {
 
 // One A4 page whose frame holds a story of `runs` runs, bold and plain by
 // turns.
-RunStory run_story(std::size_t runs) {
+// One A4 page whose frame holds `text`, made into `doc` for the caller to
+// finish.
+RunStory page_story(Document& doc, const std::string& text) {
   NewDocumentOptions o;
   o.width = 595.276;
   o.height = 841.89;
   o.pages = 1;
-  Document doc = document_new(o);
-  std::string text;
-  for (std::size_t i = 0; i < runs; ++i) text += run_word(i);
+  doc = document_new(o);
   auto made =
       new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 559, 805}, std::nullopt, text, para_format_default());
   RunStory out{engine_new()};
@@ -60,6 +63,15 @@ RunStory run_story(std::size_t runs) {
   out.frame = made->first;
   out.story = made->second;
   out.bytes = text.size();
+  return out;
+}
+
+RunStory run_story(std::size_t runs) {
+  std::string text;
+  for (std::size_t i = 0; i < runs; ++i) text += run_word(i);
+  Document doc;
+  RunStory out = page_story(doc, text);
+  if (!out.story) return out;
   Story& story = *story_by_id_mut(doc, out.story);
   CowVector<CharRun> chars;
   for (std::size_t i = 0; i < runs; ++i) {
@@ -79,8 +91,8 @@ void select(RunStory& s, std::size_t anchor, std::size_t focus) {
                                {"focus", json::Value(static_cast<std::uint64_t>(focus))}}));
 }
 
-void BM_PasteFormattedRunsAtStart(benchmark::State& state) {
-  RunStory s = run_story(static_cast<std::size_t>(state.range(0)));
+// The whole story copied, then pasted at its start at each run.
+void paste_whole_story_at_start(benchmark::State& state, RunStory& s) {
   select(s, 0, s.bytes);
   (void)run_command(s.engine, "edit.copy", json::Value());
   select(s, 0, 0);
@@ -89,6 +101,11 @@ void BM_PasteFormattedRunsAtStart(benchmark::State& state) {
     if (!r) state.SkipWithError(fmt_command_error(r.error()).c_str());
     benchmark::DoNotOptimize(r);
   }
+}
+
+void BM_PasteFormattedRunsAtStart(benchmark::State& state) {
+  RunStory s = run_story(static_cast<std::size_t>(state.range(0)));
+  paste_whole_story_at_start(state, s);
 }
 BENCHMARK(BM_PasteFormattedRunsAtStart)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -134,6 +151,42 @@ void BM_DragRunsToStart(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DragRunsToStart)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One page whose story holds `n` anchors, each followed by a
+// cross-reference to it: the paste renumbers every anchor and lets each
+// cross-reference follow its own.
+RunStory anchor_story(std::size_t n) {
+  const std::string anchor = marker_text(kMarkAnchor), xref = marker_text(kMarkXref);
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i)
+    text += cat("target", i % 100, anchor, " see ", xref, i % 40 == 39 ? "\n" : " ");
+  Document doc;
+  RunStory out = page_story(doc, text);
+  if (!out.story) return out;
+  Story& story = *story_by_id_mut(doc, out.story);
+  story.anchors.clear();
+  story.xrefs.clear();
+  const Id first = next_text_anchor_id(story);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Id id = first + i;
+    story.anchors.push_back(share(TextAnchor{id, text_anchor_name(id)}));
+    story.xrefs.push_back(share(CrossRef{id, ""}));
+  }
+  add_document(out.engine, doc_slot_new(std::move(doc)));
+  return out;
+}
+
+void BM_PasteAnchorsAndCrossReferences(benchmark::State& state) {
+  RunStory s = anchor_story(static_cast<std::size_t>(state.range(0)));
+  paste_whole_story_at_start(state, s);
+  state.counters["anchors"] =
+      static_cast<double>(story_by_id(*s.engine.active_slot()->document, s.story)->anchors.size());
+}
+BENCHMARK(BM_PasteAnchorsAndCrossReferences)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace pm

@@ -9,6 +9,7 @@
 #include "doc/document.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
+#include "doc/edit/note_ops.h"
 #include "doc/text/resolve.h"
 #include "doc/text/variable_values.h"
 #include "geom/measure.h"
@@ -100,6 +101,26 @@ const std::vector<std::size_t>& spread_first_pages(const Document& doc, std::vec
 }
 
 std::uint64_t spread_first_pages_count() { return first_page_counts.load(std::memory_order_relaxed); }
+
+std::uint64_t endnote_number_base(const Document& doc, Id story) {
+  const auto counted = [&](std::optional<Id> until, auto&& each) {
+    std::uint64_t n = doc.endnoteOptions.startAt;
+    for (const Shared<Story>& s : stories_in_reading_order(doc)) {
+      if (!s || s->id == until) break;
+      each(s->id, n);
+      n += s->endnotes.size();
+    }
+    return n;
+  };
+  DocumentPass* pass = DocumentPass::current(doc);
+  if (!pass) return counted(story, [](Id, std::uint64_t) {});
+  if (!pass->endnoteBases) {
+    auto& bases = pass->endnoteBases.emplace();
+    (void)counted(std::nullopt, [&](Id id, std::uint64_t n) { bases.emplace(id, n); });
+  }
+  const auto found = pass->endnoteBases->find(story);
+  return found != pass->endnoteBases->end() ? found->second : counted(story, [](Id, std::uint64_t) {});
+}
 
 std::vector<FrameSlot> collect_story_frames(const Document& doc, Id story_id, bool* reads_story) {
   std::vector<FrameSlot> slots;

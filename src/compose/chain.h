@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/id.h"
@@ -93,6 +94,11 @@ class DocumentPass {
   std::vector<std::size_t> firstPages;  // filled when first asked for
   const void* seenBy = nullptr;         // the cache that gave `seenSerial`
   std::uint64_t seenSerial = 0;
+  // What every story with a cross-reference or an endnote asks of the whole
+  // document, worked out when first asked for: its fingerprint, and the
+  // first endnote number of each story (endnote_number_base).
+  std::optional<std::uint64_t> fingerprint;
+  std::optional<std::unordered_map<Id, std::uint64_t>> endnoteBases;
 
  private:
   DocumentPass* outer_;
@@ -104,5 +110,10 @@ const std::vector<std::size_t>& spread_first_pages(const Document& doc, std::vec
 // How many times this process has counted the pages of every spread for
 // it, for tests.
 std::uint64_t spread_first_pages_count();
+
+// The endnote options' first number plus the endnotes of the stories before
+// `story` in reading order (all of them when the document lacks it): the
+// pass's table when one lives for the document, else counted for this call.
+std::uint64_t endnote_number_base(const Document& doc, Id story);
 
 }  // namespace pm

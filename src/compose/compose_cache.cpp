@@ -270,21 +270,61 @@ void ComposeCache::append_chain(const Document& doc, const Story& story, Compose
 
 namespace {
 
-// What a composition holds, roughly: per frame its lines and a glyph per
-// byte of its text, and the compositions of its cells and notes. Read per
-// frame, not per line, as it is paid at every store.
+// A heap block of `n` bytes as the allocator keeps it: a word of its own,
+// rounded up to 16.
+constexpr std::size_t heap_block(std::size_t n) { return n == 0 ? 0 : (n + 8 + 15) / 16 * 16; }
+
+template <class T>
+std::size_t vector_bytes(const std::vector<T>& v) {
+  return heap_block(v.capacity() * sizeof(T));
+}
+
+std::size_t string_bytes(const std::string& s) {
+  return s.capacity() > 15 ? heap_block(s.capacity() + 1) : 0;
+}
+
+// What a composition keeps on the heap: its frames' line buffers (whole,
+// with their glyphs, as a buffer taken over from an earlier composition is
+// kept alive whole), its styles, and the compositions of its cells and
+// notes. The lines are read once per store, far fewer than the glyphs the
+// composition set.
 std::size_t composition_bytes(const ComposedStory& composed) {
-  std::size_t n = sizeof(ComposedStory) + composed.runStyles.size() * sizeof(RunStyle);
+  std::size_t n = heap_block(sizeof(ComposedStory) + 16) + vector_bytes(composed.frames) +
+                  vector_bytes(composed.runStyles);
+  for (const RunStyle& style : composed.runStyles)
+    for (const std::string* text :
+         {&style.fill, &style.stroke, &style.underlineColor, &style.strikethroughColor})
+      n += string_bytes(*text);
+  std::vector<const void*> seen;
   for (const ComposedFrame& frame : composed.frames) {
-    n += sizeof(ComposedFrame) + frame.lines.size() * sizeof(ComposedLine) +
-         (frame.textEnd - std::min(frame.textStart, frame.textEnd)) * sizeof(GlyphCluster);
-    for (const TablePlacement& table : frame.tables)
+    seen.clear();
+    frame.lines.for_each_source([&](const ComposedLines::Buffer& buffer, std::size_t, std::size_t) {
+      if (!buffer || std::find(seen.begin(), seen.end(), buffer.get()) != seen.end()) return;
+      seen.push_back(buffer.get());
+      n += heap_block(sizeof(*buffer) + 16) + vector_bytes(*buffer);
+      for (const ComposedLine& line : *buffer)
+        n += vector_bytes(line.clusters) + vector_bytes(line.tcyGroups);
+    });
+    n += vector_bytes(frame.decorations) + vector_bytes(frame.columns) + vector_bytes(frame.tables) +
+         vector_bytes(frame.footnotes) + vector_bytes(frame.anchoredObjects);
+    for (const TablePlacement& table : frame.tables) {
+      n += vector_bytes(table.cells) + vector_bytes(table.strokes);
       for (const ComposedCell& cell : table.cells)
-        n += sizeof(ComposedCell) + (cell.composition ? composition_bytes(*cell.composition) : 0);
+        n += cell.composition ? composition_bytes(*cell.composition) : 0;
+    }
     for (const PlacedFootnote& note : frame.footnotes)
-      n += sizeof(PlacedFootnote) + (note.composition ? composition_bytes(*note.composition) : 0);
+      n += string_bytes(note.numberText) + (note.composition ? composition_bytes(*note.composition) : 0);
   }
   return n;
+}
+
+// What a trail keeps for the next composition to resume from: its lists
+// and the breaks of each paragraph.
+std::size_t trail_bytes(const ComposeTrail& t) {
+  return heap_block(sizeof(ComposeTrail) + 16) + vector_bytes(t.checkpoints) + vector_bytes(t.keeps) +
+         vector_bytes(t.forced) + heap_block(t.startNext.capacity() / 8) + vector_bytes(t.rollbacks) +
+         vector_bytes(t.namedLists) + vector_bytes(t.keepOptions) + vector_bytes(t.slots) +
+         vector_bytes(t.placed) + t.breaks.held_bytes();
 }
 
 }  // namespace
@@ -394,6 +434,10 @@ ComposeKey compose_cache_key(const Document& doc, const Shared<Story>& story, Co
 }
 
 std::uint64_t document_fingerprint(const Document& doc) {
+  // Under a pass, once for all the stories composed: a merge of many
+  // records, each with a cross-reference, hashed every story for each.
+  DocumentPass* pass = DocumentPass::current(doc);
+  if (pass && pass->fingerprint) return *pass->fingerprint;
   SipHasher13 h;
   for (const auto& [id, story] : doc.stories) {
     h.word(id);
@@ -404,7 +448,9 @@ std::uint64_t document_fingerprint(const Document& doc) {
   h.word(identity(doc.styles));
   feed_rendering(h, doc.textVariables);
   h.word(doc.sections.size());
-  return h.finish();
+  const std::uint64_t fingerprint = h.finish();
+  if (pass) pass->fingerprint = fingerprint;
+  return fingerprint;
 }
 
 // --- the table ----------------------------------------------------------------
@@ -468,14 +514,7 @@ FullKey full_key(ComposeCache& cache, const Document& doc, const Shared<Story>& 
     w.push_back(first_footnote_number(doc, story_id));
     w.push_back(digest(doc.footnoteOptions));
   }
-  if (!story->endnotes.empty()) {
-    std::uint32_t base = doc.endnoteOptions.startAt;
-    for (const Shared<Story>& s : stories_in_reading_order(doc)) {
-      if (s->id == story_id) break;
-      base += static_cast<std::uint32_t>(s->endnotes.size());
-    }
-    w.push_back(base);
-  }
+  if (!story->endnotes.empty()) w.push_back(static_cast<std::uint32_t>(endnote_number_base(doc, story_id)));
   if (!doc.hyphenationExceptions.empty()) {
     SipHasher13 h;
     h.word(doc.hyphenationExceptions.size());
@@ -641,8 +680,8 @@ Shared<ComposedStory> compose_cached(ComposeCache& cache, const Document& doc, I
     job->notBefore = std::chrono::steady_clock::now() + kFinishDelay;
   }
 
-  const std::size_t bytes =
-      composition_bytes(*composed) + sizeof(ComposeCache::Entry) + w.size() * sizeof(std::uint64_t);
+  const std::size_t bytes = composition_bytes(*composed) + trail_bytes(trail) + sizeof(ComposeCache::Entry) +
+                            w.size() * sizeof(std::uint64_t);
   std::optional<ComposeCache::Entry> replaced;
   bool same_key = false;  // the entry replaced was a shorter part of this key
   {
@@ -965,8 +1004,8 @@ void ComposeCache::run_job(FinishJob& job) {
   bool installed = false;
   std::shared_ptr<const Base> superseded;  // freed here, not under the lock
   if (composed) {
-    const std::size_t bytes =
-        composition_bytes(*composed) + sizeof(Entry) + job.words.size() * sizeof(std::uint64_t);
+    const std::size_t bytes = composition_bytes(*composed) + (trail ? trail_bytes(*trail) : 0) +
+                              sizeof(Entry) + job.words.size() * sizeof(std::uint64_t);
     std::lock_guard lock(table_mutex_);
     const auto it = table_.find({job.story, std::nullopt});
     if (it != table_.end() && it->second.job.get() == &job) {

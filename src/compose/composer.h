@@ -102,6 +102,19 @@ class ParagraphBreaksTable {
     }
   }
 
+  // The heap the table keeps: its chunks and the breaks they point at (a
+  // chunk shared with another table counted with each).
+  std::size_t held_bytes() const {
+    std::size_t n = chunks_.capacity() * sizeof(chunks_[0]);
+    for (const auto& c : chunks_) {
+      if (!c) continue;
+      n += sizeof(Chunk) + 16;
+      for (const auto& b : *c)
+        if (b) n += sizeof(ParagraphBreaks) + 16 + b->lines.capacity() * sizeof(LineBreak);
+    }
+    return n;
+  }
+
  private:
   using Chunk = std::array<Shared<ParagraphBreaks>, kChunk>;
   std::vector<std::shared_ptr<Chunk>> chunks_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "compose/chain.h"
 #include "compose/footnotes.h"
 #include "compose/support.h"
 #include "compose/text_context.h"
@@ -76,14 +77,7 @@ const std::vector<std::string>& MarkerTexts::variable_texts(std::optional<std::u
 }
 
 std::uint32_t MarkerTexts::endnote_base() {
-  if (!endnote_base_) {
-    std::uint64_t n = doc_.endnoteOptions.startAt;
-    for (const Shared<Story>& s : stories_in_reading_order(doc_)) {
-      if (!s || s->id == story_.id) break;
-      n += s->endnotes.size();
-    }
-    endnote_base_ = clamp_u32(n);
-  }
+  if (!endnote_base_) endnote_base_ = clamp_u32(endnote_number_base(doc_, story_.id));
   return *endnote_base_;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "compose/chain.h"
 #include "compose/queries.h"
 #include "compose/support.h"
 #include "doc/document.h"
@@ -162,9 +163,10 @@ std::optional<TextPagePosition> locate_text_on_page(const Document& doc, const C
   const Point at =
       affine_multiply(world, text_frame_content_box(doc, *item)).apply(Point{caret->x, caret->baseline});
 
-  std::uint64_t page = 0;
-  for (std::size_t s = 0; s < loc->spread; ++s)
-    if (doc.spreads[s]) page += doc.spreads[s]->pages.size();
+  // The pages before the spread, counted once under a pass: a merge whose
+  // every record holds an anchor asks for each.
+  std::vector<std::size_t> own;
+  std::uint64_t page = spread_first_pages(doc, own)[loc->spread];
   if (const auto& spread = doc.spreads[loc->spread]) {
     if (auto in_spread = page_index_at_x(*spread, centre.x)) page += *in_spread;
   }

@@ -1,7 +1,9 @@
 #include "compose/xref_text.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "compose/chain.h"
 #include "compose/compose_story.h"
 #include "compose/support.h"
 #include "compose/text_context.h"
@@ -24,6 +26,9 @@ const std::string& xref_marker() {
 
 AnchorPageMap build_anchor_page_map(const Document& doc, const ComposeStoryFn& compose) {
   AnchorPageMap map;
+  // What every anchor's page asks of the whole document is worked out once.
+  std::optional<DocumentPass> pass;
+  if (!DocumentPass::current(doc)) pass.emplace(doc);
   for (const auto& [id, story] : doc.stories) {
     if (!story || story->anchors.empty()) continue;
     // A story with cross-references would need this very map through the

@@ -27,14 +27,15 @@ Document clone_document(const Document& doc) {
   return doc;
 }
 
-namespace detail {
-Result<void, CommandError> check_group_nesting(const Document& before, const Document& work) {
-  if (find_too_deep_group(work, &before))
+namespace {
+Result<void, CommandError> check_group_nesting(const DocumentChange& change) {
+  if (find_too_deep_group(change))
     return Err(CommandError::msg(cat("groups can nest at most ", kMaxGroupDepth, " deep")));
   return {};
 }
 
-Result<void, CommandError> check_writable(const Document& before, const Document& work) {
+Result<void, CommandError> check_writable(const Document& before, const Document& work,
+                                          const DocumentChange& change) {
   // Only what the edit changed is written (to nowhere): of a spread edited
   // in place, its own fields and the items between those kept at both ends;
   // the text of stories, which edits rarely fill with numbers, is left to
@@ -78,7 +79,7 @@ Result<void, CommandError> check_writable(const Document& before, const Document
     return w.first_fault();
   };
   std::optional<Fault> fault;
-  for (const SpreadEdit& e : changed_spreads(work, before)) {
+  for (const SpreadEdit& e : change.spreads) {
     if (!e.now) continue;
     fault = spread_fault(e);
     if (fault && e.was && fault_of(*e.was)) fault.reset();
@@ -94,13 +95,16 @@ Result<void, CommandError> check_writable(const Document& before, const Document
       cat("the change was not made: it would leave ", fault->value, where, ", which cannot be saved")));
 }
 
-Result<void, CommandError> check_readable(const Document& before, const Document& work) {
-  if (auto bad = validate_changes(work, before); !bad)
+Result<void, CommandError> check_readable(const Document& before, const Document& work,
+                                          const DocumentChange& change) {
+  if (auto bad = validate_changes(work, before, change); !bad)
     return Err(CommandError::msg(
         cat("the change was not made: the saved document would not open again (", bad.error().message, ")")));
   return {};
 }
+}  // namespace
 
+namespace detail {
 namespace {
 // The text and the records of two versions of one story, apart from its
 // thread and direction, which the endnote story's rebuild keeps.
@@ -125,34 +129,20 @@ std::size_t count_endnotes(const Story& story) {
   return n;
 }
 
-// What the edit did to the stories, found by walking both maps side by
-// side: an edit pays a comparison a story. The endnotes of the stories it
-// changed or added less those they held; the stories whose text it changed.
+// What the edit did to the stories, read from the change list: the endnotes
+// of the stories it changed or added less those they held; the stories
+// whose text it changed.
 struct StoryChanges {
   std::size_t endnotes_added = 0;
   std::vector<Id> retyped;
 };
-StoryChanges story_changes(const Document& before, const Document& work) {
+StoryChanges story_changes(const DocumentChange& change) {
   StoryChanges out;
   std::size_t now = 0, was = 0;
-  auto b = before.stories.begin();
-  auto w = work.stories.begin();
-  while (b != before.stories.end() || w != work.stories.end()) {
-    if (w == work.stories.end() || (b != before.stories.end() && b->first < w->first)) {
-      if (b->second) was += count_endnotes(*b->second);
-      ++b;
-    } else if (b == before.stories.end() || w->first < b->first) {
-      if (w->second) now += count_endnotes(*w->second);
-      ++w;
-    } else {
-      if (!same(b->second, w->second) && b->second && w->second) {
-        was += count_endnotes(*b->second);
-        now += count_endnotes(*w->second);
-        if (b->second->text != w->second->text) out.retyped.push_back(w->first);
-      }
-      ++b;
-      ++w;
-    }
+  for (const StoryEdit& e : change.stories) {
+    if (e.was) was += count_endnotes(*e.was);
+    if (e.now) now += count_endnotes(*e.now);
+    if (e.was && e.now && e.was->text != e.now->text) out.retyped.push_back(e.id);
   }
   out.endnotes_added = now > was ? now - was : 0;
   return out;
@@ -188,8 +178,8 @@ bool live_caption_overwrites(const Document& doc, const Story& story) {
 }
 }  // namespace
 
-Result<void, CommandError> refresh_edit(const Document& before, Document& work,
-                                        std::vector<std::string>& warnings) {
+Result<void, CommandError> refresh_and_check_edit(const Document& before, Document& work,
+                                                  std::vector<std::string>& warnings) {
   revalidate_merge_placeholders(work);
   // What the edit made of the endnote story, to tell whether the rebuild
   // keeps it.
@@ -210,7 +200,8 @@ Result<void, CommandError> refresh_edit(const Document& before, Document& work,
       return Err(CommandError::msg(
           "the change was not made: the endnote frame lists the endnotes; edit the endnotes themselves"));
   }
-  const StoryChanges changes = story_changes(before, work);
+  const DocumentChange change = document_change(work, before);
+  const StoryChanges changes = story_changes(change);
   for (Id id : changes.retyped)
     if (live_caption_overwrites(work, *work.stories.at(id)))
       return Err(
@@ -218,7 +209,9 @@ Result<void, CommandError> refresh_edit(const Document& before, Document& work,
   if (!work.endnoteStory && changes.endnotes_added)
     warnings.push_back(
         cat(changes.endnotes_added, " endnote(s) show nowhere: the document has no endnote frame"));
-  return {};
+  PM_TRY(check_group_nesting(change));
+  PM_TRY(check_writable(before, work, change));
+  return check_readable(before, work, change);
 }
 
 void add_edit_warnings(json::Value& answer, std::vector<std::string>&& warnings) {

@@ -21,32 +21,29 @@ namespace pm {
 Document clone_document(const Document& doc);
 
 namespace detail {
-// Refuses an edit that left groups nested deeper than a saved file can
-// hold ("groups can nest at most 32 deep"); only what the edit changed is
-// looked at.
-Result<void, CommandError> check_group_nesting(const Document& before, const Document& work);
-// Refuses an edit that left in the changed spreads, the styles or the
-// settings a value no saved file can hold (a number that is not finite, text
-// that is not UTF-8), which a sum or a unit conversion of finite arguments
-// can make: "the change was not made: it would leave inf in field `…` of
-// …, which cannot be saved".
-Result<void, CommandError> check_writable(const Document& before, const Document& work);
-// Refuses an edit that left in the changed stories or styles what the
-// project reader refuses, with the reader's reason: "the change was not
-// made: the saved document would not open again (…)".
-Result<void, CommandError> check_readable(const Document& before, const Document& work);
-// The refresh after an edit's body, before the checks see the document:
-// the data-merge placeholders are revalidated, then the endnote story is
-// rebuilt. An edit that put text or records into the endnote story, which
-// the rebuild would replace, is refused: "the change was not made: the
-// endnote frame lists the endnotes; edit the endnotes themselves"; so is
-// one that changed a live caption's text, which the refresh after the
-// command writes over ("… a live caption's text is made from its
-// picture"). Endnotes
-// the edit brought into a document without an endnote frame are named in
-// `warnings`, as they show nowhere.
-Result<void, CommandError> refresh_edit(const Document& before, Document& work,
-                                        std::vector<std::string>& warnings);
+// The refresh after an edit's body and the checks of what it changed,
+// found once for all of them (so that a key in a document of many spreads
+// and stories pays for one look at them), in this order:
+// - the data-merge placeholders are revalidated, then the endnote story is
+//   rebuilt; an edit that put text or records into the endnote story, which
+//   the rebuild would replace, is refused: "the change was not made: the
+//   endnote frame lists the endnotes; edit the endnotes themselves"; so is
+//   one that changed a live caption's text, which the refresh after the
+//   command writes over ("… a live caption's text is made from its
+//   picture"); endnotes the edit brought into a document without an endnote
+//   frame are named in `warnings`, as they show nowhere;
+// - groups nested deeper than a saved file can hold ("groups can nest at
+//   most 32 deep");
+// - in the changed spreads, the styles or the settings, a value no saved
+//   file can hold (a number that is not finite, text that is not UTF-8),
+//   which a sum or a unit conversion of finite arguments can make: "the
+//   change was not made: it would leave inf in field `…` of …, which cannot
+//   be saved";
+// - in the changed stories or styles, what the project reader refuses, with
+//   the reader's reason: "the change was not made: the saved document would
+//   not open again (…)".
+Result<void, CommandError> refresh_and_check_edit(const Document& before, Document& work,
+                                                  std::vector<std::string>& warnings);
 // Swaps the refreshed document and the selection into the slot and raises
 // the revision.
 void commit_edit(DocSlot& slot, Document&& work, Selection&& selection);
@@ -69,14 +66,8 @@ CommandResult edit_active_document(Engine& engine, Fn&& fn) {
   CommandResult result = std::forward<Fn>(fn)(work, selection);
   if (!result) return result;
   std::vector<std::string> warnings;
-  if (auto refreshed = detail::refresh_edit(*slot->document, work, warnings); !refreshed)
-    return Err(std::move(refreshed).error());
-  if (auto nested = detail::check_group_nesting(*slot->document, work); !nested)
-    return Err(std::move(nested).error());
-  if (auto writable = detail::check_writable(*slot->document, work); !writable)
-    return Err(std::move(writable).error());
-  if (auto readable = detail::check_readable(*slot->document, work); !readable)
-    return Err(std::move(readable).error());
+  if (auto checked = detail::refresh_and_check_edit(*slot->document, work, warnings); !checked)
+    return Err(std::move(checked).error());
   detail::commit_edit(*slot, std::move(work), std::move(selection));
   if (!warnings.empty()) detail::add_edit_warnings(*result, std::move(warnings));
   return result;

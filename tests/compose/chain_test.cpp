@@ -5,9 +5,13 @@
 #include "compose/compose_cache.h"
 #include "compose/compose_story.h"
 #include "compose/story_doc_fixtures.h"
+#include "compose/text_context.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_pages.h"
 #include "doc/section.h"
+#include "doc/story_marks.h"
+#include "doc/text/story_edit.h"
+#include "doc/text/story_ops.h"
 #include "geom/shapes.h"
 
 namespace pm {
@@ -166,6 +170,53 @@ TEST(FrameChain, APassWorksOutPagesOnceAndOnlyForItsDocument) {
     EXPECT_EQ(labels(doc), doc_labels);
   }
   EXPECT_EQ(DocumentPass::current(doc), nullptr);
+}
+
+TEST(FrameChain, APassGivesTheEndnoteNumbersFingerprintAndPagesOfNoPass) {
+  // A story a page, made from the last page to the first so that the
+  // reading order is not the order of the ids; the story on page p holds
+  // p + 1 endnotes. What the pass works out once for all stories reads as
+  // without it, and a document other than the pass's keeps its own.
+  Document doc = pages_doc(4);
+  doc.endnoteOptions.startAt = 3;
+  std::vector<Id> stories(doc.spreads.size());
+  const std::string endnote = marker_text(kMarkEndnote);
+  for (std::size_t s = doc.spreads.size(); s-- > 0;) {
+    const double x = doc.spreads[s]->pages.back().x;
+    stories[s] = add_frame(doc, s, {x + 10, 10, x + 190, 190}, "Text").second;
+    std::string notes;
+    for (std::size_t k = 0; k <= s; ++k) notes += endnote;
+    story_insert_text(*story_by_id_mut(doc, stories[s]), 0, notes);
+  }
+  Document moved = doc;
+  ASSERT_TRUE(insert_pages(moved, std::nullopt, 1, std::nullopt));
+  struct Seen {
+    std::vector<std::uint64_t> bases;
+    std::vector<std::optional<TextPagePosition>> places;
+    std::uint64_t fingerprint = 0;
+    bool operator==(const Seen&) const = default;
+  };
+  const auto seen = [&](const Document& d) {
+    Seen out;
+    for (Id story : stories) {
+      out.bases.push_back(endnote_number_base(d, story));
+      out.places.push_back(locate_text_on_page(d, compose_story(d, story, ComposeOptions{}), 0));
+    }
+    out.fingerprint = document_fingerprint(d);
+    return out;
+  };
+  const Seen plain = seen(doc), plain_moved = seen(moved);
+  EXPECT_EQ(plain.bases, (std::vector<std::uint64_t>{3, 4, 6, 9}));
+  ASSERT_TRUE(plain.places[2].has_value());
+  EXPECT_EQ(plain.places[2]->page, 2u);
+  EXPECT_EQ(endnote_number_base(doc, 999), 13u);  // a story the document lacks counts after all
+  {
+    const DocumentPass pass(doc);
+    EXPECT_EQ(seen(doc), plain);
+    EXPECT_EQ(seen(doc), plain);  // asked again, from what the pass kept
+    EXPECT_EQ(seen(moved), plain_moved);
+    EXPECT_EQ(endnote_number_base(doc, 999), 13u);
+  }
 }
 
 TEST(FrameChain, FrameOnAParentSpreadShowsThePrefix) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 
 #include "doc/edit/doc_geometry.h"
 
@@ -11,9 +12,13 @@ namespace {
 
 constexpr std::uint64_t kUnplaced = std::numeric_limits<std::uint64_t>::max();
 
-std::uint64_t first_frame_page(const Document& doc, const Story& story) {
+// `first_pages` (document_first_pages) counted once spares counting the
+// pages before the frame's spread for each story of a long list.
+std::uint64_t first_frame_page(const Document& doc, const Story& story,
+                               std::span<const std::size_t> first_pages = {}) {
   if (story.frames.empty()) return kUnplaced;
-  const auto page = item_page_index(doc, story.frames.front());
+  const auto page = first_pages.empty() ? item_page_index(doc, story.frames.front())
+                                        : item_page_index(doc, story.frames.front(), first_pages);
   return page ? *page : kUnplaced;
 }
 
@@ -54,9 +59,10 @@ std::vector<Shared<Story>> stories_with_endnotes(const Document& doc) {
 
 std::vector<Shared<Story>> stories_before(const Document& doc, Id excluded, ReadingKey key) {
   std::vector<Shared<Story>> out;
+  const std::vector<std::size_t> first_pages = document_first_pages(doc);
   for (const auto& [id, story] : doc.stories) {
     if (story->id == excluded) continue;
-    if (story_reading_key(doc, *story) < key) out.push_back(story);
+    if (ReadingKey{first_frame_page(doc, *story, first_pages), story->id} < key) out.push_back(story);
   }
   return out;
 }
@@ -64,7 +70,9 @@ std::vector<Shared<Story>> stories_before(const Document& doc, Id excluded, Read
 void sort_by_reading_key(std::vector<Shared<Story>>& stories, const Document& doc) {
   std::vector<std::pair<ReadingKey, Shared<Story>>> keyed;
   keyed.reserve(stories.size());
-  for (auto& s : stories) keyed.emplace_back(story_reading_key(doc, *s), std::move(s));
+  const std::vector<std::size_t> first_pages = document_first_pages(doc);
+  for (auto& s : stories)
+    keyed.emplace_back(ReadingKey{first_frame_page(doc, *s, first_pages), s->id}, std::move(s));
   std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (std::size_t i = 0; i < keyed.size(); ++i) stories[i] = std::move(keyed[i].second);
 }

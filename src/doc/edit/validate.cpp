@@ -212,38 +212,40 @@ void for_each_anchored_item(const Story& story, const Story* old, const Fn& fn) 
 }  // namespace
 
 std::optional<Id> find_too_deep_group(const Document& doc, const Document* before) {
+  if (before) return find_too_deep_group(document_change(doc, *before));
   std::optional<Id> found;
   auto check = [&](const Item& item) {
     if (!found && item_group_depth(item) > kMaxGroupDepth) found = item.id;
   };
-  for (const auto* list : {&doc.spreads, &doc.parents}) {
-    const auto* old = !before ? nullptr : list == &doc.spreads ? &before->spreads : &before->parents;
-    for (std::size_t i = 0; i < list->size() && !found; ++i) {
-      const Shared<Spread>& spread = (*list)[i];
-      if (!spread || (old && i < old->size() && same(spread, (*old)[i]))) continue;
-      // Items kept at both ends of a spread edited in place were checked
-      // before: an edit of one item on a full page looks at that item.
-      const std::vector<Shared<Item>>* was =
-          old && i < old->size() && (*old)[i] ? &(*old)[i]->items : nullptr;
-      const auto& items = spread->items;
-      std::size_t front = 0, back = 0;
-      if (was) {
-        while (front < was->size() && front < items.size() && same(items[front], (*was)[front])) ++front;
-        while (back < was->size() - front && back < items.size() - front &&
-               same(items[items.size() - 1 - back], (*was)[was->size() - 1 - back]))
-          ++back;
-      }
-      for (std::size_t k = front; k < items.size() - back; ++k)
-        if (items[k]) check(*items[k]);
-    }
+  for (const auto* list : {&doc.spreads, &doc.parents})
+    for (std::size_t i = 0; i < list->size() && !found; ++i)
+      if (const Shared<Spread>& spread = (*list)[i])
+        for (const Shared<Item>& item : spread->items)
+          if (item) check(*item);
+  for (const auto& [id, story] : doc.stories) {
+    if (found) break;
+    if (story) for_each_anchored_item(*story, nullptr, check);
   }
-  static const std::map<Id, Shared<Story>> kNoStories;
-  for_each_story_pair(before ? before->stories : kNoStories, doc.stories,
-                      [&](Id, const Shared<Story>& was, const Shared<Story>& story) {
-                        if (!story || (was && same(was, story))) return true;
-                        for_each_anchored_item(*story, was.get(), check);
-                        return !found;
-                      });
+  return found;
+}
+
+std::optional<Id> find_too_deep_group(const DocumentChange& change) {
+  std::optional<Id> found;
+  auto check = [&](const Item& item) {
+    if (!found && item_group_depth(item) > kMaxGroupDepth) found = item.id;
+  };
+  // Items kept at both ends of a spread edited in place were checked
+  // before: an edit of one item on a full page looks at that item.
+  for (const SpreadEdit& e : change.spreads) {
+    if (!e.now) continue;
+    const auto& items = e.now->items;
+    for (std::size_t k = e.front; k + e.back < items.size() && !found; ++k)
+      if (items[k]) check(*items[k]);
+  }
+  for (const StoryEdit& e : change.stories) {
+    if (found) break;
+    if (e.now) for_each_anchored_item(*e.now, e.was, check);
+  }
   return found;
 }
 
@@ -309,6 +311,16 @@ std::vector<SpreadEdit> changed_spreads(const Document& doc, const Document& bef
     }
   }
   return edits;
+}
+
+DocumentChange document_change(const Document& doc, const Document& before) {
+  DocumentChange change{changed_spreads(doc, before), {}};
+  for_each_story_pair(before.stories, doc.stories,
+                      [&](Id id, const Shared<Story>& was, const Shared<Story>& now) {
+                        if (!same(was, now)) change.stories.push_back({id, now.get(), was.get()});
+                        return true;
+                      });
+  return change;
 }
 
 namespace {
@@ -386,7 +398,8 @@ bool threads(const Shared<Story>& story, Id frame) {
 // The reader's checks of item ids and frame threads, for what the edit
 // changed: an item id used twice, a text frame its story does not thread,
 // a story threading what is no text frame of its own.
-Result<void> validate_item_changes(const Document& doc, const Document& before, const ItemChange& c) {
+Result<void> validate_item_changes(const Document& doc, const Document& before, const ItemChange& c,
+                                   const std::vector<StoryEdit>& stories) {
   std::unordered_set<Id> added_ids;
   for (const Item* item : c.added) {
     if (!added_ids.insert(item->id).second) return Err(cat("duplicate item id ", item->id));
@@ -407,29 +420,20 @@ Result<void> validate_item_changes(const Document& doc, const Document& before, 
     const TextFrame* was = before_frame(before, frame);
     return was ? was->story : 0;
   };
-  Result<void> fault;
-  for_each_story_pair(before.stories, doc.stories,
-                      [&](Id sid, const Shared<Story>& old, const Shared<Story>& story) {
-                        if (same(old, story)) return true;
-                        static const std::vector<Id> kNone;
-                        const auto& now = story ? story->frames : kNone;
-                        const auto& was = old ? old->frames : kNone;
-                        if (now == was) return true;
-                        for (const Id f : now)
-                          if (const Id other = story_of(f, old.get()); other != sid) {
-                            fault = Err(cat("frame ", f, " in story ", sid, " points at ", other));
-                            return false;
-                          }
-                        // A frame the story lets go that still names it.
-                        for (const Id f : was)
-                          if (std::find(now.begin(), now.end(), f) == now.end() && !c.removed.contains(f) &&
-                              !c.added_frames.contains(f)) {
-                            fault = Err(cat("text frame ", f, " not in its story's thread"));
-                            return false;
-                          }
-                        return true;
-                      });
-  if (!fault) return fault;
+  for (const auto& [sid, story, old] : stories) {
+    static const std::vector<Id> kNone;
+    const auto& now = story ? story->frames : kNone;
+    const auto& was = old ? old->frames : kNone;
+    if (now == was) continue;
+    for (const Id f : now)
+      if (const Id other = story_of(f, old); other != sid)
+        return Err(cat("frame ", f, " in story ", sid, " points at ", other));
+    // A frame the story lets go that still names it.
+    for (const Id f : was)
+      if (std::find(now.begin(), now.end(), f) == now.end() && !c.removed.contains(f) &&
+          !c.added_frames.contains(f))
+        return Err(cat("text frame ", f, " not in its story's thread"));
+  }
   for (const auto& [frame, story] : c.removed_frames) {
     const auto found = c.added_frames.find(frame);
     if (found != c.added_frames.end() && found->second == story) continue;
@@ -445,8 +449,9 @@ Result<void> validate_item_changes(const Document& doc, const Document& before, 
 // their pages and items, of the layers, stories, tables and assets new to
 // `doc`. An id `before` held already is not this edit's; only a next_id that
 // went back needs the whole document.
-Result<void> validate_id_changes(const Document& doc, const Document& before,
-                                 const std::vector<SpreadEdit>& edits, const ItemChange& c) {
+Result<void> validate_id_changes(const Document& doc, const Document& before, const DocumentChange& change,
+                                 const ItemChange& c) {
+  const std::vector<SpreadEdit>& edits = change.spreads;
   if (doc.nextId < before.nextId) return validate_id_bound(doc);
   const auto behind = [&](Id id) { return id > doc.nextId; };
   const auto behind_error = [] { return Err("next_id behind existing ids"); };
@@ -471,15 +476,9 @@ Result<void> validate_id_changes(const Document& doc, const Document& before,
     return false;
   };
   if (late_key(doc.stories, before.stories) || late_key(doc.assets, before.assets)) return behind_error();
-  bool late = false;
   static const std::map<Id, Shared<Table>> kNoTables;
-  for_each_story_pair(before.stories, doc.stories,
-                      [&](Id, const Shared<Story>& old, const Shared<Story>& story) {
-                        if (!story || same(old, story)) return true;
-                        late = late_key(story->tables, old ? old->tables : kNoTables);
-                        return !late;
-                      });
-  if (late) return behind_error();
+  for (const StoryEdit& e : change.stories)
+    if (e.now && late_key(e.now->tables, e.was ? e.was->tables : kNoTables)) return behind_error();
   return {};
 }
 
@@ -569,6 +568,10 @@ Result<void> validate_story_change(const Story& s, const Story& was) {
 }  // namespace
 
 Result<void> validate_changes(const Document& doc, const Document& before) {
+  return validate_changes(doc, before, document_change(doc, before));
+}
+
+Result<void> validate_changes(const Document& doc, const Document& before, const DocumentChange& change) {
   if (!same(doc.styles, before.styles) && doc.styles) {
     if (auto bad = validate_style_metrics(*doc.styles);
         !bad && before.styles && validate_style_metrics(*before.styles))
@@ -576,29 +579,19 @@ Result<void> validate_changes(const Document& doc, const Document& before) {
   }
   if (doc.nextId > kMaxId && doc.nextId != before.nextId)
     return Err(cat("next_id ", doc.nextId, " out of range"));
-  const std::vector<SpreadEdit> edits = changed_spreads(doc, before);
-  const ItemChange change = item_change(edits);
-  PM_TRY(validate_id_changes(doc, before, edits, change));
-  Result<void> fault;
-  for_each_story_pair(before.stories, doc.stories,
-                      [&](Id key, const Shared<Story>& old, const Shared<Story>& story) {
-                        if (story && !same(old, story) && story->id != key)
-                          fault = Err(cat("story key ", key, " != id ", story->id));
-                        return bool(fault);
-                      });
-  if (!fault) return fault;
-  PM_TRY(validate_item_changes(doc, before, change));
-  for_each_story_pair(
-      before.stories, doc.stories, [&](Id, const Shared<Story>& old, const Shared<Story>& story) {
-        if (!story || old.get() == story.get()) return true;
-        // What the change tells is confirmed whole before it is
-        // reported: a fault `old` held already is not this edit's.
-        if (auto quick = old ? validate_story_change(*story, *old) : validate_story(*story); !quick)
-          if (auto bad = validate_story(*story); !bad && !(old && !validate_story(*old)))
-            fault = std::move(bad);
-        return bool(fault);
-      });
-  return fault;
+  const ItemChange items = item_change(change.spreads);
+  PM_TRY(validate_id_changes(doc, before, change, items));
+  for (const StoryEdit& e : change.stories)
+    if (e.now && e.now->id != e.id) return Err(cat("story key ", e.id, " != id ", e.now->id));
+  PM_TRY(validate_item_changes(doc, before, items, change.stories));
+  for (const auto& [id, story, old] : change.stories) {
+    if (!story) continue;
+    // What the change tells is confirmed whole before it is reported: a
+    // fault `old` held already is not this edit's.
+    if (auto quick = old ? validate_story_change(*story, *old) : validate_story(*story); !quick)
+      if (auto bad = validate_story(*story); !bad && !(old && !validate_story(*old))) return bad;
+  }
+  return {};
 }
 
 Result<void> validate_document(const Document& doc) {

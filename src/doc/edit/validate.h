@@ -42,6 +42,23 @@ struct SpreadEdit {
 };
 std::vector<SpreadEdit> changed_spreads(const Document& doc, const Document& before);
 
+// A story of `doc` or `before` that is not the same object in both: changed
+// (both set), new (`was` null) or taken out (`now` null).
+struct StoryEdit {
+  Id id = 0;
+  const Story* now = nullptr;
+  const Story* was = nullptr;
+};
+// What an edit changed, found once for all the checks of the edit: its
+// spreads (changed_spreads) and its stories, in id order.
+struct DocumentChange {
+  std::vector<SpreadEdit> spreads;
+  std::vector<StoryEdit> stories;
+};
+DocumentChange document_change(const Document& doc, const Document& before);
+// find_too_deep_group(doc, &before), looking at what `change` names only.
+std::optional<Id> find_too_deep_group(const DocumentChange& change);
+
 // What validate_document checks of the parts of `doc` that are not shared
 // with `before`: the style sheets, the id bound, the item ids and frame
 // threads of the items and stories changed or added, and every story changed
@@ -49,5 +66,7 @@ std::vector<SpreadEdit> changed_spreads(const Document& doc, const Document& bef
 // pass validate_document; a broken story that it already held the same way
 // is not reported.
 Result<void> validate_changes(const Document& doc, const Document& before);
+// The same, looking at what `change` (document_change) names only.
+Result<void> validate_changes(const Document& doc, const Document& before, const DocumentChange& change);
 
 }  // namespace pm

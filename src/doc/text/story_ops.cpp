@@ -33,13 +33,25 @@ void erase_clamped(std::vector<Shared<T>>& list, std::size_t index, std::size_t 
              list.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
+// The entries go in at once, so that a paste of many marks does not move
+// the list's tail once for each.
 template <class T, class Make>
 void insert_fresh(std::vector<Shared<T>>& list, std::size_t index, std::size_t count, Make make) {
-  for (std::size_t k = 0; k < count; ++k) {
-    const std::size_t at = std::min(list.size(), index + k);
-    Shared<T> entry = make();
-    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
-  }
+  std::vector<Shared<T>> fresh;
+  fresh.reserve(count);
+  for (std::size_t k = 0; k < count; ++k) fresh.push_back(make());
+  const std::size_t at = std::min(list.size(), index);
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(fresh.begin()),
+              std::make_move_iterator(fresh.end()));
+}
+
+// New entries of a list whose ids count up from one above its largest, as
+// adding them one by one would number them; the list is read once.
+template <class T>
+auto counting_ids(const std::vector<Shared<T>>& list, auto make) {
+  Id next = 0;
+  for (const auto& n : list) next = std::max(next, n->id);
+  return [next = next + 1, make]() mutable { return make(next++); };
 }
 
 template <class T>
@@ -179,6 +191,27 @@ Shared<TextAnchor> fresh_text_anchor(const Story& story) {
   return share(TextAnchor{id, text_anchor_name(id)});
 }
 
+namespace {
+
+// Fresh anchors for `story`, numbered as fresh_text_anchor one after another
+// would, its anchors read once.
+auto fresh_text_anchors(const Story& story) {
+  return [next = next_text_anchor_id(story)]() mutable {
+    const Id id = next++;
+    return share(TextAnchor{id, text_anchor_name(id)});
+  };
+}
+
+auto fresh_footnotes(const std::vector<Shared<Footnote>>& list) {
+  return counting_ids(list, [](Id id) { return share(Footnote{id, story_new(0)}); });
+}
+
+auto fresh_editorial_notes(const std::vector<Shared<EditorialNote>>& list) {
+  return counting_ids(list, [](Id id) { return share(EditorialNote{id, {}, {}}); });
+}
+
+}  // namespace
+
 AnchoredObject anchored_object_default() {
   AnchoredObject o;
   o.item = new_item(0, std::nullopt, Shape::Rectangle, rect_path(Rect{0, 0, 0, 0}));
@@ -187,11 +220,11 @@ AnchoredObject anchored_object_default() {
 }
 
 void story_insert_footnote_entries(Story& story, std::size_t index, std::size_t count) {
-  insert_fresh(story.notes, index, count, [&] { return fresh_footnote(story.notes); });
+  insert_fresh(story.notes, index, count, fresh_footnotes(story.notes));
 }
 
 void story_insert_endnote_entries(Story& story, std::size_t index, std::size_t count) {
-  insert_fresh(story.endnotes, index, count, [&] { return fresh_footnote(story.endnotes); });
+  insert_fresh(story.endnotes, index, count, fresh_footnotes(story.endnotes));
 }
 
 void story_insert_fresh_marks(Story& story, char32_t kind, std::size_t index, std::size_t count) {
@@ -201,7 +234,7 @@ void story_insert_fresh_marks(Story& story, char32_t kind, std::size_t index, st
     case kMarkEndnote:
       return story_insert_endnote_entries(story, index, count);
     case kMarkAnchor:
-      return insert_fresh(story.anchors, index, count, [&] { return fresh_text_anchor(story); });
+      return insert_fresh(story.anchors, index, count, fresh_text_anchors(story));
     case kMarkXref:
       return insert_fresh(story.xrefs, index, count, [] { return share(CrossRef{}); });
     case kMarkIndex:
@@ -209,9 +242,7 @@ void story_insert_fresh_marks(Story& story, char32_t kind, std::size_t index, st
     case kMarkObject:
       return insert_fresh(story.objects, index, count, [] { return share(anchored_object_default()); });
     case kMarkEditorial:
-      return insert_fresh(story.editorial, index, count, [&] {
-        return share(EditorialNote{next_editorial_id(story.editorial), {}, {}});
-      });
+      return insert_fresh(story.editorial, index, count, fresh_editorial_notes(story.editorial));
     default:
       return;
   }
@@ -293,12 +324,10 @@ void story_sync_footnotes(Story& story) {
 
 void story_sync_marks(Story& story) {
   const std::string_view text = story.text;
-  sync_list(story.anchors, count_char(text, kMarkAnchor), [&] { return fresh_text_anchor(story); });
+  sync_list(story.anchors, count_char(text, kMarkAnchor), fresh_text_anchors(story));
   sync_list(story.xrefs, count_char(text, kMarkXref), [] { return share(CrossRef{}); });
   sync_list(story.indexRefs, count_char(text, kMarkIndex), [] { return share(IndexRef{}); });
-  sync_list(story.editorial, count_char(text, kMarkEditorial), [&] {
-    return share(EditorialNote{next_editorial_id(story.editorial), {}, {}});
-  });
+  sync_list(story.editorial, count_char(text, kMarkEditorial), fresh_editorial_notes(story.editorial));
   sync_list(story.objects, count_char(text, kMarkObject), [] { return share(anchored_object_default()); });
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/cow_vector.h"
@@ -232,20 +233,17 @@ std::size_t story_paste_slice(Story& story, std::uint64_t offset, const Story& s
     story.indexRefs[index_at + j] = slice.indexRefs[j];
   // The pasted anchors take the story's numbers; a pasted cross-reference
   // to one of them follows it.
-  std::vector<std::pair<Id, Id>> renamed;
+  // An anchor id the slice holds twice follows its first renaming.
+  std::unordered_map<Id, Id> renamed;
   for (std::size_t j = 0; j < slice.anchors.size() && anchors_at + j < story.anchors.size(); ++j) {
-    renamed.emplace_back(slice.anchors[j]->id, story.anchors[anchors_at + j]->id);
-    story.anchors[anchors_at + j] =
-        share(TextAnchor{story.anchors[anchors_at + j]->id, slice.anchors[j]->name});
+    const Id to = story.anchors[anchors_at + j]->id;
+    if (slice.anchors[j]->id != to) renamed.try_emplace(slice.anchors[j]->id, to);
+    story.anchors[anchors_at + j] = share(TextAnchor{to, slice.anchors[j]->name});
   }
   for (std::size_t j = 0; j < slice.xrefs.size() && xrefs_at + j < story.xrefs.size(); ++j) {
     story.xrefs[xrefs_at + j] = slice.xrefs[j];
-    const Id target = slice.xrefs[j]->target;
-    for (const auto& [from, to] : renamed)
-      if (from == target && from != to) {
-        story.xrefs[xrefs_at + j] = share(CrossRef{to, slice.xrefs[j]->format});
-        break;
-      }
+    if (const auto found = renamed.find(slice.xrefs[j]->target); found != renamed.end())
+      story.xrefs[xrefs_at + j] = share(CrossRef{found->second, slice.xrefs[j]->format});
   }
 
   if (!slice.tables.empty()) {

@@ -62,6 +62,23 @@ TEST(StoryOps, FreshFootnotesAndAnchors) {
   EXPECT_TRUE(std::holds_alternative<AnchorInline>(o.position));
 }
 
+TEST(StoryOps, FreshMarksPutInTogetherAsOneByOne) {
+  // Every marker kind: entries put in at once get the numbers and places
+  // that putting them in one after another gives (a paste of many marks).
+  for (char32_t kind = kMarkPageNumber; kind <= kMarkEditorial; ++kind) {
+    Story together = story_new(3);
+    together.notes = {share(Footnote{4, story_new(0)}), share(Footnote{2, story_new(0)})};
+    together.endnotes = together.notes;
+    together.anchors = {share(TextAnchor{(Id{3} << 24) + 9, "mine"}),
+                        share(TextAnchor{(Id{5} << 24) + 40, "elsewhere"})};
+    together.editorial = {share(EditorialNote{6, "a", "x"}), share(EditorialNote{1, "b", "y"})};
+    Story one_by_one = together;
+    story_insert_fresh_marks(together, kind, 1, 3);
+    for (std::size_t k = 0; k < 3; ++k) story_insert_fresh_marks(one_by_one, kind, 1 + k, 1);
+    EXPECT_EQ(together, one_by_one) << std::hex << static_cast<std::uint32_t>(kind);
+  }
+}
+
 TEST(StoryOps, RepairLists) {
   Story s = story_new(1);
   s.text = FN + XR + FN;
