@@ -599,8 +599,10 @@ TEST_F(PropertiesPanelTest, PreflightAndInfoTexts) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].substr(0, 6), "X: 0.5");
   EXPECT_EQ(lines[1].substr(0, 4), "W: 1");
-  app.french = true;  // the labels in French too, not "W:"
+  app.french = true;  // the labels in French too, not "W:", "X:" or "Fond:"
+  EXPECT_EQ(selection_info_lines(app)[0].substr(0, 8), "X : 0,5 ");
   EXPECT_EQ(selection_info_lines(app)[1], "L : 1 in   H : 1 in");
+  EXPECT_EQ(selection_info_lines(app)[2].substr(0, 7), "Fond : ");
   app.french = false;
 }
 

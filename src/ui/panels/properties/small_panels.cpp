@@ -455,11 +455,14 @@ std::vector<std::string> selection_info_lines(const UiApp& app) {
     std::string text = format_measurement(v, unit, 3);
     return app.french ? with_decimal_comma(std::move(text)) : text;
   };
-  return {"X: " + m(s->left) + "   Y: " + m(s->top),
+  // French puts a space before the colon ("X :", "Fond :").
+  const std::string_view colon = app.french ? " : " : ": ";
+  return {cat(localize_text(app.french, "X:"), " ", m(s->left), "   ", localize_text(app.french, "Y:"), " ",
+              m(s->top)),
           cat(localize_text(app.french, "W:"), " ", m(s->right - s->left), "   ",
               localize_text(app.french, "H:"), " ", m(s->bottom - s->top)),
-          std::string(localize_text(app.french, "Fill")) + ": " + s->fill_swatch + "   " +
-              std::string(localize_text(app.french, "Stroke")) + ": " + s->stroke_swatch};
+          cat(localize_text(app.french, "Fill"), colon, s->fill_swatch, "   ",
+              localize_text(app.french, "Stroke"), colon, s->stroke_swatch)};
 }
 
 void show_fallback_panel(UiApp& app) {
