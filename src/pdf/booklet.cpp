@@ -4,6 +4,7 @@
 #include "pdf/booklet.h"
 
 #include <cmath>
+#include <utility>
 
 #include "compose/chain.h"
 #include "doc/document.h"
@@ -50,7 +51,10 @@ PdfResult<ExportedPdf> export_booklet_pdf(const Document& doc, ComposeCache& cac
   const DocumentPass pass(doc);  // every sheet finds its pages by one count of the spreads
   const std::size_t n = document_page_count(doc);
   if (n == 0) return Err(PdfExportError{PdfExportError::NothingToExport{}});
-  const auto [page_w, page_h] = largest_page_size(doc);
+  // Plain names, not a structured binding: the lambda below uses them, which
+  // clang 14 (the fuzz build) does not allow of a binding.
+  const std::pair<double, double> page_size = largest_page_size(doc);
+  const double page_w = page_size.first, page_h = page_size.second;
   const double space = std::fmax(options.spaceBetween, 0);
   const auto sheet_w = static_cast<float>(2 * page_w + space);
   const auto sheet_h = static_cast<float>(page_h);
