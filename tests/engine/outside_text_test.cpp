@@ -72,6 +72,18 @@ std::string idml_of(std::string_view text, std::string_view designmap_extra = {}
   return *w.finish();
 }
 
+// An older edition's project: one page, a text frame showing story "s1"
+// and the frames of `frames`.
+std::string legacy_of(std::string_view html, std::string_view frames = {}, std::string_view extra = {}) {
+  return cat(R"({"format":"kvbe-1","pages":["p1"],"stories":[{"id":"s1","html":")", html,
+             R"("}],"frames":[{"page":"p1","kind":"text","story":"s1","w":200,"h":200})", frames, "]", extra,
+             "}");
+}
+
+CommandResult open_legacy(Engine& engine, const std::string& bytes) {
+  return run_command(engine, "file.openBytes", obj({{"base64", base64_encode(bytes)}, {"name", "d.kvbe"}}));
+}
+
 Engine outside_engine() { return test::outside_fixture().engine; }
 
 CommandResult place(Engine& engine, std::string_view name, const std::string& bytes) {
@@ -121,6 +133,7 @@ struct Way {
   std::size_t marks = 0;  // the notes the way makes on purpose
   std::size_t shown = 1;  // times U+FFFD shows: the endnote list shows an endnote's text again
   bool left_out = false;  // text that cannot keep even U+FFFD
+  std::size_t kept = 0;   // marks kept on purpose: Insert Special Character's
 };
 
 const std::vector<Way>& ways() {
@@ -151,6 +164,13 @@ const std::vector<Way>& ways() {
        [](Engine& e, const std::string& text) {
          return run_command(e, "text.insert", obj({{"text", text}}));
        }},
+      {"Insert Special Character's text.insert",
+       [](Engine& e, const std::string& text) {
+         return run_command(e, "text.insert", obj({{"text", text}, {"special", Value(true)}}));
+       },
+       // Those that need no record, and the first variable's (the document
+       // defines seven): the last variable's names none.
+       0, 1, false, (kMarkPreviousPageNumber - kMarkPageNumber + 1) + 1},
       {"Find/Change's change text",
        [](Engine& e, const std::string& text) {
          return run_command(e, "find.change", obj({{"find", "find"}, {"change", text}}));
@@ -218,6 +238,24 @@ const std::vector<Way>& ways() {
          return run_command(e, "file.importXml", obj({{"text", cat("<r><a>", text, "</a></r>")}}));
        },
        0, 0, true},
+      {"an older project's story",
+       [](Engine& e, const std::string& text) {
+         return open_legacy(e, legacy_of(cat("<p>", text, "</p>")));
+       }},
+      {"an older project's page title",
+       [](Engine& e, const std::string& text) {
+         return open_legacy(e, legacy_of("<p>x</p>", {}, cat(R"(,"page_titles":{"p1":")", text, "\"}")));
+       }},
+      {"an older project's font name",
+       [](Engine& e, const std::string& text) {
+         return open_legacy(e, legacy_of(cat(R"(<p style=\"font-family: )", text, R"(\">x</p>)")));
+       }},
+      {"an older project's picture name",
+       [](Engine& e, const std::string& text) {
+         return open_legacy(
+             e, legacy_of("<p>x</p>",
+                          cat(R"(,{"page":"p1","kind":"image","w":50,"h":50,"image":"asset:)", text, "\"}")));
+       }},
   };
   return all;
 }
@@ -235,13 +273,14 @@ TEST(OutsideText, MakesNoMarksByAnyWayIn) {
     ASSERT_TRUE(tree) << w.way;
     add_strings(*tree, held);
     EXPECT_EQ(held.marks, w.marks) << w.way;
-    EXPECT_EQ(held.reserved, w.marks + held.tables) << w.way;
-    EXPECT_EQ(held.replaced, w.shown * reserved_count) << w.way;
+    EXPECT_EQ(held.reserved, w.marks + held.tables + w.kept) << w.way;
+    EXPECT_EQ(held.replaced, w.shown * (reserved_count - w.kept)) << w.way;
     std::vector<std::string> warnings;
     if (const Value* list = r->find("warnings"); list && list->is_array())
       for (const Value& s : list->as_array()) warnings.push_back(s.as_string());
+    const std::size_t replaced = reserved_count - w.kept;
     const std::string said =
-        w.left_out ? reserved_marks_left_out_warning(reserved_count) : reserved_marks_warning(reserved_count);
+        w.left_out ? reserved_marks_left_out_warning(replaced) : reserved_marks_warning(replaced);
     EXPECT_NE(std::find(warnings.begin(), warnings.end(), said), warnings.end())
         << w.way << ": " << json::to_compact(*r);
     auto bytes = write_project(doc);

@@ -38,6 +38,23 @@ void append_warning(json::Value& answer, std::string warning) {
   list.as_array().emplace_back(std::move(warning));
 }
 
+// Replaces each mark `replace` accepts by U+FFFD; returns how many.
+template <class Pred>
+std::size_t replace_marks_where(std::string& text, Pred replace) {
+  // Every mark is three bytes from EE 80 80 up, as U+FFFD (EF BF BD) is.
+  std::size_t replaced = 0;
+  for (std::size_t at = text.find('\xEE'); at != std::string::npos && at + 2 < text.size();
+       at = text.find('\xEE', at + 1)) {
+    const utf8::Decoded d = utf8::decode(text, at);
+    if (d.size != 3 || !is_story_mark(d.cp) || !replace(d.cp)) continue;
+    text[at] = '\xEF';
+    text[at + 1] = '\xBF';
+    text[at + 2] = '\xBD';
+    ++replaced;
+  }
+  return replaced;
+}
+
 }  // namespace
 
 bool is_reserved_mark(char32_t c) { return is_story_mark(c); }
@@ -50,18 +67,12 @@ bool is_mark_without_record(char32_t c) {
 std::size_t replace_reserved_marks(std::string& text) { return replace_reserved_marks(text, nullptr); }
 
 std::size_t replace_reserved_marks(std::string& text, bool (*keep)(char32_t)) {
-  // Every mark is three bytes from EE 80 80 up, as U+FFFD (EF BF BD) is.
-  std::size_t replaced = 0;
-  for (std::size_t at = text.find('\xEE'); at != std::string::npos && at + 2 < text.size();
-       at = text.find('\xEE', at + 1)) {
-    const utf8::Decoded d = utf8::decode(text, at);
-    if (d.size != 3 || !is_reserved_mark(d.cp) || (keep && keep(d.cp))) continue;
-    text[at] = '\xEF';
-    text[at + 1] = '\xBF';
-    text[at + 2] = '\xBD';
-    ++replaced;
-  }
-  return replaced;
+  return replace_marks_where(text, [keep](char32_t c) { return !(keep && keep(c)); });
+}
+
+std::size_t replace_undefined_variable_marks(std::string& text, std::size_t defined) {
+  return replace_marks_where(
+      text, [defined](char32_t c) { return c >= kMarkFirstVariable && c - kMarkFirstVariable >= defined; });
 }
 
 std::size_t mend_invalid_utf8(std::string& text) {

@@ -29,6 +29,9 @@ std::size_t replace_reserved_marks(std::string& text, bool (*keep)(char32_t));
 // The marks that stand alone, with no record behind them: page numbers, the
 // section name, breaks, indents and variables (Insert Special Character's).
 bool is_mark_without_record(char32_t c);
+// Replaces each variable marker of `text` that names no variable (its index
+// `defined` or more, the document's count); returns how many.
+std::size_t replace_undefined_variable_marks(std::string& text, std::size_t defined);
 
 // Replaces each invalid UTF-8 sequence of `text` by U+FFFD; returns how
 // many. Offsets after the first one move.

@@ -17,6 +17,7 @@
 #include "doc/edit/doc_pages.h"
 #include "doc/edit/presets.h"
 #include "doc/edit/validate.h"
+#include "doc/text/outside_text.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
 #include "engine/autoflow.h"
@@ -145,7 +146,18 @@ struct LegacyReaderContext {
   Document doc;
   LegacyImageIndex images;
   std::vector<std::string> outside_links;
+  OutsideTextMends mends;
 };
+
+// Text the file holds that reaches a story or a record, mended as all text
+// from outside is: the characters of the marks make none (a footnote with no
+// record, a variable that does not exist), and bytes that are not UTF-8
+// reach no save.
+std::string outside_text(LegacyReaderContext& ctx, std::string text) {
+  ctx.mends.invalid += mend_invalid_utf8(text);
+  ctx.mends.marks += replace_reserved_marks(text);
+  return text;
+}
 
 // The picture of an image frame: found, kept as an asset and placed
 // centred; a warning when it cannot be found or read.
@@ -226,7 +238,7 @@ void place_legacy_image(LegacyReaderContext& ctx, const Value& frame, Item& item
   if (!ids_available(ctx.doc, 1)) return;
   Asset asset;
   asset.id = issue_id(ctx.doc);
-  asset.name = name;
+  asset.name = outside_text(ctx, name);
   asset.mime = std::string(sniff_mime(view));
   asset.link = link;
   asset.pixels = *size;
@@ -373,7 +385,7 @@ Result<LegacyImport> read_legacy_project(std::string_view bytes, const std::opti
   options.columns = 1;
   options.gutter = 12;
   options.units = Unit::Millimeters;
-  LegacyReaderContext ctx{{}, folder, {}, document_new(options), LegacyImageIndex(folder), {}};
+  LegacyReaderContext ctx{{}, folder, {}, document_new(options), LegacyImageIndex(folder), {}, {}};
   Document& doc = ctx.doc;
   TemplateContext tctx = template_context(doc, french);
   build_template_style_sheet(tctx, "");
@@ -447,11 +459,15 @@ Result<LegacyImport> read_legacy_project(std::string_view bytes, const std::opti
     return Err(Error(too_many_paragraphs_text("the project", paragraphs)));
 
   const double base_size = num(root, "font_size", 10);
-  const std::string base_font = text(root, "font").value_or("");
+  const std::string base_font = outside_text(ctx, text(root, "font").value_or(""));
   for (const auto& [story_id, frames] : story_frames) {
     PM_TRY(thread_legacy_frames(doc, frames));
-    const std::vector<LegacyParagraph> paras =
+    std::vector<LegacyParagraph> paras =
         legacy_html_to_paragraphs(text(*stories.at(story_id), "html").value_or(""));
+    for (LegacyParagraph& p : paras) {
+      p.text = outside_text(ctx, std::move(p.text));
+      if (p.family) p.family = outside_text(ctx, std::move(*p.family));
+    }
     const Item* first = page_item_mut(doc, frames.front().second, frames.front().first);
     const auto* tf = first ? std::get_if<TextFrame>(&first->content) : nullptr;
     if (!tf) continue;
@@ -501,10 +517,12 @@ Result<LegacyImport> read_legacy_project(std::string_view bytes, const std::opti
       format.style = tctx.heading1();
       auto made = new_text_frame(doc, SpreadList::Doc, spot->spread,
                                  {mb.x0, mb.y0, mb.x1, std::min(mb.y1, mb.y0 + 28)},
-                                 document_first_layer(doc), value.as_string(), format);
+                                 document_first_layer(doc), outside_text(ctx, value.as_string()), format);
       if (!made) return fail(made.error());
       if (Item* item = item_by_id_mut(doc, made->first)) item->nonprinting = true;
     }
+  if (ctx.mends.marks > 0) ctx.warnings.push_back(reserved_marks_warning(ctx.mends.marks));
+  if (ctx.mends.invalid > 0) ctx.warnings.push_back(invalid_utf8_warning(ctx.mends.invalid));
   if (auto valid = validate_document(doc); !valid) return Err(valid.error());
   return LegacyImport{std::move(doc), std::move(ctx.warnings), std::move(ctx.outside_links)};
 }

@@ -236,12 +236,14 @@ CommandResult handle_text_insert(Engine& engine, json::Value args) {
   std::string text = arg_text(args, "text");
   // Typed, pasted or scripted, the text comes from outside: the characters
   // kept for marks make none. Insert Special Character's marks (`special`)
-  // are the program's own: those that need no record stay.
-  const std::size_t replaced =
-      replace_reserved_marks(text, typing_true_arg(args, "special") ? is_mark_without_record : nullptr);
+  // are the program's own: those that need no record stay, a variable's only
+  // while the document defines it.
+  const bool special = typing_true_arg(args, "special");
+  std::size_t replaced = replace_reserved_marks(text, special ? is_mark_without_record : nullptr);
   const bool raw = typing_true_arg(args, "raw");
   DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
+  if (special) replaced += replace_undefined_variable_marks(text, slot->document->textVariables.size());
   const std::optional<TextSelection>& at = slot->selection.text;
   // A tab typed in a cell moves to the next one. Called directly rather than
   // through the runner, so that a row appended after the last cell is part
