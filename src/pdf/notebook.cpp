@@ -4,6 +4,7 @@
 // side has cut and fold marks.
 
 #include <cmath>
+#include <utility>
 
 #include "doc/document.h"
 #include "pdf/booklet.h"
@@ -88,7 +89,10 @@ PdfResult<ExportedPdf> export_folded_test(const Document& doc, ComposeCache& cac
                                           const FoldedOptions& options) {
   const std::size_t n = document_page_count(doc);
   if (n == 0) return Err(PdfExportError{PdfExportError::NothingToExport{}});
-  const auto [w, h] = largest_page_size(doc);
+  // Plain names, not a structured binding: the lambda below uses them, which
+  // clang 14 (the fuzz build) does not allow of a binding.
+  const std::pair<double, double> page_size = largest_page_size(doc);
+  const double w = page_size.first, h = page_size.second;
   const auto sheet_w = static_cast<float>(2 * w);
   const auto sheet_h = static_cast<float>(2 * h);
   if (!std::isfinite(sheet_w) || !std::isfinite(sheet_h) || !(sheet_w > 0) || !(sheet_h > 0))
