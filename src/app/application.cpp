@@ -603,15 +603,7 @@ void Application::handle_dropped_files(const std::vector<std::string>& paths) {
     std::stable_sort(images.begin(), images.end(), [](const std::string& a, const std::string& b) {
       return natural_less(file_name_of(a), file_name_of(b));
     });
-    if (!active_document_index(ui))
-      (void)run_ui_command(ui, "kestrova.newFromTemplate", blank_document_args(ui.state.language));
-    ui.home_over.reset();  // they go into the document under the start screen: shown again
-    json::Array list;
-    for (auto& p : images) list.push_back(json::Value(p));
-    json::Object fields;
-    fields.emplace("folder", json::Value(""));
-    fields.emplace("paths", json::Value(std::move(list)));
-    open_ui_dialog(ui, "kvImportImages", json::Value(std::move(fields)));
+    open_import_images_dialog(ui, images, "");
   }
   for (const std::string& path : paths) {
     if (path.empty()) continue;

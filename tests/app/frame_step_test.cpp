@@ -27,6 +27,7 @@
 #include "engine/runner.h"
 #include "images/pixmap.h"
 #include "ui/app_state.h"
+#include "ui/dialogs/dialog_host.h"
 #include "ui/i18n/translate.h"
 #include "ui/shared/panel_helpers.h"
 
@@ -458,6 +459,30 @@ TEST(FrameStep, DroppedOlderProjectsAndImages) {
     EXPECT_TRUE(same(f.app->engine().docs[0].document, hidden)) << dropped << f.app->ui().status_message;
     EXPECT_EQ(f.app->engine().docs[0].undo.size(), steps + 1) << dropped;
     EXPECT_TRUE(start_screen_shown(f.app->ui())) << dropped;
+  }
+  // A folder of pictures, or two pictures at once, make their pages in a
+  // new document: the hidden one is left as it was, confirmed or not.
+  fs::create_directories(f.dir / "pictures");
+  const std::string second = write("pictures/b.png", std::string(encoded.begin(), encoded.end()));
+  write("pictures/a.png", std::string(encoded.begin(), encoded.end()));
+  for (const std::vector<std::string>& dropped :
+       {std::vector<std::string>{(f.dir / "pictures").string()}, std::vector<std::string>{png, second}}) {
+    f.app->ui().home_over = f.app->engine().docs[0].uid;
+    ASSERT_TRUE(start_screen_shown(f.app->ui()));
+    const std::size_t documents = f.app->engine().docs.size();
+    f.frame(50, dropped);
+    f.frame();
+    ASSERT_TRUE(f.app->ui().open_dialog) << dropped.size() << f.app->ui().status_message;
+    EXPECT_EQ(f.app->ui().open_dialog->dialog, "kvImportImages");
+    ASSERT_TRUE(apply_dialog(f.app->ui())) << f.app->ui().status_message;
+    f.app->ui().open_dialog.reset();
+    f.frame();
+    EXPECT_EQ(f.app->engine().docs.size(), documents + 1) << dropped.size();
+    EXPECT_TRUE(same(f.app->engine().docs[0].document, hidden))
+        << dropped.size() << f.app->ui().status_message;
+    EXPECT_EQ(f.app->engine().docs[0].undo.size(), steps + 1) << dropped.size();
+    EXPECT_EQ(f.app->engine().docs.back().document->assets.size(), 2u) << dropped.size();
+    set_active_document(f.app->engine(), 0);
   }
 }
 

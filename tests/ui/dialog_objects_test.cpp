@@ -259,6 +259,39 @@ TEST_F(DialogObjectsTest, TextFrameOptionsSayWhyAnEmptyShapeKeepsNone) {
   EXPECT_EQ(calls_of("object.textFrameOptions").size(), 1u);
 }
 
+// Text Frame Options opens on the selected frame's own options: confirmed
+// untouched it sends them back as they are (an inset that differs by side
+// is not sent at all), whether the frame or a caret in it is selected.
+TEST_F(DialogObjectsTest, TextFrameOptionsOpenOnTheSelectedFrame) {
+  command("object.textFrameOptions");
+  Document doc = document_new(NewDocumentOptions{});
+  auto frame = new_text_frame(doc, SpreadList::Doc, 0, Rect{100, 10, 300, 160}, doc.layers.front().id, "Text",
+                              para_format_default());
+  ASSERT_TRUE(frame.has_value());
+  TextFrameOptions& options = std::get<TextFrame>(item_by_id_mut(doc, frame->first)->content).options;
+  options.columns = 3;
+  options.gutter = 20;
+  options.inset = {6, 6, 6, 6};
+  options.verticalJustification = VerticalJustification::Bottom;
+  const Id story = std::get<TextFrame>(item_by_id(doc, frame->first)->content).story;
+  add_document(engine, doc_slot_new(std::move(doc)));
+  engine.active_slot()->selection.items = {frame->first};
+  open_ui_dialog(app, "textFrameOptions");
+  ASSERT_TRUE(apply_dialog(app).has_value());
+  EXPECT_EQ(last("object.textFrameOptions"),
+            R"({"columns":3,"gutter":20.0,"inset":6.0,"verticalJustification":"bottom"})");
+  std::get<TextFrame>(item_by_id_mut(make_mut(engine.active_slot()->document), frame->first)->content)
+      .options.inset = {6, 0, 6, 0};
+  engine.active_slot()->selection.items.clear();
+  TextSelection caret;
+  caret.ref = text_ref_story(story);
+  engine.active_slot()->selection.text = caret;
+  open_ui_dialog(app, "textFrameOptions");
+  ASSERT_TRUE(apply_dialog(app).has_value());
+  EXPECT_EQ(last("object.textFrameOptions"),
+            R"({"columns":3,"gutter":20.0,"verticalJustification":"bottom"})");
+}
+
 TEST_F(DialogObjectsTest, TextFrameTableAndPolygonArguments) {
   command("object.textFrameOptions");
   command("table.insert");

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "base/strings.h"
+#include "doc/edit/doc_items.h"
 #include "doc/edit/style_ops.h"
+#include "doc/frame.h"
 #include "doc/note_options.h"
 #include "doc/styles.h"
 #include "engine/engine.h"
@@ -153,6 +155,23 @@ OpenDialog dialog_defaults(std::string_view id, json::Value start) {
   return dialog;
 }
 
+const TextFrameOptions* selected_text_frame_options(const UiApp& app) {
+  const DocSlot* slot = app.engine.active_slot();
+  if (!slot || !slot->document) return nullptr;
+  const auto frame_options = [&](Id id) -> const TextFrameOptions* {
+    const Shared<Item> item = item_by_id(*slot->document, id);
+    const auto* frame = item ? std::get_if<TextFrame>(&item->content) : nullptr;
+    return frame ? &frame->options : nullptr;
+  };
+  if (slot->selection.text) {
+    const Shared<Story> story = story_by_id(*slot->document, slot->selection.text->ref.story);
+    return story && !story->frames.empty() ? frame_options(story->frames.front()) : nullptr;
+  }
+  for (Id id : slot->selection.items)
+    if (const TextFrameOptions* options = frame_options(id)) return options;
+  return nullptr;
+}
+
 Unit frame_size_unit(const UiApp& app) {
   const DocSlot* slot = app.engine.active_slot();
   return slot && slot->document ? slot->document->settings.horizontalUnits : Unit::Picas;
@@ -174,9 +193,20 @@ void open_ui_dialog(UiApp& app, std::string_view dialog, json::Value fields) {
                                    : format_measurement(it->second.as_f64(), unit, 3));
   }
   if (dialog == "textFrameOptions" && app.engine.active_slot()) {
+    json::Object& f = fields.as_object();
+    // The dialog opens on the frame's own options, so that OK with nothing
+    // touched leaves the frame as it was.
+    if (const TextFrameOptions* options = selected_text_frame_options(app)) {
+      const auto start = [&](std::string_view key, json::Value v) {
+        if (f.find(key) == f.end()) f.emplace(std::string(key), std::move(v));
+      };
+      start("columns", json::Value(std::uint64_t(options->columns)));
+      start("gutter", json::Value(options->gutter));
+      start("inset", json::Value(options->inset[0]));
+      start("verticalJustification", json::to_value(options->verticalJustification));
+    }
     // The gutter and inset start in the document's unit, as its other lengths.
     const Unit unit = frame_size_unit(app);
-    json::Object& f = fields.as_object();
     for (auto [key, points] :
          {std::pair{std::string_view("gutter"), 12.0}, std::pair{std::string_view("inset"), 0.0}}) {
       auto it = f.find(key);

@@ -16,6 +16,7 @@
 namespace pm {
 
 struct FootnoteOptions;
+struct TextFrameOptions;
 struct NoteRule;
 struct Styles;
 enum class NoteRestart : std::uint8_t;
@@ -27,6 +28,11 @@ OpenDialog dialog_defaults(std::string_view id, json::Value start);
 // The unit the Rectangle dialog ("frameSize") shows and reads its lengths
 // in: the active document's horizontal unit, picas without a document.
 Unit frame_size_unit(const UiApp& app);
+
+// The options of the text frame Text Frame Options edits: the first text
+// frame selected, or the first frame of the story holding the text
+// selection; none when nothing selected is a text frame.
+const TextFrameOptions* selected_text_frame_options(const UiApp& app);
 
 enum class PresetIntent : std::uint8_t { Print, Web, Mobile };
 

@@ -134,7 +134,9 @@ CommandResult run_import_images_action(UiApp& app, bool folder) {
 }
 
 void open_import_images_dialog(UiApp& app, const std::vector<std::string>& paths, const std::string& folder) {
-  if (!app.engine.active_slot()) {
+  // Over the start screen the pages go into a new document, never into the
+  // one hidden under it.
+  if (!app.engine.active_slot() || start_screen_shown(app)) {
     json::Object blank;
     blank.insert_or_assign("template", json::Value("vierge"));
     blank.insert_or_assign("layout", json::Value(false));

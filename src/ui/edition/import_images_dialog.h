@@ -14,7 +14,8 @@ namespace pm {
 // images, in the natural order of their names, open the dialog.
 CommandResult run_import_images_action(UiApp& app, bool folder);
 // The opening fields for these paths (already in order) and a folder name
-// ("" for separate files); a blank document is made first when none is open.
+// ("" for separate files); a blank document is made first when none is open
+// or the start screen hides the active one.
 void open_import_images_dialog(UiApp& app, const std::vector<std::string>& paths, const std::string& folder);
 // The fields the dialog opens with, joined with those given.
 json::Value import_images_start_fields(UiApp& app, json::Value fields);

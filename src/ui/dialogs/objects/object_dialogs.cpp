@@ -11,6 +11,7 @@
 #include "base/strings.h"
 #include "doc/document.h"
 #include "doc/edit/doc_items.h"
+#include "doc/frame.h"
 #include "engine/engine.h"
 #include "geom/units.h"
 #include "ui/app_state.h"
@@ -448,8 +449,15 @@ CommandResult apply_text_frame_options(UiApp& app, const OpenDialog& dialog) {
     one.insert_or_assign(std::string(key), std::move(typed));
     return dialog_field_length(json::Value(std::move(one)), key, unit, start).value_or(start);
   };
-  args.insert_or_assign("gutter", json_number_or_null(length("gutter", 12)));
-  args.insert_or_assign("inset", json_number_or_null(length("inset", 0)));
+  // A length left as the dialog showed it keeps the frame's exact value; an
+  // inset that differs by side is sent only when its field was changed.
+  const TextFrameOptions* shown = selected_text_frame_options(app);
+  args.insert_or_assign("gutter", json_number_or_null(length("gutter", shown ? shown->gutter : 12)));
+  const double inset_start = shown ? shown->inset[0] : 0;
+  const double inset = length("inset", inset_start);
+  const bool sides_differ = shown && std::any_of(shown->inset.begin(), shown->inset.end(),
+                                                 [&](double side) { return side != inset_start; });
+  if (!sides_differ || inset != inset_start) args.insert_or_assign("inset", json_number_or_null(inset));
   args.insert_or_assign("verticalJustification", dialog_field_text(f, "verticalJustification"));
   return run_ui_command(app, "object.textFrameOptions", json::Value(std::move(args)));
 }
