@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "base/strings.h"
 #include "doc/edit/doc_new.h"
 #include "engine/engine.h"
 #include "ui/app_state.h"
@@ -24,11 +25,21 @@ TEST(StatusBarTexts, Zoom) {
   EXPECT_EQ(status_zoom_label(0.125), "12.50% ▾");
 }
 
-TEST(StatusBarTexts, ALongMessageShowsItsFirstLineCut) {
+// Every line of a message is read in the bar and whole in its hover; a long
+// one is cut with "…", never in half a character; a translated message is
+// cut in its translation.
+TEST(StatusBarTexts, ALongMessageShowsEachLineCut) {
   EXPECT_EQ(shown_status_message("Saved."), "Saved.");
-  EXPECT_EQ(shown_status_message("first\nsecond"), "first\u2026");
+  EXPECT_EQ(shown_status_message("first\nsecond"), "first \u00b7 second");
+  EXPECT_EQ(shown_status_message("first \n\nsecond\n"), "first \u00b7 second");
+  EXPECT_EQ(status_message_tooltip("first\nsecond"), "first\nsecond");
   const std::string huge = std::string(399, 'x') + "\u00e9" + std::string(3'000'000, 'y');
   EXPECT_EQ(shown_status_message(huge), std::string(399, 'x') + "\u2026");  // never half a character
+  EXPECT_EQ(shown_status_message("a\n" + huge), "a \u00b7 " + std::string(395, 'x') + "\u2026");
+  EXPECT_EQ(status_message_tooltip(huge), std::string(399, 'x') + "\u00e9" + std::string(3599, 'y') + "\u2026");
+  EXPECT_EQ(status_message_in_language(true, "Saved.\nSaved."), cat(localize_text(true, "Saved."), "\n",
+                                                                      localize_text(true, "Saved.")));
+  EXPECT_EQ(status_message_in_language(false, "Saved.\nx"), "Saved.\nx");
 }
 
 TEST(StatusBarTexts, ErrorCountInBothLanguages) {

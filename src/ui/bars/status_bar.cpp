@@ -95,7 +95,11 @@ std::size_t warning_count(std::span<const DocumentReport> reports) {
 void status_message_label(BarRow& row, const UiApp& app, const StatusBarColors& colors,
                           std::optional<ImVec2>* at = nullptr) {
   if (app.status_message.empty()) return;
-  const std::string shown = shown_status_message(app.status_message);
+  // Translated before it is fitted, so that the cut and its "…" fall in the
+  // text the bar shows; drawn as it stands from then on.
+  const std::string message = status_message_in_language(app.french, app.status_message);
+  const std::string shown = shown_status_message(message);
+  const VerbatimTexts as_translated;
   {
     // Cut to the bar's end with "…", never past the window's edge; the
     // tooltip below reads it whole.
@@ -111,10 +115,10 @@ void status_message_label(BarRow& row, const UiApp& app, const StatusBarColors& 
   // A message wider than the bar (an import's list of what it left out)
   // reads whole in a tooltip over it, or in the list the click opens.
   if (ImGui::IsItemHovered()) {
-    const VerbatimTexts verbatim;
     ImGui::BeginTooltip();
     ImGui::PushTextWrapPos(ImGui::GetFontSize() * 40);
-    ImGui::TextUnformatted(shown.c_str());
+    const std::string whole = status_message_tooltip(message);
+    ImGui::TextUnformatted(whole.c_str());
     if (listed) {
       const std::string hint(localize_text(app.french, "Click for the full list"));
       ImGui::TextDisabled("%s", hint.c_str());
@@ -320,14 +324,53 @@ StatusBarRequest show_status_bar_content(UiApp& app, const StatusBarColors& colo
   return request;
 }
 
+namespace {
+
+// The message's first `limit` bytes, never half a character, with "…" when
+// anything was left out.
+std::string cut_message(std::string text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  text.resize(utf8::floor_char_boundary(text, limit));
+  return cat(text, "\u2026");
+}
+
+}  // namespace
+
 std::string shown_status_message(std::string_view message) {
   // One line of what fits a bar: laying out megabytes of text (a message
-  // quoting a whole file) would take the frame seconds.
+  // quoting a whole file) would take the frame seconds. Each line of a
+  // message of several is read, one after the other.
   constexpr std::size_t kShown = 400;
-  std::string_view line = message.substr(0, message.find('\n'));
-  if (line.size() <= kShown && line.size() == message.size()) return std::string(message);
-  if (line.size() > kShown) line = line.substr(0, utf8::floor_char_boundary(line, kShown));
-  return cat(line, "\u2026");
+  std::string joined;
+  for (std::size_t at = 0; at <= message.size() && joined.size() <= kShown;) {
+    const std::size_t end = std::min(message.find('\n', at), message.size());
+    std::string_view line = message.substr(at, end - at);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.remove_suffix(1);
+    if (!line.empty()) {
+      if (!joined.empty()) joined += " \u00b7 ";
+      joined += line.substr(0, kShown + 1);
+    }
+    at = end + 1;
+  }
+  return cut_message(std::move(joined), kShown);
+}
+
+std::string status_message_tooltip(std::string_view message) {
+  constexpr std::size_t kWhole = 4000;
+  return cut_message(std::string(message.substr(0, kWhole + 1)), kWhole);
+}
+
+std::string status_message_in_language(bool french, std::string_view message) {
+  if (!french) return std::string(message);
+  std::string out;
+  for (std::size_t at = 0; at <= message.size();) {
+    const std::size_t end = std::min(message.find('\n', at), message.size());
+    const std::string_view line = message.substr(at, end - at);
+    if (at > 0) out.push_back('\n');
+    out += localize_text(true, line);
+    at = end + 1;
+  }
+  return out;
 }
 
 }  // namespace pm

@@ -59,9 +59,15 @@ std::string status_warning_label(std::size_t count, bool french);
 // what it said and then each warning whole, wrapped at the width given.
 void show_document_reports(const UiApp& app);
 
-// The status message as the bar shows it: its first line, cut after 400
-// bytes, with "…" when anything was left out.
+// The status message as the bar shows it: its lines one after the other,
+// joined by " · ", cut after 400 bytes, with "…" when anything was left out.
 std::string shown_status_message(std::string_view message);
+// The message as the bar's hover shows it: whole, lines kept, cut after
+// 4,000 bytes.
+std::string status_message_tooltip(std::string_view message);
+// The message in the interface's language, line by line, as drawing it would
+// translate it.
+std::string status_message_in_language(bool french, std::string_view message);
 
 // The error dot's colours.
 inline constexpr ImU32 kStatusErrorDot = IM_COL32(235, 50, 50, 255);
