@@ -105,6 +105,17 @@ HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs, DocumentFo
   // empty clipboard.
   if (x11_clipboard_has_owner()) g_clipboard_taken.fetch_add(1, std::memory_order_relaxed);
   s.clipboard_taken_count = [] { return g_clipboard_taken.load(std::memory_order_relaxed); };
+  s.clipboard_holds_other_content = []() -> std::optional<bool> {
+    switch (x11_clipboard_offer()) {
+      case ClipboardOffer::Text:
+        return false;
+      case ClipboardOffer::NoText:
+        return x11_clipboard_has_owner();
+      case ClipboardOffer::Unknown:
+        break;
+    }
+    return std::nullopt;
+  };
   // The menus name the dead keys that run shortcuts (see gl_window.cpp).
   ui::set_dead_key_labels(x11_dead_key_label);
   if (native.write_file_bytes)

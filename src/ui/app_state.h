@@ -69,6 +69,10 @@ struct HostServices {
   // How many times another program took the clipboard from this one (to
   // put text or anything else there); empty: not known.
   std::function<std::uint64_t()> clipboard_taken_count;
+  // Asked at paste time: whether another program holds the clipboard with
+  // something other than text (true), nobody or text holds it (false), or
+  // it cannot be told (none: the count above decides).
+  std::function<std::optional<bool>()> clipboard_holds_other_content;
   // A second way to obtain a file, used only without `pick_file`.
   std::function<void(std::string_view purpose)> request_file;
   std::function<void(std::string_view purpose, PathAnswer done)> start_pick_file;

@@ -245,8 +245,8 @@ constexpr std::string_view kExpected[std::size(kCopied)][std::size(kPlaces)][std
     {
         {"says empty", "greyed", "greyed", "greyed"},
         {"says empty", "greyed", "greyed", "greyed"},
-        {"says empty", "greyed", "says empty", "greyed"},
-        {"says empty", "greyed", "says empty", "greyed"},
+        {"says empty", "says empty", "says empty", "greyed"},
+        {"says empty", "says empty", "says empty", "greyed"},
         {"says empty", "greyed", "greyed", "greyed"},
     },
     // text copied
@@ -400,7 +400,7 @@ constexpr std::string_view kExpected[std::size(kCopied)][std::size(kPlaces)][std
     // outside picture after our frame
     {
         {"says no text", "+R@320,40", "greyed", "says select a frame"},
-        {"says no text", "+R@320,40", "greyed", "frame holds F1"},
+        {"says no text", "+R@320,40", "greyed", "says another program's"},
         {"says no text", "says no text", "says no text", "says select a frame"},
         {"says no text", "says no text", "says no text", "says select a frame"},
         {"says no text", "+R@320,40", "greyed", "says select a frame"},
@@ -485,6 +485,7 @@ std::string said(const std::string& status) {
       {"the copied objects cannot be pasted as text", "objects are no text"},
       {"the clipboard holds no objects", "no objects"},
       {"select one frame to paste into", "select a frame"},
+      {"the clipboard holds what another program copied", "another program's"},
   };
   for (const auto& [text, name] : known)
     if (status.find(text) != std::string::npos) return std::string(name);

@@ -36,9 +36,10 @@ TEST(StatusBarTexts, ALongMessageShowsEachLineCut) {
   const std::string huge = std::string(399, 'x') + "\u00e9" + std::string(3'000'000, 'y');
   EXPECT_EQ(shown_status_message(huge), std::string(399, 'x') + "\u2026");  // never half a character
   EXPECT_EQ(shown_status_message("a\n" + huge), "a \u00b7 " + std::string(395, 'x') + "\u2026");
-  EXPECT_EQ(status_message_tooltip(huge), std::string(399, 'x') + "\u00e9" + std::string(3599, 'y') + "\u2026");
-  EXPECT_EQ(status_message_in_language(true, "Saved.\nSaved."), cat(localize_text(true, "Saved."), "\n",
-                                                                      localize_text(true, "Saved.")));
+  EXPECT_EQ(status_message_tooltip(huge),
+            std::string(399, 'x') + "\u00e9" + std::string(3599, 'y') + "\u2026");
+  EXPECT_EQ(status_message_in_language(true, "Saved.\nSaved."),
+            cat(localize_text(true, "Saved."), "\n", localize_text(true, "Saved.")));
   EXPECT_EQ(status_message_in_language(false, "Saved.\nx"), "Saved.\nx");
 }
 

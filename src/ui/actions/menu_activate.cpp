@@ -47,6 +47,17 @@ void run_and_say_warnings(UiApp& app, std::string_view id, json::Value args) {
     set_status_message(app, std::move(warnings));
 }
 
+// Whether another program put something other than text on the clipboard:
+// asked of the clipboard at paste time where that can be told, otherwise
+// whether another program took it after the last copy here.
+bool clipboard_holds_other_content(const UiApp& app) {
+  if (!app.services.read_clipboard_text) return false;
+  if (app.services.clipboard_holds_other_content)
+    if (std::optional<bool> other = app.services.clipboard_holds_other_content()) return *other;
+  return app.services.clipboard_taken_count &&
+         app.services.clipboard_taken_count() != app.clipboard_taken_at_copy;
+}
+
 }  // namespace
 
 bool entry_allowed_over_start_screen(const UiApp& app, std::string_view id) {
@@ -92,16 +103,22 @@ void activate_menu_entry(UiApp& app, std::string_view id, const json::Value& arg
       app.clipboard_taken_at_copy = app.services.clipboard_taken_count();
     return;
   }
-  if (id == "edit.paste" || id == "edit.pasteWithoutFormatting" || id == "edit.pasteInPlace") {
+  if (id == "edit.paste" || id == "edit.pasteWithoutFormatting" || id == "edit.pasteInPlace" ||
+      id == "edit.pasteInto") {
     json::Object paste;
     std::optional<std::string> text;
-    if (app.services.read_clipboard_text) text = app.services.read_clipboard_text();
+    // A copy made since the last frame has not reached the system clipboard
+    // yet: it is what was copied last.
+    const bool copy_pending = app.pending_clipboard_text.has_value();
+    if (copy_pending)
+      text = app.pending_clipboard_text;
+    else if (app.services.read_clipboard_text)
+      text = app.services.read_clipboard_text();
     if (text && !text->empty())
       paste.emplace("text", std::move(*text));
-    else if (app.services.read_clipboard_text && app.services.clipboard_taken_count &&
-             app.services.clipboard_taken_count() != app.clipboard_taken_at_copy)
-      // No text, and another program took the clipboard after the last copy
-      // here: a picture, say. Untaken and empty, nothing was copied at all.
+    else if (!copy_pending && clipboard_holds_other_content(app))
+      // No text, and another program holds the clipboard: a picture, say.
+      // Nobody holding it, nothing was copied at all.
       paste.emplace("otherContent", true);
     // Text pasted without an insertion point goes onto the page in view,
     // at the view's centre.

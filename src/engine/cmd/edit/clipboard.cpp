@@ -45,6 +45,10 @@ constexpr std::string_view kClipboardEmpty = "clipboard is empty";
 constexpr std::string_view kClipboardHoldsNoText =
     "the clipboard holds no text; only text, or what was copied here, can be pasted (place a picture "
     "with File \u25b8 Place\u2026)";
+// Paste Into takes objects copied here; what another program copied since
+// is newer.
+constexpr std::string_view kClipboardHoldsOtherThanObjects =
+    "the clipboard holds what another program copied; Paste Into takes objects copied here";
 // What was copied last is objects that cannot go where text is pasted.
 constexpr std::string_view kObjectsAreNoText =
     "the copied objects cannot be pasted as text: paste them with no text selected";
@@ -666,6 +670,9 @@ CommandResult handle_edit_paste_into(Engine& engine, json::Value args) {
   }
   const std::vector<Id> ids = clipboard_source_ids(*clipboard);
   if (ids.empty()) return Err(invalid_params_error("edit.pasteInto", "the clipboard holds no objects"));
+  if (holds_other_content(args)) return Err(CommandError::msg(kClipboardHoldsOtherThanObjects));
+  if (std::optional<std::string> text = given_system_text(args); text && !is_own_copy(engine, *text))
+    return Err(CommandError::msg(kClipboardHoldsOtherThanObjects));
   return paste_into_frame(engine, frame, *clipboard, ids);
 }
 

@@ -205,13 +205,15 @@ std::vector<CommandSpec> register_edit_commands() {
        "and as large as its text",
        require_document, handle_edit_paste, true, true},
       {"Cmd+Alt+V", "edit.pasteInto", "Paste Into", kEditMenu,
-       "{id?} — the copied objects become the content of the selected frame (or `id`), clipped by it",
+       "{id?, text?: the system clipboard's text (refused unless it is what was copied here), otherContent?: "
+       "bool (another program put something other than text there since)} — the copied objects become the "
+       "content of the selected frame (or `id`), clipped by it",
        require_clipboard, handle_edit_paste_into, true, true},
       {"Cmd+Alt+Shift+V", "edit.pasteInPlace", "Paste in Place", kEditMenu,
        "{text?: the system clipboard's text (pastes it unless it is what was copied here), otherContent?: "
        "bool (another program put something other than text there since)} — the copied objects where they "
        "were copied; at an insertion point, as Paste",
-       require_clipboard, handle_edit_paste_in_place, true, true},
+       require_caret_or_clipboard, handle_edit_paste_in_place, true, true},
       {"Cmd+Alt+Shift+D", "edit.duplicate", "Duplicate", kEditMenu, "{}", require_selection,
        handle_edit_duplicate, true, true},
   };
