@@ -16,6 +16,15 @@ namespace pm {
 
 namespace {
 
+// The reader looks for marks at the lead byte EE, which U+E000 to U+EFFF
+// have in UTF-8.
+constexpr bool marks_led_by_ee() {
+  for (const StoryMarkRange& r : kStoryMarkRanges)
+    if (r.first < 0xE000 || r.last > 0xEFFF) return false;
+  return true;
+}
+static_assert(marks_led_by_ee(), "every mark is three UTF-8 bytes led by EE");
+
 struct TaggedRun {
   std::string text;
   CharFormat format;
@@ -171,7 +180,8 @@ Result<ImportedText, TextImportError> import_tagged_text(std::string_view bytes)
   // becomes U+FFFD; only the writer's own code tags above bring marks.
   const auto add_literal = [&](std::size_t at) {
     const utf8::Decoded d = utf8::decode(text, at);
-    if (is_reserved_mark(d.cp)) {
+    // Every mark is three UTF-8 bytes led by EE.
+    if (static_cast<unsigned char>(text[at]) == 0xEE && is_reserved_mark(d.cp)) {
       ++replaced;
       add_text("\uFFFD");
     } else {
