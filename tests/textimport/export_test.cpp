@@ -197,7 +197,8 @@ TEST(TextExport, WritesOrNamesEveryStoryKind) {
       for (const char32_t c : {kMarkAnchor, kMarkXref, kMarkIndex, kMarkObject, kMarkEditorial})
         EXPECT_EQ(out.find(marker_text(c)), std::string::npos) << what;
       EXPECT_EQ(out.find("<0xE1"), std::string::npos) << what;
-      for (const char* code : {"<0xE00B>", "<0xE00C>", "<0xE00D>", "<0xE00E>", "<0xE010>"})
+      for (const char* code :
+           {"<0xE009>", "<0xE00A>", "<0xE00B>", "<0xE00C>", "<0xE00D>", "<0xE00E>", "<0xE00F>", "<0xE010>"})
         EXPECT_EQ(out.find(code), std::string::npos) << what;
       EXPECT_EQ(out.find("\\u-79"), std::string::npos) << what;  // U+E1xx in RTF
       if (kind == StoryKind::Variable) {
