@@ -9,6 +9,7 @@
 #include "epub/container.h"
 #include "epub/content_body.h"
 #include "epub/markup.h"
+#include "epub/story_markup.h"
 #include "epub/stylesheet.h"
 
 namespace pm {
@@ -213,6 +214,21 @@ Result<std::string> export_epub_fixed_layout(const Document& doc, const std::vec
     entries.push_back({cat("OEBPS/pages/p", k + 1, ".png"), as_text(pages[k].png), zip::Method::Store});
   }
   return write_epub_archive(entries);
+}
+
+std::vector<std::string> fixed_layout_warnings(const Document& doc) {
+  std::vector<std::string> out;
+  if (!doc.hyperlinks.empty())
+    out.push_back(cat(doc.hyperlinks.size(),
+                      " hyperlink(s) are plain text in the fixed-layout book: its pages are pictures"));
+  StoryKindCounts all{};
+  count_item_kinds(doc, kEpubStoryKinds, all);
+  // A live caption's text and an item's look are drawn on the page.
+  StoryKindCounts lost{};
+  for (const StoryKind k : {StoryKind::Bookmark, StoryKind::Button})
+    lost[static_cast<std::size_t>(k)] = all[static_cast<std::size_t>(k)];
+  name_kinds_left_out(kEpubStoryKinds, lost, &out);
+  return out;
 }
 
 }  // namespace pm

@@ -38,6 +38,12 @@ Result<std::string> export_epub_reflowable(const Document& doc, const EpubOption
 Result<std::string> export_epub_fixed_layout(const Document& doc, const std::vector<FixedLayoutPage>& pages,
                                              const EpubOptions& options);
 
+// What the fixed-layout book cannot hold, its pages being pictures: the
+// hyperlinks (plain text there), and of the kinds of story_kinds.h those
+// that act or lead rather than show (bookmarks, button actions), in the
+// reflowable book's words.
+std::vector<std::string> fixed_layout_warnings(const Document& doc);
+
 // What the package names: the given or the document's title, "Untitled"
 // for one without a visible character; and the book's identifier.
 std::string book_title(const Document& doc, const std::optional<std::string>& title);

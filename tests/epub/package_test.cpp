@@ -9,6 +9,7 @@
 #include "epub/epub_writer.h"
 #include "epub/html_page.h"
 #include "support/epubcheck.h"
+#include "support/story_kind_samples.h"
 #include "support/zip_headers.h"
 
 namespace pm {
@@ -160,6 +161,22 @@ TEST(EpubPackage, FixedLayoutPages) {
   EXPECT_NE(nav.find("<nav epub:type=\"page-list\" id=\"page-list\"><h1>Pages</h1>" + items + "</nav>"),
             std::string::npos);
   EXPECT_EQ(le16_at(epub, test::local_header(epub, "OEBPS/pages/p1.png") + 8), 0);
+}
+
+// The fixed-layout book's pages are pictures: of the kinds of story_kinds.h,
+// what shows is drawn there, and what acts or leads instead (hyperlinks,
+// bookmarks, button actions) is named, each kind alone in its sample.
+TEST(EpubPackage, FixedLayoutNamesWhatItsPicturesCannotHold) {
+  for (std::size_t k = 0; k < kStoryKindCount; ++k) {
+    const StoryKind kind = static_cast<StoryKind>(k);
+    const test::StoryKindSample sample = test::story_kind_sample(kind);
+    std::vector<std::string> expected;
+    if (kind == StoryKind::Hyperlink)
+      expected = {"1 hyperlink(s) are plain text in the fixed-layout book: its pages are pictures"};
+    if (kind == StoryKind::Bookmark) expected = {"1 bookmark(s) left out"};
+    if (kind == StoryKind::Button) expected = {"1 button action(s) left out"};
+    EXPECT_EQ(fixed_layout_warnings(sample.doc), expected) << kStoryKindNames[k];
+  }
 }
 
 TEST(HtmlPage, OneSelfContainedPage) {

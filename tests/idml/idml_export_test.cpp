@@ -625,5 +625,32 @@ TEST(IdmlExport, WritesOrNamesEveryStoryKind) {
   }
 }
 
+// What the package writes, the program's own reader takes back: each kind
+// the table calls written opens as that kind, as many as were written; a
+// named one is in the export's warnings. The one exception is a link to an
+// address, which peers read: the reader names it in its own warnings.
+TEST(IdmlExport, ItsReaderTakesBackEveryKindItWrites) {
+  for (std::size_t k = 0; k < kStoryKindCount; ++k) {
+    const StoryKind kind = static_cast<StoryKind>(k);
+    const std::string_view name = kStoryKindNames[k];
+    test::StoryKindSample sample = test::story_kind_sample(kind);
+    const StoryKindCounts written = test::story_kinds_in(sample.doc);
+    ASSERT_GT(written[k], 0u) << name;
+    std::vector<std::string> warnings;
+    auto bytes = export_idml(share(sample.doc), false, &warnings);
+    ASSERT_TRUE(bytes) << name;
+    std::vector<std::string> read_warnings;
+    auto back = import_idml(*bytes, nullptr, &read_warnings);
+    ASSERT_TRUE(back) << name << ": " << back.error().text();
+    if (kind == StoryKind::Hyperlink)
+      EXPECT_EQ(read_warnings, std::vector<std::string>{"IDML import left out 1 URL hyperlink(s)"});
+    else if (kIdmlStoryKinds[k].out == KindOut::Written)
+      EXPECT_EQ(test::story_kinds_in(*back)[k], written[k]) << name;
+    else
+      EXPECT_EQ(warnings, std::vector<std::string>{cat("IDML export left out 1 ", kIdmlStoryKinds[k].what)})
+          << name;
+  }
+}
+
 }  // namespace
 }  // namespace pm

@@ -489,6 +489,36 @@ TEST(IdmlImport, ButtonsLeftOutAreNamed) {
   EXPECT_EQ(warnings, std::vector<std::string>{"IDML import left out 2 button(s) with their actions"});
 }
 
+// A footnote in a table cell is kept, but no layout prints it: the open
+// names it; one in the body is not named.
+TEST(IdmlImport, FootnotesInTableCellsAreNamed) {
+  const auto story = [](std::string_view inside) {
+    return cat("<Story Self=\"st1\"><ParagraphStyleRange><CharacterStyleRange><Content>x</Content>",
+               "<Footnote><ParagraphStyleRange><CharacterStyleRange><Content>body note</Content>"
+               "</CharacterStyleRange></ParagraphStyleRange></Footnote>",
+               "<Table><Row/><Column/><Column/><Cell Name=\"0:0\"><Content>a</Content>", inside,
+               "</Cell><Cell Name=\"1:0\"><Content>b</Content>", inside,
+               "</Cell></Table></CharacterStyleRange></ParagraphStyleRange></Story>");
+  };
+  const std::string note =
+      "<Footnote><ParagraphStyleRange><CharacterStyleRange><Content>cell note</Content>"
+      "</CharacterStyleRange></ParagraphStyleRange></Footnote>";
+  for (const bool in_cells : {false, true}) {
+    std::vector<std::string> warnings;
+    auto doc = import_idml(
+        package({{"designmap.xml", designmap(std::string(kSpread) + story(in_cells ? note : ""))}}), nullptr,
+        &warnings);
+    ASSERT_TRUE(doc) << doc.error().text();
+    const Story& s = *doc->stories.begin()->second;
+    ASSERT_EQ(s.notes.size(), 1u);
+    ASSERT_EQ(s.tables.size(), 1u);
+    EXPECT_EQ(s.tables.begin()->second->cells[1].text.notes.size(), in_cells ? 1u : 0u);
+    const std::string named = "IDML import kept 2 footnote(s) in table cells, which are not printed";
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), named), in_cells ? 1 : 0)
+        << ::testing::PrintToString(warnings);
+  }
+}
+
 TEST(IdmlImport, PageBoundsWhoseSumsOverflowCountAsAbsent) {
   for (std::string_view page :
        {"<Page GeometricBounds=\"-1e308 -1e308 1e308 1e308\"/>",

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "base/utf8.h"
 #include "doc/document.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_new.h"
@@ -103,6 +104,42 @@ inline StoryKindSample story_kind_sample(StoryKind kind) {
   }
   s.doc.nextId += 100;
   return s;
+}
+
+// A table naming every kind, so that the counters of story_kinds.h count
+// them all.
+inline constexpr std::array<StoryKindRow, kStoryKindCount> kEveryKindCounted = [] {
+  std::array<StoryKindRow, kStoryKindCount> rows{};
+  for (std::size_t k = 0; k < kStoryKindCount; ++k)
+    rows[k] = {static_cast<StoryKind>(k), KindOut::Named, "{}"};
+  return rows;
+}();
+
+// Adds how many of each kind `story` holds: its marks and those of its
+// cells and notes, and what rides on its runs and cells.
+inline void add_story_kinds(const Document& doc, const Story& story, StoryKindCounts& counts) {
+  for (std::size_t at = 0; at < story.text.size();) {
+    const utf8::Decoded d = utf8::decode(story.text, at);
+    at += d.size;
+    const StoryKind kind = story_kind_of_mark(d.cp);
+    if (kind != static_cast<StoryKind>(kStoryKindCount)) ++counts[static_cast<std::size_t>(kind)];
+  }
+  count_run_kinds(doc, story, kEveryKindCounted, counts, false);
+  for (const auto& [id, table] : story.tables)
+    for (const Cell& cell : table->cells) {
+      if (cell.graphic) ++counts[static_cast<std::size_t>(StoryKind::CellPicture)];
+      add_story_kinds(doc, cell.text, counts);
+    }
+  for (const auto* notes : {&story.notes, &story.endnotes})
+    for (const Shared<Footnote>& note : *notes) add_story_kinds(doc, note->text, counts);
+}
+
+// How many of each kind the document holds, in its stories and on its items.
+inline StoryKindCounts story_kinds_in(const Document& doc) {
+  StoryKindCounts counts{};
+  for (const auto& [id, story] : doc.stories) add_story_kinds(doc, *story, counts);
+  count_item_kinds(doc, kEveryKindCounted, counts);
+  return counts;
 }
 
 }  // namespace pm::test

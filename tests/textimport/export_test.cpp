@@ -12,6 +12,7 @@
 #include "doc/text/story_ops.h"
 #include "support/story_kind_samples.h"
 #include "textimport/export/text_export.h"
+#include "textimport/rtf/rtf_import.h"
 #include "textimport/tagged/tagged_text.h"
 #include "textimport_fixtures.h"
 
@@ -196,11 +197,65 @@ TEST(TextExport, WritesOrNamesEveryStoryKind) {
       for (const char32_t c : {kMarkAnchor, kMarkXref, kMarkIndex, kMarkObject, kMarkEditorial})
         EXPECT_EQ(out.find(marker_text(c)), std::string::npos) << what;
       EXPECT_EQ(out.find("<0xE1"), std::string::npos) << what;
-      for (const char* code : {"<0xE00B>", "<0xE00C>", "<0xE00D>", "<0xE00E>", "<0xE010>"})
+      for (const char* code :
+           {"<0xE009>", "<0xE00A>", "<0xE00B>", "<0xE00C>", "<0xE00D>", "<0xE00E>", "<0xE00F>", "<0xE010>"})
         EXPECT_EQ(out.find(code), std::string::npos) << what;
       EXPECT_EQ(out.find("\\u-79"), std::string::npos) << what;  // U+E1xx in RTF
       if (kind == StoryKind::Variable) {
         EXPECT_NE(out.find(test::kSampleVariableText), std::string::npos) << what;
+      }
+    }
+}
+
+// What tagged text and RTF write, the program's own reader takes back:
+// each kind a table calls written comes back as that kind, as many as were
+// written; a named one is in the export's warnings. Plain text has no
+// reader: its rows are walked above.
+TEST(TextExport, ItsReaderTakesBackEveryKindItWrites) {
+  using Writer = std::string (*)(const Document&, const Story&, std::vector<std::string>*);
+  using Reader = Result<ImportedText, TextImportError> (*)(std::string_view);
+  const struct {
+    const char* format;
+    const std::array<StoryKindRow, kStoryKindCount>& rows;
+    Writer write;
+    Reader read;
+  } formats[] = {
+      {"rtf", kRtfStoryKinds,
+       [](const Document& d, const Story& s, std::vector<std::string>* w) { return export_rtf(d, s, w); },
+       import_rtf},
+      {"tagged", kTaggedTextStoryKinds,
+       [](const Document& d, const Story& s, std::vector<std::string>* w) {
+         return export_tagged_text(d, s, w);
+       },
+       import_tagged_text},
+  };
+  for (const auto& f : formats)
+    for (std::size_t k = 0; k < kStoryKindCount; ++k) {
+      const StoryKind kind = static_cast<StoryKind>(k);
+      const StoryKindRow& row = f.rows[k];
+      const std::string what = cat(f.format, ": ", kStoryKindNames[k]);
+      const test::StoryKindSample sample = test::story_kind_sample(kind);
+      StoryKindCounts written{};
+      test::add_story_kinds(sample.doc, sample.text(), written);
+      if (row.out == KindOut::NotMet) {
+        EXPECT_EQ(written[k], 0u) << what;
+        continue;
+      }
+      ASSERT_GT(written[k], 0u) << what;
+      std::vector<std::string> warnings;
+      const std::string out = f.write(sample.doc, sample.text(), &warnings);
+      auto back = f.read(out);
+      ASSERT_TRUE(back) << what;
+      if (row.out == KindOut::Written) {
+        StoryKindCounts read{};
+        test::add_story_kinds(sample.doc, back->story, read);
+        EXPECT_EQ(read[k], written[k]) << what << ": " << ::testing::PrintToString(back->story.text);
+        EXPECT_EQ(back->notices, std::vector<std::string>{}) << what;
+      } else {
+        const std::size_t at = row.what.find("{}");
+        const std::string named = cat(row.what.substr(0, at), 1, row.what.substr(at + 2));
+        EXPECT_NE(std::find(warnings.begin(), warnings.end(), named), warnings.end())
+            << what << ": " << ::testing::PrintToString(warnings);
       }
     }
 }
@@ -218,11 +273,13 @@ TEST(TextExport, CellsWriteTheirMarksLikeTheStory) {
   story_insert_table(s, s.text.size(), std::move(t));
   std::vector<std::string> warnings;
   EXPECT_EQ(export_plain_text(doc, s, &warnings), "t\r\nA\tBv1\r\n");
-  EXPECT_EQ(warnings,
-            std::vector<std::string>{"The markers and text of 1 footnote(s) and endnote(s) were left out."});
+  const std::vector<std::string> named{"1 table(s) were written as rows of tab-separated cells.",
+                                       "The markers and text of 1 footnote(s) and endnote(s) were left out.",
+                                       "1 text variable(s) were written as their text."};
+  EXPECT_EQ(warnings, named);
   warnings.clear();
   EXPECT_NE(export_rtf(doc, s, &warnings).find("A\\tab Bv1"), std::string::npos);
-  EXPECT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings, named);
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/strings.h"
 #include "doc/edit/story_ops_tables.h"
 #include "doc/edit/table_ops.h"
+#include "doc/story_marks.h"
+#include "doc/text/outside_text.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_insert.h"
 #include "doc/text/story_ops.h"
@@ -136,15 +139,35 @@ TEST(TaggedExport, FontNamesAndLosses) {
   ASSERT_GE(back.story.chars.size(), 2u);
   EXPECT_EQ(back.story.chars[1].format.over.fontFamily, "ABCD");
   EXPECT_EQ(back.story.chars[1].format.over.fontStyle, "xy");
-  EXPECT_EQ(warnings,
-            (std::vector<std::string>{
-                "1 table(s) were left out: tagged text holds no tables.",
-                "The text of 1 footnote(s) and endnote(s) was left out: tagged text keeps only their "
-                "markers.",
-                "Underline on 1 run(s) was left out: tagged text holds no underline."}));
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "1 table(s) were left out: tagged text holds no tables.",
+                          "The markers and text of 1 footnote(s) and endnote(s) were left out.",
+                          "Underline on 1 run(s) was left out: tagged text holds no underline."}));
+  // Their markers go with them: read back, none is a character from outside.
+  EXPECT_EQ(text.find("<0xE0"), std::string::npos) << text;
+  EXPECT_EQ(back.notices, std::vector<std::string>{});
   warnings.clear();
   (void)export_tagged_text(doc, test::story_of("plain"), &warnings);
   EXPECT_TRUE(warnings.empty());
+}
+
+// The marks that stand alone come back from the writer's own character
+// codes; a mark with a record behind it, a variable's, and any mark written
+// as the character itself are characters from outside: U+FFFD, counted.
+TEST(TaggedImport, TakesBackOnlyTheMarksItsWriterWrites) {
+  std::string own;
+  for (char32_t c = kMarkPageNumber; c <= kMarkPreviousPageNumber; ++c)
+    own += cat("<0xE00", int(c - kMarkPageNumber), ">");  // 0 to 8
+  const ImportedText kept = tagged("<ASCII-WIN>\r\n<ParaStyle:Body>pn[" + own + "] x");
+  std::string marks;
+  for (char32_t c = kMarkPageNumber; c <= kMarkPreviousPageNumber; ++c) marks += marker_text(c);
+  EXPECT_EQ(kept.story.text, "pn[" + marks + "] x");
+  EXPECT_EQ(kept.notices, std::vector<std::string>{});
+  const ImportedText replaced =
+      tagged("<ASCII-WIN>\r\n<0xE009><0xE00A><0xE00F><0xE010><0xE100>\xEE\x80\x80\\\xEE\x80\x81<0xE0FF>");
+  const std::string fffd = "\uFFFD";
+  EXPECT_EQ(replaced.story.text, fffd + fffd + fffd + fffd + fffd + fffd + fffd + "\uE0FF");
+  EXPECT_EQ(replaced.notices, std::vector<std::string>{reserved_marks_warning(7)});
 }
 
 // Each kind of attribute tagged text cannot hold is named with its count;

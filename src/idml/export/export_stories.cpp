@@ -341,9 +341,12 @@ std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story)
         };
         switch (mark - 0x80) {
           case 0x0:
-          case 0x7:
-          case 0x8:
             ace("18");
+            break;
+          case 0x7:
+          case 0x8:  // the current page's number stands in, and is named
+            ace("18");
+            context.left_out(mark == 0x87 ? StoryKind::NextPageNumber : StoryKind::PreviousPageNumber);
             break;
           case 0x1:
             ace("19");

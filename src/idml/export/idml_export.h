@@ -113,8 +113,11 @@ inline constexpr std::array<StoryKindRow, kStoryKindCount> kIdmlStoryKinds{{
     {StoryKind::PageBreak, KindOut::Written},
     {StoryKind::IndentToHere, KindOut::Written},
     {StoryKind::RightIndentTab, KindOut::Written},
-    {StoryKind::NextPageNumber, KindOut::Written},
-    {StoryKind::PreviousPageNumber, KindOut::Written},
+    // The package's page number character is the current page's: the next
+    // and the previous page's number have no form of their own there.
+    {StoryKind::NextPageNumber, KindOut::Named, "next page number(s), written as the current page number"},
+    {StoryKind::PreviousPageNumber, KindOut::Named,
+     "previous page number(s), written as the current page number"},
     {StoryKind::Table, KindOut::Written},
     {StoryKind::Footnote, KindOut::Written},
     {StoryKind::Anchor, KindOut::Written},

@@ -116,6 +116,8 @@ struct IdmlImportContext {
   // What the import leaves out on purpose, for the caller to report.
   std::size_t droppedAnchoredTextFrames = 0;
   std::size_t droppedTextVariables = 0;
+  // Footnotes in table cells are kept, but no layout places them.
+  std::size_t footnotesInCells = 0;
   std::size_t droppedUrlHyperlinks = 0;
   std::size_t droppedPageHyperlinks = 0;
   std::size_t droppedButtons = 0;          // buttons, which carry their actions

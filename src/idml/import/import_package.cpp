@@ -146,6 +146,9 @@ Result<Document, IdmlError> import_idml(std::string_view bytes, IdmlLinkResolver
     left_out(ctx.droppedButtons, "button(s) with their actions");
     left_out(ctx.droppedGeometry, "transform(s) or bound(s) too large to place");
     left_out(xml_elements, "element(s) of the XML structure, whose text is kept");
+    if (ctx.footnotesInCells > 0)
+      warnings->push_back(cat("IDML import kept ", ctx.footnotesInCells,
+                              " footnote(s) in table cells, which are not printed"));
     if (ctx.replacedMarkCharacters > 0)
       warnings->push_back(reserved_marks_warning(ctx.replacedMarkCharacters));
     for (const std::string& link : ctx.missingLinks)

@@ -214,6 +214,7 @@ Table import_table(IdmlImportContext& ctx, const XmlElement& element) {
     const std::uint32_t rs = span("RowSpan"), cs = span("ColumnSpan");
     Cell cell = default_cell();
     cell.text = build_idml_story(ctx, 0, *ce);
+    ctx.footnotesInCells += cell.text.notes.size();
     if (auto fill = find_xml_attribute(*ce, "FillColor")) cell.fill = swatch_ref(ctx, *fill);
     cell.fillTint = story_tint(*ce, "FillTint");
     static constexpr std::array<std::string_view, 4> kInsets{"TopInset", "LeftInset", "BottomInset",

@@ -128,10 +128,9 @@ std::string story_plain_text(const Document& doc, const Story& story, std::span<
           out.append(story.text, at, d.size);
         continue;
       }
-      if (kind_named(rows, kind)) {
-        ++counts[static_cast<std::size_t>(kind)];
-        continue;
-      }
+      // A named kind is counted; what stands in for it is still written
+      // (nothing for a kind left out).
+      if (kind_named(rows, kind)) ++counts[static_cast<std::size_t>(kind)];
       if (kind != StoryKind::Table) {
         out += marks.text(kind, c, at);
         continue;

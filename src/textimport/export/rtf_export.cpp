@@ -159,10 +159,9 @@ std::string export_rtf(const Document& doc, const Story& story, std::vector<std:
           if (ch < 0xE000 || ch > 0xE0FF) rtf_escape(std::string_view(story.text).substr(at, d.size), out);
           continue;
         }
-        if (kind_named(kRtfStoryKinds, kind)) {
-          ++counts[static_cast<std::size_t>(kind)];
-          continue;
-        }
+        // A named kind is counted; what stands in for it is still written
+        // (nothing for a kind left out).
+        if (kind_named(kRtfStoryKinds, kind)) ++counts[static_cast<std::size_t>(kind)];
         if (kind != StoryKind::Table) {
           rtf_escape(marks.text(kind, ch, at), out);
           continue;

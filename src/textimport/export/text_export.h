@@ -19,31 +19,36 @@
 namespace pm {
 
 // What each writer does with each kind of thing story text carries
-// (story_kinds.h): what it leaves out is counted and named in `warnings`
-// when given, the count in place of {} (named rows with the same words give
-// one warning). Text stands in for a text variable's marker and a
-// cross-reference's; no marker is written as it is.
+// (story_kinds.h): what it leaves out, or writes as a text that its reader
+// takes back as text only, is counted and named in `warnings` when given,
+// the count in place of {} (named rows with the same words give one
+// warning). Text stands in for a text variable's marker, a
+// cross-reference's, a page number's ("#") and a right indent tab's (a
+// tab), and rows of cells for a table; no marker is written as it is.
+inline constexpr std::string_view kPageNumbersAsText = "{} page number(s) were written as \"#\".";
+inline constexpr std::string_view kXrefsAsText = "{} cross-reference(s) were written as their text.";
+inline constexpr std::string_view kVariablesAsText = "{} text variable(s) were written as their text.";
 inline constexpr std::string_view kNotesLeftOut =
     "The markers and text of {} footnote(s) and endnote(s) were left out.";
 inline constexpr std::array<StoryKindRow, kStoryKindCount> kPlainTextStoryKinds{{
-    {StoryKind::PageNumber, KindOut::Written},  // as "#"
+    {StoryKind::PageNumber, KindOut::Named, kPageNumbersAsText},
     {StoryKind::Section, KindOut::Named, "{} section marker(s) were left out."},
     {StoryKind::ColumnBreak, KindOut::Named, "{} column break(s) were left out."},
     {StoryKind::FrameBreak, KindOut::Named, "{} frame break(s) were left out."},
     {StoryKind::PageBreak, KindOut::Named, "{} page break(s) were left out."},
     {StoryKind::IndentToHere, KindOut::Named, "{} indent-to-here mark(s) were left out."},
-    {StoryKind::RightIndentTab, KindOut::Written},  // as a tab
-    {StoryKind::NextPageNumber, KindOut::Written},
-    {StoryKind::PreviousPageNumber, KindOut::Written},
-    {StoryKind::Table, KindOut::Written},  // rows of tab-separated cells
+    {StoryKind::RightIndentTab, KindOut::Named, "{} right indent tab(s) were written as tabs."},
+    {StoryKind::NextPageNumber, KindOut::Named, kPageNumbersAsText},
+    {StoryKind::PreviousPageNumber, KindOut::Named, kPageNumbersAsText},
+    {StoryKind::Table, KindOut::Named, "{} table(s) were written as rows of tab-separated cells."},
     {StoryKind::Footnote, KindOut::Named, kNotesLeftOut},
     {StoryKind::Anchor, KindOut::Named, "{} text anchor(s) were left out."},
-    {StoryKind::Xref, KindOut::Written},  // its text, the page unknown
+    {StoryKind::Xref, KindOut::Named, kXrefsAsText},
     {StoryKind::Index, KindOut::Named, "{} index marker(s) were left out."},
     {StoryKind::Object, KindOut::Named, "{} anchored object(s) were left out."},
     {StoryKind::Endnote, KindOut::Named, kNotesLeftOut},
     {StoryKind::Editorial, KindOut::Named, "{} editorial note(s) were left out."},
-    {StoryKind::Variable, KindOut::Written},  // its text
+    {StoryKind::Variable, KindOut::Named, kVariablesAsText},
     {StoryKind::CellPicture, KindOut::Named, "{} picture(s) in table cells were left out."},
     {StoryKind::Condition, KindOut::Named,
      "The conditions of {} run(s) were left out; text under hidden conditions is not written."},

@@ -135,12 +135,12 @@ std::string export_tagged_text(const Document& doc, const Story& story, std::vec
         const StoryKind kind = story_kind_of_mark(d.cp);
         if (kind != static_cast<StoryKind>(kStoryKindCount)) {
           if (kind_named(kTaggedTextStoryKinds, kind)) {
+            // A variable and a cross-reference go as their text; any other
+            // named kind's marker goes with it: the reader would take it
+            // for a character from outside.
             ++counts[static_cast<std::size_t>(kind)];
-            // Only a table's and a note's markers stay, as their warnings say.
-            if (kind != StoryKind::Table && kind != StoryKind::Footnote && kind != StoryKind::Endnote)
-              continue;
-          } else if (kind == StoryKind::Variable || kind == StoryKind::Xref) {
-            tagged_chars(marks.text(kind, d.cp, at), out);
+            if (kind == StoryKind::Variable || kind == StoryKind::Xref)
+              tagged_chars(marks.text(kind, d.cp, at), out);
             continue;
           }
         }

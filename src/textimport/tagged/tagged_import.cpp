@@ -16,6 +16,15 @@ namespace pm {
 
 namespace {
 
+// The reader looks for marks at the lead byte EE, which U+E000 to U+EFFF
+// have in UTF-8.
+constexpr bool marks_led_by_ee() {
+  for (const StoryMarkRange& r : kStoryMarkRanges)
+    if (r.first < 0xE000 || r.last > 0xEFFF) return false;
+  return true;
+}
+static_assert(marks_led_by_ee(), "every mark is three UTF-8 bytes led by EE");
+
 struct TaggedRun {
   std::string text;
   CharFormat format;
@@ -84,6 +93,7 @@ Result<ImportedText, TextImportError> import_tagged_text(std::string_view bytes)
   NameList para_names;
   NameList char_names;
   std::uint32_t dropped = 0;
+  std::size_t replaced = 0;           // marks from the file, each now U+FFFD
   std::optional<std::uint32_t> high;  // a high surrogate tag waiting for its pair
 
   auto add_text = [&](std::string_view s) {
@@ -125,8 +135,13 @@ Result<ImportedText, TextImportError> import_tagged_text(std::string_view bytes)
       } else if (code >= 0xD800 && code <= 0xDBFF) {
         if (high) add_text("");
         high = code;
+      } else if (code >= 0xDC00 && code <= 0xDFFF) {
+        add_text("\uFFFD");
+      } else if (is_reserved_mark(code) && !is_tagged_own_mark(code)) {
+        ++replaced;
+        add_text("\uFFFD");
       } else {
-        add_text(code >= 0xDC00 && code <= 0xDFFF ? std::string("\uFFFD") : utf8::encode(code));
+        add_text(utf8::encode(code));
       }
     } else if (name == "ParaStyle") {
       const std::string_view v = trim_unicode_space(value);
@@ -161,6 +176,20 @@ Result<ImportedText, TextImportError> import_tagged_text(std::string_view bytes)
     }
   };
 
+  // A character as it stands in the file is outside text: a mark there
+  // becomes U+FFFD; only the writer's own code tags above bring marks.
+  const auto add_literal = [&](std::size_t at) {
+    const utf8::Decoded d = utf8::decode(text, at);
+    // Every mark is three UTF-8 bytes led by EE.
+    if (static_cast<unsigned char>(text[at]) == 0xEE && is_reserved_mark(d.cp)) {
+      ++replaced;
+      add_text("\uFFFD");
+    } else {
+      add_text(std::string_view(text).substr(at, d.size));
+    }
+    return d.size;
+  };
+
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n) {
@@ -187,17 +216,13 @@ Result<ImportedText, TextImportError> import_tagged_text(std::string_view bytes)
       i = end < n ? end + 1 : n;
     } else if (c == '\\') {
       if (i + 1 < n) {
-        const std::size_t len = utf8::decode(text, i + 1).size;
-        add_text(std::string_view(text).substr(i + 1, len));
-        i += 1 + len;
+        i += 1 + add_literal(i + 1);
       } else {
         add_text("\\");
         ++i;
       }
     } else {
-      const std::size_t len = utf8::decode(text, i).size;
-      add_text(std::string_view(text).substr(i, len));
-      i += len;
+      i += add_literal(i);
     }
   }
 
@@ -205,13 +230,9 @@ Result<ImportedText, TextImportError> import_tagged_text(std::string_view bytes)
   ImportedText out;
   if (dropped > 0) out.notices.push_back(cat(dropped, " formatting tag(s) not kept"));
   Story story = story_new(0);
-  std::size_t replaced = 0;
   for (std::size_t k = 0; k < paras.size(); ++k) {
     if (k > 0) import_append_text(story, "\n", last_run_format(story));
-    for (TaggedRun& run : paras[k].runs) {
-      replaced += replace_reserved_marks(run.text);
-      import_append_text(story, run.text, run.format);
-    }
+    for (TaggedRun& run : paras[k].runs) import_append_text(story, run.text, run.format);
     if (!paras[k].style.empty())
       story.paras.edit_at(story.paras.size() - 1, [&](ParaFormat& f) { f.style = paras[k].style; });
   }

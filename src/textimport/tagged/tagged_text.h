@@ -12,6 +12,7 @@
 #include "doc/document.h"
 #include "doc/story.h"
 #include "doc/story_kinds.h"
+#include "doc/text/outside_text.h"
 #include "textimport/imported_text.h"
 
 namespace pm {
@@ -22,14 +23,21 @@ std::string decode_tagged_text(std::string_view bytes);
 // The data begins, after white space in its first 64 bytes, with a header
 // tag ("<ASCII-", "<UNICODE-" or "<ANSI-").
 bool is_tagged_text(std::string_view bytes);
+// The marks the writer puts as character-code tags and the reader takes
+// back as marks: those that stand alone, with no record behind them (page
+// numbers, the section name, breaks, indents). Any other mark in the file,
+// and every mark written as the character itself, becomes U+FFFD, counted.
+// A variable's marker is not one of them: its number is the document's.
+inline bool is_tagged_own_mark(char32_t c) { return is_mark_without_record(c) && c < kMarkFirstVariable; }
 // Tags not kept are counted in one notice. Fails only past the paragraph
 // cap.
 Result<ImportedText, TextImportError> import_tagged_text(std::string_view bytes);
 
-// What tagged text does with each kind (see text_export.h): the breaks,
-// page numbers and other marks of their own it writes as character codes,
-// which it reads back; a table's and a note's markers stay, their content
-// is named.
+// What tagged text does with each kind (see text_export.h): the marks
+// that stand alone (page numbers, the section name, breaks, indents) it
+// writes as the program's own character codes, which its reader takes back
+// (is_tagged_own_mark); every other kind it leaves out is named, a table's
+// and a note's marker with its content.
 inline constexpr std::array<StoryKindRow, kStoryKindCount> kTaggedTextStoryKinds{{
     {StoryKind::PageNumber, KindOut::Written},
     {StoryKind::Section, KindOut::Written},
@@ -42,15 +50,15 @@ inline constexpr std::array<StoryKindRow, kStoryKindCount> kTaggedTextStoryKinds
     {StoryKind::PreviousPageNumber, KindOut::Written},
     {StoryKind::Table, KindOut::Named, "{} table(s) were left out: tagged text holds no tables."},
     {StoryKind::Footnote, KindOut::Named,
-     "The text of {} footnote(s) and endnote(s) was left out: tagged text keeps only their markers."},
+     "The markers and text of {} footnote(s) and endnote(s) were left out."},
     {StoryKind::Anchor, KindOut::Named, "{} text anchor(s) were left out."},
-    {StoryKind::Xref, KindOut::Written},  // its text, the page unknown
+    {StoryKind::Xref, KindOut::Named, "{} cross-reference(s) were written as their text."},
     {StoryKind::Index, KindOut::Named, "{} index marker(s) were left out."},
     {StoryKind::Object, KindOut::Named, "{} anchored object(s) were left out."},
     {StoryKind::Endnote, KindOut::Named,
-     "The text of {} footnote(s) and endnote(s) was left out: tagged text keeps only their markers."},
+     "The markers and text of {} footnote(s) and endnote(s) were left out."},
     {StoryKind::Editorial, KindOut::Named, "{} editorial note(s) were left out."},
-    {StoryKind::Variable, KindOut::Written},  // its text
+    {StoryKind::Variable, KindOut::Named, "{} text variable(s) were written as their text."},
     {StoryKind::CellPicture, KindOut::Named, "{} picture(s) in table cells were left out."},
     {StoryKind::Condition, KindOut::Named,
      "The conditions of {} run(s) were left out; text under hidden conditions is not written."},

@@ -290,15 +290,6 @@ std::vector<std::string> page_texts(const Document& doc, ComposeCache& cache, st
   return texts;
 }
 
-// The fixed-layout book's pages are pictures: what they cannot carry is named.
-std::vector<std::string> fixed_layout_losses(const Document& doc) {
-  std::vector<std::string> out;
-  if (!doc.hyperlinks.empty())
-    out.push_back(cat(doc.hyperlinks.size(),
-                      " hyperlink(s) are plain text in the fixed-layout book: its pages are pictures"));
-  return out;
-}
-
 // {path, bytes, warnings} after writing the book to `path`; {base64, bytes,
 // warnings} without one.
 CommandResult deliver_epub(const std::optional<std::string>& path, const std::string& bytes,
@@ -343,7 +334,7 @@ CommandResult export_epub(Engine& engine, const Value& args, std::string_view id
       }
     }
     book = export_epub_fixed_layout(doc, pages, options);
-    warnings = fixed_layout_losses(doc);
+    warnings = fixed_layout_warnings(doc);
   } else {
     if (flag(args, "cover")) {
       std::vector<Bytes> cover = render_epub_pages(doc, cache, {0});
