@@ -4,8 +4,12 @@
 // a folder or a huge file planted at any such name changes no file of the
 // user's, hangs nothing, and what was passed over is said.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -25,6 +29,7 @@
 #include "engine/output_files.h"
 #include "engine/recovery.h"
 #include "engine/recovery_entry.h"
+#include "platform/loopback.h"
 #include "platform/private_dir.h"
 #include "platform/regular_file.h"
 
@@ -48,8 +53,8 @@ std::string tail_of(const fs::path& p, std::size_t n) {
   return out;
 }
 
-enum class Hostile { Nothing, UserLink, Fifo, Folder, ZeroLink, Huge };
-constexpr Hostile kHostile[] = {Hostile::Nothing, Hostile::UserLink, Hostile::Fifo,
+enum class Hostile { Nothing, UserLink, HardLink, Fifo, Folder, ZeroLink, Huge };
+constexpr Hostile kHostile[] = {Hostile::Nothing, Hostile::UserLink, Hostile::HardLink, Hostile::Fifo,
                                 Hostile::Folder,  Hostile::ZeroLink, Hostile::Huge};
 const char* name_of(Hostile h) {
   switch (h) {
@@ -57,6 +62,8 @@ const char* name_of(Hostile h) {
       return "nothing";
     case Hostile::UserLink:
       return "a link to the user's file";
+    case Hostile::HardLink:
+      return "a hard link to the user's file";
     case Hostile::Fifo:
       return "a pipe";
     case Hostile::Folder:
@@ -92,6 +99,9 @@ struct Site {
   // The file the write makes, and what it must end with ("" for any bytes).
   std::function<fs::path(const Tree&, const Engine&)> written_at;
   std::string ends_with;
+  // A symbolic link at the name is the user's way to keep the file
+  // elsewhere: its file is written, as a save writes one (settings).
+  bool through_link = false;
 };
 
 fs::path report_folder(const Tree& t) {
@@ -152,7 +162,7 @@ std::vector<Site> sites() {
   };
   const auto saved = at([](const Tree& t, const Engine&) { return t.docs / "doc.txt"; });
   return {
-      {"settings", settings_file, store, settings_file, R"({"site":"settings"})"},
+      {"settings", settings_file, store, settings_file, R"({"site":"settings"})", true},
       {"settings, the temporary name they once had",
        at([](const Tree& t, const Engine&) { return t.settings / "ui.json.new"; }), store, settings_file,
        R"({"site":"settings"})"},
@@ -231,6 +241,9 @@ void plant(Hostile h, const fs::path& at, const fs::path& precious) {
     case Hostile::UserLink:
       fs::create_symlink(precious, at);
       break;
+    case Hostile::HardLink:
+      fs::create_hard_link(precious, at);
+      break;
     case Hostile::Fifo:
       ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
       break;
@@ -281,6 +294,12 @@ TEST_F(OwnFiles, NoSiteWritesThroughWhatStandsAtItsName) {
       const std::string answered = site.write(t, engine);
       const std::string said = answered + ::testing::internal::GetCapturedStderr();
 
+      if (site.through_link && h == Hostile::UserLink) {
+        // The link stays, and the file it leads to is the one written.
+        EXPECT_EQ(fs::read_symlink(planted), t.precious);
+        EXPECT_EQ(slurp(t.precious), site.ends_with);
+        continue;
+      }
       EXPECT_EQ(slurp(t.precious), "the user's");
       const fs::file_status st = fs::symlink_status(planted);
       if (h == Hostile::Fifo) {
@@ -348,6 +367,67 @@ TEST_F(OwnFiles, TheStartReadsNoLinkAsItsOwnFile) {
   // A new document takes no number a name in the folder holds.
   add_document(engine, doc_slot_new(Document{}));
   EXPECT_GT(engine.docs.back().uid, 8u);
+}
+
+// The program itself, with a hard link to a file of the user's at each name
+// a start writes (the log, both settings files, the start-up report): a
+// start that runs and ends, and one whose window cannot open, leave the
+// user's file as it was, and the log is written all the same.
+TEST_F(OwnFiles, AStartLeavesAHardLinkedFileOfTheUsersAsItWas) {
+  const struct {
+    const char* what;
+    const char* driver;
+  } starts[] = {{"a start that runs and ends", "offscreen"},
+                {"a start whose window cannot open", "no-such-driver"}};
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.what);
+    const fs::path root = base_ / start.driver;
+    const fs::path own = root / "Kestrova Dive Ridider";
+    const fs::path precious = root / "home" / "precious.txt";
+    const fs::path report = root /
+                            cat("Kestrova-Book-Edition-", static_cast<unsigned long long>(::geteuid())) /
+                            "Kestrova-Book-Edition-startup-error.txt";
+    const fs::path names[] = {own / "Logs" / "startup.log", own / "ui.json", own / "prefs.json", report};
+    fs::create_directories(precious.parent_path());
+    std::ofstream(precious) << "the user's";
+    for (const fs::path& name : names) {
+      fs::create_directories(name.parent_path());
+      fs::create_hard_link(precious, name);
+    }
+    fs::permissions(report.parent_path(), fs::perms::owner_all, fs::perm_options::replace);
+    std::vector<std::string> env = {"APPDATA=" + root.string(), "TMPDIR=" + root.string(),
+                                    "HOME=" + root.string(),    cat("SDL_VIDEODRIVER=", start.driver),
+                                    "PATH=/nonexistent",        "LP_NUM_THREADS=2"};
+    std::vector<char*> cenv;
+    for (std::string& e : env) cenv.push_back(e.data());
+    cenv.push_back(nullptr);
+    std::string program = PM_KESTROVA, control = "--control";
+    std::string port = cat(platform::LoopbackListener::bind(0).value().port());
+    char* argv[] = {program.data(), control.data(), port.data(), nullptr};
+    const fs::path err = root / "err.txt";
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    ASSERT_EQ(::posix_spawn(&pid, argv[0], &fa, nullptr, argv, cenv.data()), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    // Running once it listens; then asked to end, as a user closing it is.
+    int status = 0;
+    for (int i = 0; i < 600 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) {
+      if (slurp(err).find("listening on") != std::string::npos) {
+        ::kill(pid, SIGTERM);
+        (void)::waitpid(pid, &status, 0);
+        break;
+      }
+      ::usleep(50'000);
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << slurp(err);
+    EXPECT_EQ(WEXITSTATUS(status), std::string_view(start.driver) == "offscreen" ? 0 : 1) << slurp(err);
+    EXPECT_EQ(slurp(precious), "the user's");
+    EXPECT_NE(slurp(names[0]).find("Starting application"), std::string::npos);
+    EXPECT_EQ(slurp(names[0]).find("the user's"), std::string::npos);
+  }
 }
 
 // Every call in src/ that opens or makes a file for writing, by file: a
