@@ -332,7 +332,7 @@ TEST_F(OwnFiles, NoSiteWritesThroughWhatStandsAtItsName) {
 
 // Readers of the program's own folders follow no link: a copy, description
 // or mark that is a link to a file of the user's is not read as the
-// program's, and the start says so and leaves it.
+// program's; a copy beside its own description is named and left.
 TEST_F(OwnFiles, TheStartReadsNoLinkAsItsOwnFile) {
   const Tree t(base_);
   fs::create_directories(t.precious.parent_path());
@@ -344,11 +344,15 @@ TEST_F(OwnFiles, TheStartReadsNoLinkAsItsOwnFile) {
     doc.title = "The user's own";
     add_document(engine, doc_slot_new(doc));
     engine.docs.front().document = share(Document(doc));
-    ASSERT_TRUE(save_recovery_entries(engine, t.root));
-    fs::rename(recovery_entry_path(t.root, engine.docs.front().uid, "pressmere"), t.precious);
+    ASSERT_TRUE(save_recovery_entries(engine, t.root / "made"));
+    fs::rename(recovery_entry_path(t.root / "made", engine.docs.front().uid, "pressmere"), t.precious);
   }
+  const std::string described = R"({"path":null,"saved":1,"title":"Seven"})";
   fs::create_symlink(t.precious, t.recovery / "7.pressmere");
-  fs::create_symlink(t.precious, t.recovery / "7.json");
+  std::ofstream(t.recovery / "7.json") << described;
+  fs::copy_file(t.precious, t.recovery / "9.pressmere");
+  std::ofstream(t.root / "description") << described;
+  fs::create_symlink(t.root / "description", t.recovery / "9.json");
   std::ofstream(t.root / "mark") << R"({"title":"Not a mark of the program's"})";
   fs::create_symlink(t.root / "mark", t.recovery / "8.unsaved");
   const std::string before = slurp(t.precious);
@@ -362,11 +366,13 @@ TEST_F(OwnFiles, TheStartReadsNoLinkAsItsOwnFile) {
   ASSERT_EQ(reopened.warnings.size(), 1u);
   EXPECT_NE(reopened.warnings[0].find("a symbolic link"), std::string::npos) << reopened.warnings[0];
   EXPECT_EQ(slurp(t.precious), before);
-  for (const char* stays : {"7.pressmere", "7.json", "8.unsaved"})
+  for (const char* stays : {"7.pressmere", "9.json", "8.unsaved"})
     EXPECT_TRUE(fs::is_symlink(t.recovery / stays)) << stays;
+  EXPECT_EQ(slurp(t.recovery / "7.json"), described);
+  EXPECT_EQ(slurp(t.recovery / "9.pressmere"), before);
   // A new document takes no number a name in the folder holds.
   add_document(engine, doc_slot_new(Document{}));
-  EXPECT_GT(engine.docs.back().uid, 8u);
+  EXPECT_GT(engine.docs.back().uid, 9u);
 }
 
 // The program itself, with a hard link to a file of the user's at each name
