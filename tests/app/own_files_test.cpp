@@ -32,6 +32,7 @@
 #include "platform/loopback.h"
 #include "platform/private_dir.h"
 #include "platform/regular_file.h"
+#include "ui/i18n/translate.h"
 
 namespace pm {
 namespace {
@@ -375,6 +376,55 @@ TEST_F(OwnFiles, TheStartReadsNoLinkAsItsOwnFile) {
   EXPECT_GT(engine.docs.back().uid, 9u);
 }
 
+// The missed-translations record, in a fresh process each (it reads its
+// name once): what stands at its name is written through never, a hard
+// link is replaced by the program's own file, and a pipe or a folder stays.
+TEST_F(OwnFiles, TheMissedTranslationsRecordWritesNoFileItDidNotMake) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const bool child = std::getenv("PM_TEST_OWN_MISSES") != nullptr;
+  std::size_t cell = 0;
+  for (const Hostile h : kHostile) {
+    SCOPED_TRACE(name_of(h));
+    const fs::path root = base_ / cat("misses-", cell++);
+    const fs::path file = root / "misses.txt", precious = root / "precious.txt";
+    if (!child) {
+      fs::create_directories(root);
+      std::ofstream(precious) << "the user's";
+      plant(h, file, precious);
+      ::setenv("KVBE_I18N_MISSES", file.c_str(), 1);
+      ::setenv("PM_TEST_OWN_MISSES", "1", 1);
+    }
+    EXPECT_EXIT(
+        {
+          record_translation_miss("Zorbulate the frame");
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    if (child) continue;
+    EXPECT_EQ(slurp(precious), "the user's");
+    const fs::file_type now = fs::symlink_status(file).type();
+    switch (h) {
+      case Hostile::Nothing:
+      case Hostile::HardLink:
+      case Hostile::Huge:
+        EXPECT_EQ(slurp(file), "\"Zorbulate the frame\"\n");
+        break;
+      case Hostile::UserLink:
+      case Hostile::ZeroLink:
+        EXPECT_EQ(now, fs::file_type::symlink);
+        break;
+      case Hostile::Fifo:
+        EXPECT_EQ(now, fs::file_type::fifo);
+        break;
+      case Hostile::Folder:
+        EXPECT_EQ(slurp(file / "inside"), "kept");
+        break;
+    }
+  }
+  ::unsetenv("KVBE_I18N_MISSES");
+  ::unsetenv("PM_TEST_OWN_MISSES");
+}
+
 // The program itself, with a hard link to a file of the user's at each name
 // a start writes (the log, both settings files, the start-up report): a
 // start that runs and ends, and one whose window cannot open, leave the
@@ -436,10 +486,13 @@ TEST_F(OwnFiles, AStartLeavesAHardLinkedFileOfTheUsersAsItWas) {
   }
 }
 
-// Every call in src/ that opens or makes a file for writing, by file: a
-// new one without a row here (and in the table above, when the program
-// names its file) fails. The user's own files (a save or export to a path
-// the user chose) go through `write_file_replacing` or `write_file_bytes`.
+// Every call in src/ that creates, writes, renames, links, changes the mode
+// of or deletes a file or a folder, and every one that starts a program, by
+// file: a new one without a row here (and in the table above, when the
+// program names its file) fails. The user's own files (a save or export to
+// a path the user chose) go through `write_file_replacing` or
+// `write_file_bytes`; what the program names goes through
+// `write_own_file`, in a folder of its own.
 TEST(OwnFilesSites, EveryWriteCallHasARow) {
   fs::path src;
   for (const fs::path& base : {fs::current_path(), fs::path(PM_TEST_SOURCE_DIR)})
@@ -448,56 +501,85 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
       break;
     }
   ASSERT_FALSE(src.empty());
-  // The calls that open or make a file for writing; a token counts where
-  // no letter, digit or '_' stands before it.
-  const char* const calls[] = {"std::ofstream",
-                               "std::fstream",
-                               "fopen(",
-                               "_wfopen(",
-                               "O_WRONLY",
-                               "O_RDWR",
-                               "O_CREAT",
-                               "CreateFileW",
-                               "memfd_create",
-                               "write_file_synced(",
-                               "write_own_file(",
-                               "write_own_file_via(",
-                               "append_to_regular_file(",
-                               "write_file_replacing(",
-                               "write_file_via(",
-                               "write_files_replacing(",
-                               "write_file_bytes("};
-  // file → calls, and what they write.
+  // A token counts where no letter, digit, '_' or '>' stands before it (so
+  // `Strict<T>::open(` and `create_symlink(` are not `::open(` and
+  // `symlink(`); comments and includes are passed over.
+  const char* const calls[] = {
+      // Opened or made for writing.
+      "ofstream", "wofstream", "fstream", "wfstream", "fopen(", "_wfopen(", "freopen(", "_wfreopen(",
+      "O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND", "::open(", "openat(", "creat(", "CreateFileW",
+      "CreateFile2", "memfd_create", "SDL_RWFromFile",
+      // The program's own ways of writing.
+      "write_file_synced(", "write_own_file(", "write_own_file_via(", "append_own_file(",
+      "write_file_replacing(", "write_file_via(", "write_files_replacing(", "write_file_bytes(",
+      // Renamed or deleted.
+      "rename(", "renameat(", "MoveFile", "fs::remove(", "filesystem::remove(", "::remove(", "std::remove(",
+      "remove_all(", "unlink(", "unlinkat(", "rmdir(", "DeleteFile", "RemoveDirectory",
+      "remove_save_leftover(",
+      // Copied or linked.
+      "copy_file(", "fs::copy(", "filesystem::copy(", "CopyFile", "create_symlink(", "create_hard_link(",
+      "create_directory_symlink(", "symlink(", "symlinkat(", "::link(", "linkat(", "CreateSymbolicLink",
+      "CreateHardLink",
+      // Its mode, owner, size or times changed.
+      "fs::permissions(", "filesystem::permissions(", "chmod(", "fchmod(", "fchmodat(", "chown(", "fchown(",
+      "lchown(", "resize_file(", "truncate(", "ftruncate(", "utimensat(", "futimens(",
+      // Folders, pipes and temporary files made.
+      "create_directories(", "create_directory(", "mkdir(", "mkdirat(", "_wmkdir(", "CreateDirectory",
+      "make_private_folder(", "private_temp_folder(", "mkfifo(", "mknod(", "mkstemp(", "mkostemp(",
+      "mkdtemp(", "tmpfile(", "tmpnam(", "mktemp(",
+      // Programs started.
+      "system(", "_wsystem(", "popen(", "_wpopen(", "posix_spawn(", "posix_spawnp(", "execv", "execl",
+      "fork(", "vfork(", "CreateProcess", "ShellExecute", "run_program(", "start_program("};
+  // file → calls, and what they do.
   const std::map<std::string, std::pair<int, const char*>> rows = {
       // The one way for the files the program names (the table above).
-      {"platform/regular_file.h", {3, "write_own_file, its temporary-name form, appends to a log"}},
-      {"platform/regular_file_posix.cpp", {6, "write_own_file: a new temporary file, renamed over"}},
-      {"platform/regular_file_win.cpp", {7, "the same on Windows"}},
+      {"platform/regular_file.h",
+       {4, "write_own_file and its forms, the log's append, a save's leftover removed"}},
+      {"platform/regular_file_posix.cpp",
+       {14,
+        "reads opened O_RDONLY; write_own_file: a new temporary file, renamed over, removed when the rename "
+        "fails; the log's append reads then writes through write_own_file; a leftover removed through no "
+        "link"}},
+      {"platform/regular_file_win.cpp", {11, "the same on Windows"}},
       {"platform/synced_file.h", {1, "a new file only (O_EXCL, O_NOFOLLOW), synced"}},
-      {"platform/synced_file_posix.cpp", {3, "the same"}},
+      {"platform/synced_file_posix.cpp", {5, "the same; the folder opened read-only to sync it"}},
       {"platform/synced_file_win.cpp", {2, "the same on Windows (CREATE_NEW)"}},
-      {"app/settings/settings_store.cpp", {1, "ui.json, prefs.json: settings"}},
-      {"app/startup.cpp", {2, "startup.log; the start-up report"}},
-      {"engine/recovery.cpp", {4, "recovery copy and description, mark, note of a save"}},
-      {"images/svg.cpp", {2, "the compiled-in fonts for SVG: memory, else the user's own temporary folder"}},
+      {"platform/private_dir.h", {2, "the program's own folders, 0700"}},
+      {"platform/private_dir_posix.cpp",
+       {7, "mkdir 0700, opened with O_NOFOLLOW, its mode narrowed only when it is the user's own folder"}},
+      {"platform/private_dir_win.cpp", {4, "the same on Windows"}},
+      {"app/settings/settings_store.cpp",
+       {3, "ui.json, prefs.json: their folder, an unreadable regular file set aside, the new file"}},
+      {"app/startup.cpp",
+       {5,
+        "the log's folder, startup.log, the start-up report in its private folder; zenity, its text one "
+        "argument"}},
+      {"engine/recovery.cpp",
+       {15,
+        "recovery copy and description, mark, note of a save; removed: a note of ours, its leftover, the "
+        "program's own marks and half-written copies"}},
+      {"engine/recovery_entry.cpp", {1, "an entry's files, each only when the program wrote it"}},
+      {"images/svg.cpp", {3, "the compiled-in fonts for SVG: memory, else the user's own temporary folder"}},
       {"ui/i18n/translate.cpp", {1, "texts without French, to the file KVBE_I18N_MISSES names (appended)"}},
       // The user's files: saves and exports to a path the user chose, through a
       // new temporary file beside it (a site above).
       {"engine/output_files.h", {4, "write_file_replacing and its forms"}},
-      {"engine/output_files.cpp", {8, "the same"}},
+      {"engine/output_files.cpp",
+       {14, "the same: its temporary files (made O_EXCL), renamed over, removed when the write fails"}},
       {"platform/file_dialogs.h", {1, "write_file_bytes: an export the user names"}},
       {"platform/file_dialogs.cpp", {1, "the same"}},
-      {"platform/host_files_posix.cpp", {2, "the same"}},
-      {"platform/host_files_win.cpp", {3, "the same on Windows"}},
+      {"platform/host_files_posix.cpp", {4, "the same: a new temporary file, renamed over, removed if made"}},
+      {"platform/host_files_win.cpp", {5, "the same on Windows"}},
       {"engine/cmd/book/book.cpp", {3, "a book and its export"}},
       {"engine/cmd/file/file_doc.cpp", {3, "saves"}},
       {"engine/cmd/file/snippets.cpp", {1, "a snippet export"}},
       {"engine/cmd/kestrova/folded.cpp", {1, "the folded PDF"}},
       {"engine/cmd/library/library.cpp", {1, "a library the user saves"}},
       {"engine/cmd/links/edit_original.cpp",
-       {1, "a picture copy for editing, at a free name beside the document"}},
+       {3, "a picture copy for editing, at a free name in a folder beside the document or the user's own"}},
       {"engine/cmd/output/output.cpp", {4, "exports"}},
-      {"engine/cmd/output/package.cpp", {5, "a package, in the folder the user chose"}},
+      {"engine/cmd/output/package.cpp",
+       {6, "a package, in the folder the user chose (refused unless empty)"}},
       {"engine/cmd/style/swatch_commands.cpp", {1, "a swatch exchange file"}},
       {"engine/cmd/xml/xml_commands.cpp", {1, "an XML export"}},
       {"ui/actions/file_actions.cpp", {1, "an export through the save dialog"}},
@@ -505,6 +587,18 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
       {"ui/edition/folded_dialog.cpp", {1, "the folded PDF, through the save dialog"}},
       {"ui/edition/image_references.cpp", {1, "the picture references, through the save dialog"}},
       {"ui/export/export_flows.cpp", {1, "exports through the save dialog"}},
+      // Programs, each given its arguments one by one: no shell reads them.
+      {"platform/process.h", {1, "run_program"}},
+      {"platform/process_posix.cpp", {2, "run_program: posix_spawnp with an argument list"}},
+      {"platform/process_win.cpp", {1, "the same on Windows"}},
+      {"platform/process_wait.h", {2, "start_program: a program the user waits on"}},
+      {"platform/process_wait_posix.cpp", {2, "the same: posix_spawnp, its input /dev/null"}},
+      {"platform/process_wait_win.cpp", {2, "the same on Windows"}},
+      {"engine/cmd/output/print.cpp",
+       {2, "lpstat, lp: the PDF on its input, options as their own arguments"}},
+      {"images/decoder.cpp", {1, "the picture decoder, the program's own, under limits"}},
+      {"ui/actions/edit_original.cpp", {1, "the user's editor for a picture"}},
+      {"ui/shared/web_addresses.cpp", {1, "xdg-open for a checked web or mail address"}},
   };
   std::map<std::string, int> found;
   for (const auto& e : fs::recursive_directory_iterator(src)) {
@@ -514,10 +608,13 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
     std::string line;
     while (std::getline(in, line)) {
       const auto first = line.find_first_not_of(" \t");
-      if (first != std::string::npos && line.compare(first, 2, "//") == 0) continue;
+      if (first != std::string::npos &&
+          (line.compare(first, 2, "//") == 0 || line.compare(first, 8, "#include") == 0))
+        continue;
       for (const char* token : calls)
         for (auto at = line.find(token); at != std::string::npos; at = line.find(token, at + 1))
-          if (at == 0 || !(std::isalnum(static_cast<unsigned char>(line[at - 1])) || line[at - 1] == '_'))
+          if (at == 0 || !(std::isalnum(static_cast<unsigned char>(line[at - 1])) || line[at - 1] == '_' ||
+                           line[at - 1] == '>'))
             ++found[fs::relative(e.path(), src).generic_string()];
     }
   }
