@@ -470,13 +470,19 @@ TEST_F(OwnFiles, AStartLeavesAHardLinkedFileOfTheUsersAsItWas) {
     posix_spawn_file_actions_destroy(&fa);
     // Running once it listens; then asked to end, as a user closing it is.
     int status = 0;
-    for (int i = 0; i < 600 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) {
-      if (slurp(err).find("listening on") != std::string::npos) {
+    bool ended = false;
+    for (int i = 0; i < 1200 && !ended; ++i) {
+      ended = ::waitpid(pid, &status, WNOHANG) == pid;
+      if (!ended && slurp(err).find("listening on") != std::string::npos) {
         ::kill(pid, SIGTERM);
-        (void)::waitpid(pid, &status, 0);
-        break;
+        ended = ::waitpid(pid, &status, 0) == pid;
       }
-      ::usleep(50'000);
+      if (!ended) ::usleep(50'000);
+    }
+    if (!ended) {
+      ::kill(pid, SIGKILL);
+      (void)::waitpid(pid, &status, 0);
+      FAIL() << "the program neither listened nor ended within a minute: " << slurp(err);
     }
     ASSERT_TRUE(WIFEXITED(status)) << slurp(err);
     EXPECT_EQ(WEXITSTATUS(status), std::string_view(start.driver) == "offscreen" ? 0 : 1) << slurp(err);
