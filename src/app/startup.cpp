@@ -31,6 +31,9 @@ std::thread::id g_main_thread;
 PanicHook g_previous_hook = nullptr;
 std::terminate_handler g_previous_terminate = nullptr;
 
+// The start-up log keeps its last entries up to this size.
+constexpr std::uint64_t kStartupLogKept = std::uint64_t{1} << 20;
+
 std::mutex& log_mutex() {
   static auto* m = new std::mutex;
   return *m;
@@ -155,8 +158,12 @@ void append_startup_log(std::string_view text) {
   std::error_code ec;
   fs::create_directories(path->parent_path(), ec);
   std::lock_guard lock(log_mutex());
-  if (!platform::append_to_regular_file(*path, startup_log_entry(text, unix_now())))
-    std::cerr << utf8_from_path(*path) << ": left in place, not a file of the program's; nothing logged\n";
+  // Written new and renamed over, its oldest entries dropped past the bound:
+  // nothing at the log's name is ever opened for writing.
+  if (auto added = platform::append_own_file(*path, startup_log_entry(text, unix_now()), kStartupLogKept);
+      !added)
+    std::cerr << utf8_from_path(*path) << ": left in place, not a file of the program's ("
+              << added.error().message << "); nothing logged\n";
 }
 
 bool app_started() { return g_started.load(std::memory_order_relaxed); }

@@ -30,7 +30,8 @@ namespace pm {
 namespace {
 namespace fs = std::filesystem;
 
-// "<digits>" or "+<digits>" without overflow.
+// "<digits>" or "+<digits>" without overflow: any number a name may hold,
+// for keeping new documents off it.
 std::optional<std::uint64_t> parse_uid(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return std::nullopt;
@@ -44,22 +45,23 @@ std::optional<std::uint64_t> parse_uid(std::string_view text) {
   return n;
 }
 
-// The entry number of "<uid>.pressmere"; none for any other name.
-std::optional<std::uint64_t> entry_uid(const std::string& name) {
-  const auto dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0 || std::string_view(name).substr(dot + 1) != "pressmere")
-    return std::nullopt;
-  return parse_uid(std::string_view(name).substr(0, dot));
+// A number as the program writes it in an entry's name: digits alone, no
+// leading zero, never 0 ("07" and "+7" are someone else's names).
+std::optional<std::uint64_t> written_uid(std::string_view text) {
+  if (text.empty() || text.front() == '0' || text.front() == '+') return std::nullopt;
+  auto uid = parse_uid(text);
+  if (!uid || cat(*uid) != text) return std::nullopt;
+  return uid;
 }
 
-json::Object read_description(const fs::path& file) {
-  // The folder's own file: a link in its place is not followed.
-  auto text = platform::read_own_file(file, platform::kSmallFileLimit);
-  if (!text) return {};
-  auto value = json::parse(*text);
-  if (!value || !value->is_object()) return {};
-  return std::move(value->as_object());
+// The entry number of "<uid>.<ext>" as the program writes it; none for any
+// other name.
+std::optional<std::uint64_t> entry_uid(const std::string& name, std::string_view ext) {
+  const auto dot = name.find('.');
+  if (dot == std::string::npos || std::string_view(name).substr(dot + 1) != ext) return std::nullopt;
+  return written_uid(std::string_view(name).substr(0, dot));
 }
+
 }  // namespace
 
 std::optional<fs::path> recovery_folder_path() {
@@ -93,16 +95,47 @@ RecoverySnapshot snapshot_of(const DocSlot& slot) {
   return RecoverySnapshot{slot.uid, slot.kept ? slot.kept : slot.document, slot.path, document_name(slot)};
 }
 
+// The names in `folder` that are no files of the program's: anything but
+// an entry's copy beside its own description, the description, a mark, and
+// a temporary file of one of them being written.
+std::vector<std::string> foreign_names(const fs::path& folder) {
+  std::vector<std::string> foreign;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = utf8_from_path(it->path().filename());
+    const bool temp = platform::save_temp_owner(it->path()).has_value();
+    const std::string written = temp ? name.substr(0, name.rfind(".part-")) : name;
+    bool own = false;
+    for (const char* ext : {"pressmere", "json", "unsaved"})
+      if (auto uid = entry_uid(written, ext))
+        own = temp ? fs::is_regular_file(fs::symlink_status(it->path(), ec))
+                   : own_recovery_file(folder, *uid, ext);
+    if (!own) foreign.push_back(name);
+  }
+  std::sort(foreign.begin(), foreign.end());
+  return foreign;
+}
+
 Result<void, CommandError> prepare_folder(const fs::path& folder, bool own) {
   if (own) {
     // The copies hold the user's unsaved work: the session's own folder is
     // the user's alone. A folder given by the caller keeps its modes.
     if (auto made = platform::make_private_folder(folder); !made)
       return Err(CommandError::msg(made.error().message));
-  } else {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return Err(file_error(folder, ec.message()));
+    return {};
+  }
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return Err(file_error(folder, ec.message()));
+  // A folder of the caller's may hold the user's own files under the names
+  // entries take: the program writes only where nothing is but its own.
+  const std::vector<std::string> foreign = foreign_names(folder);
+  if (!foreign.empty()) {
+    std::string names;
+    for (std::size_t i = 0; i < foreign.size() && i < 5; ++i) names += cat(i ? ", " : "", foreign[i]);
+    if (foreign.size() > 5) names += cat(" and ", foreign.size() - 5, " more");
+    return Err(file_error(folder, cat("holds ", foreign.size(), " file(s) the program did not write there (",
+                                      names, "); give an empty folder or one of recovery copies")));
   }
   return {};
 }
@@ -113,6 +146,22 @@ Result<bool, CommandError> write_entry(const fs::path& folder, const RecoverySna
                                        std::string_view bytes, std::optional<std::uint64_t> mark) {
   std::unique_lock lock = lock_recovery_entries();
   if (mark && recovery_entry_changed_since(snapshot.uid, *mark)) return false;
+  // The description first: a copy is taken as an entry only beside its own
+  // description, so a copy whose description could not be written is never
+  // left behind.
+  json::Object description;
+  description.insert_or_assign("path",
+                               snapshot.path ? json::Value(utf8_from_path(*snapshot.path)) : json::Value());
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  description.insert_or_assign(
+      "saved",
+      json::Value(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count())));
+  description.insert_or_assign("title", json::Value(snapshot.title));
+  const fs::path described = recovery_entry_path(folder, snapshot.uid, "json");
+  if (auto written =
+          platform::write_own_file(described, json::to_compact(json::Value(std::move(description))));
+      !written)
+    return Err(file_error(described, written.error().message));
   const fs::path project = recovery_entry_path(folder, snapshot.uid, "pressmere");
   for (int tries = 1;; ++tries) {
     // Noted as a save's is: a copy cut short goes at the next start.
@@ -127,19 +176,6 @@ Result<bool, CommandError> write_entry(const fs::path& folder, const RecoverySna
       return Err(file_error(project, written.error().message));
   }
   note_recovery_entry_change(snapshot.uid);
-  json::Object description;
-  description.insert_or_assign("path",
-                               snapshot.path ? json::Value(utf8_from_path(*snapshot.path)) : json::Value());
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  description.insert_or_assign(
-      "saved",
-      json::Value(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count())));
-  description.insert_or_assign("title", json::Value(snapshot.title));
-  const fs::path described = recovery_entry_path(folder, snapshot.uid, "json");
-  if (auto written =
-          platform::write_own_file(described, json::to_compact(json::Value(std::move(description))));
-      !written)
-    return Err(file_error(described, written.error().message));
   return true;
 }
 
@@ -318,9 +354,13 @@ std::vector<RecoveryEntry> list_recovery_entries(const fs::path& folder) {
   std::vector<RecoveryEntry> entries;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const auto uid = entry_uid(utf8_from_path(it->path().filename()));
+    // Only what the program wrote: its name exactly, beside its own
+    // description.
+    const auto uid = entry_uid(utf8_from_path(it->path().filename()), "pressmere");
     if (!uid) continue;
-    entries.push_back({*uid, read_description(recovery_entry_path(folder, *uid, "json"))});
+    auto description = own_recovery_description(folder, *uid);
+    if (!description) continue;
+    entries.push_back({*uid, std::move(*description)});
   }
   std::stable_sort(entries.begin(), entries.end(),
                    [](const RecoveryEntry& a, const RecoveryEntry& b) { return a.uid < b.uid; });
@@ -513,7 +553,7 @@ std::vector<std::string> mark_unsaved_documents(const Engine& engine, const fs::
   for (const DocSlot& slot : engine.docs) {
     if (!slot.unsaved()) {
       // Saved, or its changes undone: nothing of it would be lost.
-      if (marked.erase(slot.uid)) {
+      if (marked.erase(slot.uid) && own_recovery_file(folder, slot.uid, "unsaved")) {
         std::error_code ec;
         fs::remove(recovery_entry_path(folder, slot.uid, "unsaved"), ec);
       }
@@ -545,34 +585,30 @@ RecoveryLeftovers tidy_recovery_folder(const fs::path& folder) {
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
     names.push_back(it->path());
   std::sort(names.begin(), names.end());
+  // Only the program's own files, under the names it writes and as it wrote
+  // them: a folder, a link, a pipe or anyone else's file is left alone.
   for (const fs::path& file : names) {
     const std::string name = utf8_from_path(file.filename());
-    // A description or a mark being written when its process ended.
+    std::error_code sec;
+    // A copy, a description or a mark being written when its process ended.
     if (const auto owner = platform::save_temp_owner(file); owner && platform::save_owner_gone(*owner)) {
       const std::string target = name.substr(0, name.rfind(".part-"));
-      const auto tdot = target.find('.');
-      std::error_code sec;
-      if (tdot != std::string::npos && parse_uid(std::string_view(target).substr(0, tdot)) &&
-          fs::is_regular_file(fs::symlink_status(file, sec)) && fs::remove(file, sec))
+      const bool ours =
+          entry_uid(target, "pressmere") || entry_uid(target, "json") || entry_uid(target, "unsaved");
+      if (ours && fs::is_regular_file(fs::symlink_status(file, sec)) && fs::remove(file, sec))
         out.removed.push_back(file);
       continue;
     }
-    const auto dot = name.rfind('.');
-    if (dot == std::string::npos) continue;
-    const std::optional<std::uint64_t> uid = parse_uid(std::string_view(name).substr(0, dot));
-    const std::string_view ext = std::string_view(name).substr(dot + 1);
-    if (!uid || (ext != "unsaved" && ext != "tmp")) continue;
-    // Only the program's own files, as it wrote them: a folder, a link or a
-    // pipe of that name is left alone.
-    std::error_code sec;
-    if (!fs::is_regular_file(fs::symlink_status(file, sec))) continue;
-    if (ext == "tmp") {
+    if (entry_uid(name, "tmp")) {
       // A copy an earlier version was writing when the program ended: it was
       // never whole.
-      if (fs::remove(file, sec)) out.removed.push_back(file);
+      if (fs::is_regular_file(fs::symlink_status(file, sec)) && fs::remove(file, sec))
+        out.removed.push_back(file);
       continue;
     }
-    if (!fs::exists(recovery_entry_path(folder, *uid, "pressmere"), sec)) {
+    const std::optional<std::uint64_t> uid = entry_uid(name, "unsaved");
+    if (!uid || !own_recovery_file(folder, *uid, "unsaved")) continue;
+    if (!own_recovery_file(folder, *uid, "pressmere")) {
       std::string title = cat(*uid);
       if (auto text = platform::read_own_file(file, kNoteLimit))
         if (auto value = json::parse(*text); value && value->is_object())
@@ -608,16 +644,11 @@ RecoveryReopen reopen_recovery_documents(Engine& engine, const fs::path& folder)
     if (own_folder && std::any_of(engine.docs.begin(), engine.docs.end(),
                                   [&](const DocSlot& s) { return s.uid == entry.uid; }))
       continue;  // already open
-    // "+7.pressmere" lists as 7; read the file under the name it has.
-    fs::path project = recovery_entry_path(folder, entry.uid, "pressmere");
-    std::error_code ec;
-    if (!fs::exists(project, ec)) {
-      for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (entry_uid(utf8_from_path(it->path().filename())) == entry.uid) project = it->path();
-    }
+    const fs::path project = recovery_entry_path(folder, entry.uid, "pressmere");
     auto unread = [&](std::string_view why) {
       std::string name = cat(entry.uid);
-      if (auto t = entry.description.find("title"); t != entry.description.end() && t->second.is_string())
+      if (auto t = entry.description.find("title");
+          t != entry.description.end() && t->second.is_string() && !t->second.as_string().empty())
         name = cat("\"", t->second.as_string(), "\"");
       out.warnings.push_back(cat("the unsaved document ", name, " could not be recovered (", why,
                                  "); its copy stays in ", utf8_from_path(project)));
@@ -651,7 +682,7 @@ RecoveryReopen reopen_recovery_documents(Engine& engine, const fs::path& folder)
     slot.revision = 2;
     slot.saved_revision = 1;
     slot.document_fonts = std::move(fonts);
-    if (own_folder && project == recovery_entry_path(folder, entry.uid, "pressmere")) slot.uid = entry.uid;
+    if (own_folder) slot.uid = entry.uid;
     const std::uint64_t uid = slot.uid;
     const std::size_t index = add_document(engine, std::move(slot));
     out.opened.push_back(index);
@@ -662,8 +693,6 @@ RecoveryReopen reopen_recovery_documents(Engine& engine, const fs::path& folder)
         out.warnings.push_back(title.empty() ? std::move(lost) : cat(title, ": ", lost));
       }
     if (uid == entry.uid) continue;
-    std::error_code ignored;
-    fs::remove(project, ignored);
     clear_recovery_entry(folder, entry.uid);
   }
   return out;

@@ -27,8 +27,7 @@ namespace pm {
 
 struct Engine;
 
-// One entry found in a folder: its number and its description (an empty
-// object when the description is missing or not a JSON object).
+// One entry found in a folder: its number and its description.
 struct RecoveryEntry {
   std::uint64_t uid = 0;
   json::Object description;
@@ -46,17 +45,21 @@ void reserve_recovery_uids(const std::filesystem::path& folder);
 
 // Writes every unsaved document (the unfilled one during a data-merge
 // preview) and removes the entries of saved ones; the count written. The
-// engine's own folder is made for the user alone (mode 0700).
+// engine's own folder is made for the user alone (mode 0700); another
+// folder is refused, and nothing written there, when it holds anything but
+// the program's own entries and marks.
 Result<std::size_t, CommandError> save_recovery_entries(const Engine& engine,
                                                         const std::filesystem::path& folder);
-// The entries of the folder by ascending number; unreadable folders and
-// foreign files give nothing.
+// The entries of the folder by ascending number: each "<uid>.pressmere"
+// named as the program names it (no leading zero, no sign) beside the
+// description the program writes ("<uid>.json"). Unreadable folders and
+// anything else give nothing.
 std::vector<RecoveryEntry> list_recovery_entries(const std::filesystem::path& folder);
 // Opens each entry that reads as a project as a new unsaved document; the
-// new documents' indices in order. An entry of another folder is removed; one
-// of the engine's own folder stays, under the document's number, until the
-// document is saved, closed or written again (an entry already open is
-// passed over). An entry that does not read is left in the folder, and
+// new documents' indices in order. An entry of another folder is removed
+// (its own files alone); one of the engine's own folder stays, under the
+// document's number, until the document is saved, closed or written again
+// (an entry already open is passed over). An entry that does not read is left in the folder, and
 // named in `warnings`: the user's work is never dropped without a word.
 // The engine's progress hook sees each entry; a stop leaves the entries not
 // yet read in the folder, counted in `warnings`.

@@ -6,6 +6,7 @@
 
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "platform/regular_file.h"
 
 namespace pm {
 
@@ -42,12 +43,64 @@ fs::path recovery_entry_path(const fs::path& folder, std::uint64_t uid, std::str
   return folder / path_from_utf8(cat(uid, ".", ext));
 }
 
+namespace {
+
+// A small JSON object of the folder's own, read through no link.
+std::optional<json::Object> read_own_object(const fs::path& file) {
+  auto text = platform::read_own_file(file, platform::kSmallFileLimit);
+  if (!text) return std::nullopt;
+  auto value = json::parse(*text);
+  if (!value || !value->is_object()) return std::nullopt;
+  return std::move(value->as_object());
+}
+
+// What a recovery save writes as a description: its three keys, each of
+// its kind.
+bool own_description(const json::Object& o) {
+  auto key = [&](const char* name) {
+    auto at = o.find(name);
+    return at == o.end() ? nullptr : &at->second;
+  };
+  const json::Value* path = key("path");
+  const json::Value* saved = key("saved");
+  const json::Value* title = key("title");
+  return o.size() == 3 && path && (path->is_null() || path->is_string()) && saved &&
+         saved->kind() == json::Kind::U64 && title && title->is_string();
+}
+
+// What a mark of unsaved changes holds: the document's title alone.
+bool own_mark(const json::Object& o) {
+  auto title = o.find("title");
+  return o.size() == 1 && title != o.end() && title->second.is_string();
+}
+
+}  // namespace
+
+std::optional<json::Object> own_recovery_description(const fs::path& folder, std::uint64_t uid) {
+  auto o = read_own_object(recovery_entry_path(folder, uid, "json"));
+  if (!o || !own_description(*o)) return std::nullopt;
+  return o;
+}
+
+bool own_recovery_file(const fs::path& folder, std::uint64_t uid, std::string_view ext) {
+  const fs::path file = recovery_entry_path(folder, uid, ext);
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(file, ec))) return false;
+  if (ext == "json") return own_recovery_description(folder, uid).has_value();
+  if (ext == "unsaved") {
+    auto o = read_own_object(file);
+    return o && own_mark(*o);
+  }
+  return ext == "pressmere" && own_recovery_description(folder, uid).has_value();
+}
+
 void clear_recovery_entry(const fs::path& folder, std::uint64_t uid) {
   std::unique_lock lock = lock_recovery_entries();
   std::error_code ec;
-  fs::remove(recovery_entry_path(folder, uid, "pressmere"), ec);
-  fs::remove(recovery_entry_path(folder, uid, "json"), ec);
-  fs::remove(recovery_entry_path(folder, uid, "unsaved"), ec);
+  // The copy goes with its description, as they were written; a file of the
+  // same name that is not the program's stays.
+  for (const char* ext : {"pressmere", "json", "unsaved"})
+    if (own_recovery_file(folder, uid, ext)) fs::remove(recovery_entry_path(folder, uid, ext), ec);
   note_recovery_entry_change(uid);
 }
 

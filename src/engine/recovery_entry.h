@@ -5,15 +5,27 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string_view>
+
+#include "base/json/value.h"
 
 namespace pm {
 
 // "<folder>/<uid>.<ext>".
 std::filesystem::path recovery_entry_path(const std::filesystem::path& folder, std::uint64_t uid,
                                           std::string_view ext);
+// The description of the entry `uid` in `folder` when the program wrote it
+// there: a regular file reached through no link that holds what a recovery
+// save writes ("path", "saved", "title"), nothing else.
+std::optional<json::Object> own_recovery_description(const std::filesystem::path& folder, std::uint64_t uid);
+// Whether "<folder>/<uid>.<ext>" is a file the program wrote: the copy
+// ("pressmere", beside its own description), the description ("json") or
+// the mark of unsaved changes ("unsaved", as `mark_unsaved_documents`
+// writes it).
+bool own_recovery_file(const std::filesystem::path& folder, std::uint64_t uid, std::string_view ext);
 // Removes one entry's files (the copy, its description, the mark of unsaved
-// changes); a missing file is normal.
+// changes), each only when the program wrote it; a missing file is normal.
 void clear_recovery_entry(const std::filesystem::path& folder, std::uint64_t uid);
 
 // The recovery save of the frame clock writes on a thread of its own while

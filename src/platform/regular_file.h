@@ -72,10 +72,16 @@ Result<void, FileError> write_own_file(const std::filesystem::path& path, std::s
 Result<void, FileError> write_own_file_via(const std::filesystem::path& path,
                                            const std::filesystem::path& temp, std::string_view bytes);
 
-// Appends to a regular file, making it when it is missing (a log of the
-// program's); a pipe, a device or a symbolic link in its place is passed
-// over without waiting. False when nothing was written.
-bool append_to_regular_file(const std::filesystem::path& path, std::string_view bytes);
+// Adds `bytes` at the end of one of the program's logs, the way
+// `write_own_file` writes: what the file held (its last `keep` bytes at
+// most, from the start of a line) and `bytes` go to a new file renamed
+// over `path`, so nothing already there is ever opened for writing. A file
+// that has another name too (a hard link) is no log of the program's
+// alone: what it holds is not read, and the new file takes its name, the
+// other name's file left as it was. A symbolic link, a folder, a pipe or a
+// device at `path` is left in place and the append refused (NotRegular).
+Result<void, FileError> append_own_file(const std::filesystem::path& path, std::string_view bytes,
+                                        std::uint64_t keep);
 
 // The file a save to `path` replaces: `path` itself, or the end of its chain
 // of symbolic links; refused when that is anything but a regular file or

@@ -203,25 +203,60 @@ Result<void, FileError> check_regular_file(const fs::path& path, std::uint64_t l
   return check_stat(st, limit);
 }
 
-bool append_to_regular_file(const fs::path& path, std::string_view bytes) {
-  if (holds_nul(path)) return false;
-  // O_NONBLOCK: opening a pipe for writing would wait for a reader.
-  // O_NOFOLLOW: a link in its place is refused, its file left as it was.
-  const int fd = ::open(path.c_str(),
-                        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
+namespace {
+// A log's line boundary at or after `at`: a log cut at a bound starts with a
+// whole line.
+std::size_t line_start_from(std::string_view text, std::size_t at) {
+  if (at == 0) return 0;
+  const std::size_t nl = text.find('\n', at - 1);
+  return nl == std::string_view::npos ? text.size() : nl + 1;
+}
+
+// What the log at `path` holds that the next one keeps: its last `keep`
+// bytes at most; nothing when the file has another name too.
+Result<std::string, FileError> log_kept(const fs::path& path, std::uint64_t keep) {
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  while (ok && !bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      bytes.remove_prefix(static_cast<std::size_t>(n));
+  // Looked at first: a device or a pipe is never opened.
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return std::string();
+    return Err(system_fault(errno));
   }
-  ::close(fd);
-  return ok;
+  if (S_ISLNK(st.st_mode)) return Err(link_fault());
+  if (!S_ISREG(st.st_mode)) return Err(kind_fault(st.st_mode));
+  Fd fd{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  if (fd.fd < 0) {
+    if (errno == ENOENT) return std::string();
+    return Err(errno == ELOOP ? link_fault() : system_fault(errno));
+  }
+  if (::fstat(fd.fd, &st) != 0) return Err(system_fault(errno));
+  if (!S_ISREG(st.st_mode)) return Err(kind_fault(st.st_mode));
+  if (st.st_nlink > 1) return std::string();
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  // One byte more before the bound tells whether it falls at a line's start.
+  const std::uint64_t from = size > keep ? size - keep - 1 : 0;
+  std::string held(static_cast<std::size_t>(size - from), '\0');
+  std::size_t got = 0;
+  while (got < held.size()) {
+    const ssize_t n = ::pread(fd.fd, held.data() + got, held.size() - got, static_cast<off_t>(from + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Err(system_fault(errno));
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  held.resize(got);
+  // Cut at the bound: the next log starts with a whole line.
+  if (from > 0) held.erase(0, line_start_from(held, 1));
+  return held;
+}
+}  // namespace
+
+Result<void, FileError> append_own_file(const fs::path& path, std::string_view bytes, std::uint64_t keep) {
+  if (holds_nul(path)) return Err(nul_fault());
+  const std::uint64_t room = bytes.size() < keep ? keep - bytes.size() : 0;
+  std::string log = PM_TRY(log_kept(path, room));
+  if (log.size() > room) log.erase(0, line_start_from(log, log.size() - static_cast<std::size_t>(room)));
+  log.append(bytes);
+  return write_own_file(path, log);
 }
 
 Result<fs::path, FileError> save_target(const fs::path& path) {

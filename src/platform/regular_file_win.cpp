@@ -111,14 +111,33 @@ Result<void, FileError> write_own_file(const fs::path& path, std::string_view by
   return write_own_file_via(path, save_temp_path(path), bytes);
 }
 
-bool append_to_regular_file(const fs::path& path, std::string_view bytes) {
+Result<void, FileError> append_own_file(const fs::path& path, std::string_view bytes, std::uint64_t keep) {
   std::error_code ec;
   const fs::file_status st = fs::symlink_status(path, ec);
-  if (fs::exists(st) && !fs::is_regular_file(st)) return false;
-  std::FILE* f = ::_wfopen(path.c_str(), L"ab");
-  if (!f) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
+  if (fs::is_symlink(st)) return Err(FileError{FileFault::NotRegular, "a symbolic link"});
+  if (fs::is_directory(st)) return Err(FileError{FileFault::NotRegular, "Is a directory"});
+  if (fs::exists(st) && !fs::is_regular_file(st))
+    return Err(FileError{FileFault::NotRegular, "not a regular file"});
+  const std::uint64_t room = bytes.size() < keep ? keep - bytes.size() : 0;
+  std::string log;
+  // A file with another name too is no log of the program's alone.
+  if (fs::exists(st) && fs::hard_link_count(path, ec) == 1) {
+    FilePtr f = PM_TRY(open_regular_file(path, kLargeFileLimit));
+    const std::uint64_t size = fs::file_size(path, ec);
+    if (!ec && size > room) {
+      (void)::_fseeki64(f.get(), static_cast<long long>(size - room), SEEK_SET);
+      log.resize(static_cast<std::size_t>(room));
+    } else if (!ec) {
+      log.resize(static_cast<std::size_t>(size));
+    }
+    log.resize(std::fread(log.data(), 1, log.size(), f.get()));
+    if (!ec && size > room) {
+      const std::size_t nl = log.find('\n');
+      log.erase(0, nl == std::string::npos ? log.size() : nl + 1);
+    }
+  }
+  log.append(bytes);
+  return write_own_file(path, log);
 }
 
 Result<fs::path, FileError> save_target(const fs::path& path) {

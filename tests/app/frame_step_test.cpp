@@ -211,6 +211,7 @@ TEST(FrameStep, RecoveredDocumentsComeBackOnceTheWindowShowsAndAreNamed) {
     }
     ASSERT_EQ(save_recovery_entries(engine, folder).value_or(0), 2u);
     std::ofstream(folder / "999999.pressmere") << "not a project";
+    std::ofstream(folder / "999999.json") << R"({"path":null,"saved":1,"title":""})";
   };
   struct Case {
     bool french;

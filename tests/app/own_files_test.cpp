@@ -4,8 +4,12 @@
 // a folder or a huge file planted at any such name changes no file of the
 // user's, hangs nothing, and what was passed over is said.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -25,8 +29,10 @@
 #include "engine/output_files.h"
 #include "engine/recovery.h"
 #include "engine/recovery_entry.h"
+#include "platform/loopback.h"
 #include "platform/private_dir.h"
 #include "platform/regular_file.h"
+#include "ui/i18n/translate.h"
 
 namespace pm {
 namespace {
@@ -48,8 +54,8 @@ std::string tail_of(const fs::path& p, std::size_t n) {
   return out;
 }
 
-enum class Hostile { Nothing, UserLink, Fifo, Folder, ZeroLink, Huge };
-constexpr Hostile kHostile[] = {Hostile::Nothing, Hostile::UserLink, Hostile::Fifo,
+enum class Hostile { Nothing, UserLink, HardLink, Fifo, Folder, ZeroLink, Huge };
+constexpr Hostile kHostile[] = {Hostile::Nothing, Hostile::UserLink, Hostile::HardLink, Hostile::Fifo,
                                 Hostile::Folder,  Hostile::ZeroLink, Hostile::Huge};
 const char* name_of(Hostile h) {
   switch (h) {
@@ -57,6 +63,8 @@ const char* name_of(Hostile h) {
       return "nothing";
     case Hostile::UserLink:
       return "a link to the user's file";
+    case Hostile::HardLink:
+      return "a hard link to the user's file";
     case Hostile::Fifo:
       return "a pipe";
     case Hostile::Folder:
@@ -92,6 +100,9 @@ struct Site {
   // The file the write makes, and what it must end with ("" for any bytes).
   std::function<fs::path(const Tree&, const Engine&)> written_at;
   std::string ends_with;
+  // A symbolic link at the name is the user's way to keep the file
+  // elsewhere: its file is written, as a save writes one (settings).
+  bool through_link = false;
 };
 
 fs::path report_folder(const Tree& t) {
@@ -152,7 +163,7 @@ std::vector<Site> sites() {
   };
   const auto saved = at([](const Tree& t, const Engine&) { return t.docs / "doc.txt"; });
   return {
-      {"settings", settings_file, store, settings_file, R"({"site":"settings"})"},
+      {"settings", settings_file, store, settings_file, R"({"site":"settings"})", true},
       {"settings, the temporary name they once had",
        at([](const Tree& t, const Engine&) { return t.settings / "ui.json.new"; }), store, settings_file,
        R"({"site":"settings"})"},
@@ -231,6 +242,9 @@ void plant(Hostile h, const fs::path& at, const fs::path& precious) {
     case Hostile::UserLink:
       fs::create_symlink(precious, at);
       break;
+    case Hostile::HardLink:
+      fs::create_hard_link(precious, at);
+      break;
     case Hostile::Fifo:
       ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
       break;
@@ -281,6 +295,12 @@ TEST_F(OwnFiles, NoSiteWritesThroughWhatStandsAtItsName) {
       const std::string answered = site.write(t, engine);
       const std::string said = answered + ::testing::internal::GetCapturedStderr();
 
+      if (site.through_link && h == Hostile::UserLink) {
+        // The link stays, and the file it leads to is the one written.
+        EXPECT_EQ(fs::read_symlink(planted), t.precious);
+        EXPECT_EQ(slurp(t.precious), site.ends_with);
+        continue;
+      }
       EXPECT_EQ(slurp(t.precious), "the user's");
       const fs::file_status st = fs::symlink_status(planted);
       if (h == Hostile::Fifo) {
@@ -313,7 +333,7 @@ TEST_F(OwnFiles, NoSiteWritesThroughWhatStandsAtItsName) {
 
 // Readers of the program's own folders follow no link: a copy, description
 // or mark that is a link to a file of the user's is not read as the
-// program's, and the start says so and leaves it.
+// program's; a copy beside its own description is named and left.
 TEST_F(OwnFiles, TheStartReadsNoLinkAsItsOwnFile) {
   const Tree t(base_);
   fs::create_directories(t.precious.parent_path());
@@ -325,11 +345,15 @@ TEST_F(OwnFiles, TheStartReadsNoLinkAsItsOwnFile) {
     doc.title = "The user's own";
     add_document(engine, doc_slot_new(doc));
     engine.docs.front().document = share(Document(doc));
-    ASSERT_TRUE(save_recovery_entries(engine, t.root));
-    fs::rename(recovery_entry_path(t.root, engine.docs.front().uid, "pressmere"), t.precious);
+    ASSERT_TRUE(save_recovery_entries(engine, t.root / "made"));
+    fs::rename(recovery_entry_path(t.root / "made", engine.docs.front().uid, "pressmere"), t.precious);
   }
+  const std::string described = R"({"path":null,"saved":1,"title":"Seven"})";
   fs::create_symlink(t.precious, t.recovery / "7.pressmere");
-  fs::create_symlink(t.precious, t.recovery / "7.json");
+  std::ofstream(t.recovery / "7.json") << described;
+  fs::copy_file(t.precious, t.recovery / "9.pressmere");
+  std::ofstream(t.root / "description") << described;
+  fs::create_symlink(t.root / "description", t.recovery / "9.json");
   std::ofstream(t.root / "mark") << R"({"title":"Not a mark of the program's"})";
   fs::create_symlink(t.root / "mark", t.recovery / "8.unsaved");
   const std::string before = slurp(t.precious);
@@ -343,17 +367,138 @@ TEST_F(OwnFiles, TheStartReadsNoLinkAsItsOwnFile) {
   ASSERT_EQ(reopened.warnings.size(), 1u);
   EXPECT_NE(reopened.warnings[0].find("a symbolic link"), std::string::npos) << reopened.warnings[0];
   EXPECT_EQ(slurp(t.precious), before);
-  for (const char* stays : {"7.pressmere", "7.json", "8.unsaved"})
+  for (const char* stays : {"7.pressmere", "9.json", "8.unsaved"})
     EXPECT_TRUE(fs::is_symlink(t.recovery / stays)) << stays;
+  EXPECT_EQ(slurp(t.recovery / "7.json"), described);
+  EXPECT_EQ(slurp(t.recovery / "9.pressmere"), before);
   // A new document takes no number a name in the folder holds.
   add_document(engine, doc_slot_new(Document{}));
-  EXPECT_GT(engine.docs.back().uid, 8u);
+  EXPECT_GT(engine.docs.back().uid, 9u);
 }
 
-// Every call in src/ that opens or makes a file for writing, by file: a
-// new one without a row here (and in the table above, when the program
-// names its file) fails. The user's own files (a save or export to a path
-// the user chose) go through `write_file_replacing` or `write_file_bytes`.
+// The missed-translations record, in a fresh process each (it reads its
+// name once): what stands at its name is written through never, a hard
+// link is replaced by the program's own file, and a pipe or a folder stays.
+TEST_F(OwnFiles, TheMissedTranslationsRecordWritesNoFileItDidNotMake) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const bool child = std::getenv("PM_TEST_OWN_MISSES") != nullptr;
+  std::size_t cell = 0;
+  for (const Hostile h : kHostile) {
+    SCOPED_TRACE(name_of(h));
+    const fs::path root = base_ / cat("misses-", cell++);
+    const fs::path file = root / "misses.txt", precious = root / "precious.txt";
+    if (!child) {
+      fs::create_directories(root);
+      std::ofstream(precious) << "the user's";
+      plant(h, file, precious);
+      ::setenv("KVBE_I18N_MISSES", file.c_str(), 1);
+      ::setenv("PM_TEST_OWN_MISSES", "1", 1);
+    }
+    EXPECT_EXIT(
+        {
+          record_translation_miss("Zorbulate the frame");
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    if (child) continue;
+    EXPECT_EQ(slurp(precious), "the user's");
+    const fs::file_type now = fs::symlink_status(file).type();
+    switch (h) {
+      case Hostile::Nothing:
+      case Hostile::HardLink:
+      case Hostile::Huge:
+        EXPECT_EQ(slurp(file), "\"Zorbulate the frame\"\n");
+        break;
+      case Hostile::UserLink:
+      case Hostile::ZeroLink:
+        EXPECT_EQ(now, fs::file_type::symlink);
+        break;
+      case Hostile::Fifo:
+        EXPECT_EQ(now, fs::file_type::fifo);
+        break;
+      case Hostile::Folder:
+        EXPECT_EQ(slurp(file / "inside"), "kept");
+        break;
+    }
+  }
+  ::unsetenv("KVBE_I18N_MISSES");
+  ::unsetenv("PM_TEST_OWN_MISSES");
+}
+
+// The program itself, with a hard link to a file of the user's at each name
+// a start writes (the log, both settings files, the start-up report): a
+// start that runs and ends, and one whose window cannot open, leave the
+// user's file as it was, and the log is written all the same.
+TEST_F(OwnFiles, AStartLeavesAHardLinkedFileOfTheUsersAsItWas) {
+  const struct {
+    const char* what;
+    const char* driver;
+  } starts[] = {{"a start that runs and ends", "offscreen"},
+                {"a start whose window cannot open", "no-such-driver"}};
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.what);
+    const fs::path root = base_ / start.driver;
+    const fs::path own = root / "Kestrova Dive Ridider";
+    const fs::path precious = root / "home" / "precious.txt";
+    const fs::path report = root /
+                            cat("Kestrova-Book-Edition-", static_cast<unsigned long long>(::geteuid())) /
+                            "Kestrova-Book-Edition-startup-error.txt";
+    const fs::path names[] = {own / "Logs" / "startup.log", own / "ui.json", own / "prefs.json", report};
+    fs::create_directories(precious.parent_path());
+    std::ofstream(precious) << "the user's";
+    for (const fs::path& name : names) {
+      fs::create_directories(name.parent_path());
+      fs::create_hard_link(precious, name);
+    }
+    fs::permissions(report.parent_path(), fs::perms::owner_all, fs::perm_options::replace);
+    std::vector<std::string> env = {"APPDATA=" + root.string(), "TMPDIR=" + root.string(),
+                                    "HOME=" + root.string(),    cat("SDL_VIDEODRIVER=", start.driver),
+                                    "PATH=/nonexistent",        "LP_NUM_THREADS=2"};
+    std::vector<char*> cenv;
+    for (std::string& e : env) cenv.push_back(e.data());
+    cenv.push_back(nullptr);
+    std::string program = PM_KESTROVA, control = "--control";
+    std::string port = cat(platform::LoopbackListener::bind(0).value().port());
+    char* argv[] = {program.data(), control.data(), port.data(), nullptr};
+    const fs::path err = root / "err.txt";
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    ASSERT_EQ(::posix_spawn(&pid, argv[0], &fa, nullptr, argv, cenv.data()), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    // Running once it listens; then asked to end, as a user closing it is.
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 1200 && !ended; ++i) {
+      ended = ::waitpid(pid, &status, WNOHANG) == pid;
+      if (!ended && slurp(err).find("listening on") != std::string::npos) {
+        ::kill(pid, SIGTERM);
+        ended = ::waitpid(pid, &status, 0) == pid;
+      }
+      if (!ended) ::usleep(50'000);
+    }
+    if (!ended) {
+      ::kill(pid, SIGKILL);
+      (void)::waitpid(pid, &status, 0);
+      FAIL() << "the program neither listened nor ended within a minute: " << slurp(err);
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << slurp(err);
+    EXPECT_EQ(WEXITSTATUS(status), std::string_view(start.driver) == "offscreen" ? 0 : 1) << slurp(err);
+    EXPECT_EQ(slurp(precious), "the user's");
+    EXPECT_NE(slurp(names[0]).find("Starting application"), std::string::npos);
+    EXPECT_EQ(slurp(names[0]).find("the user's"), std::string::npos);
+  }
+}
+
+// Every call in src/ that creates, writes, renames, links, changes the mode
+// of or deletes a file or a folder, and every one that starts a program, by
+// file: a new one without a row here (and in the table above, when the
+// program names its file) fails. The user's own files (a save or export to
+// a path the user chose) go through `write_file_replacing` or
+// `write_file_bytes`; what the program names goes through
+// `write_own_file`, in a folder of its own.
 TEST(OwnFilesSites, EveryWriteCallHasARow) {
   fs::path src;
   for (const fs::path& base : {fs::current_path(), fs::path(PM_TEST_SOURCE_DIR)})
@@ -362,56 +507,85 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
       break;
     }
   ASSERT_FALSE(src.empty());
-  // The calls that open or make a file for writing; a token counts where
-  // no letter, digit or '_' stands before it.
-  const char* const calls[] = {"std::ofstream",
-                               "std::fstream",
-                               "fopen(",
-                               "_wfopen(",
-                               "O_WRONLY",
-                               "O_RDWR",
-                               "O_CREAT",
-                               "CreateFileW",
-                               "memfd_create",
-                               "write_file_synced(",
-                               "write_own_file(",
-                               "write_own_file_via(",
-                               "append_to_regular_file(",
-                               "write_file_replacing(",
-                               "write_file_via(",
-                               "write_files_replacing(",
-                               "write_file_bytes("};
-  // file → calls, and what they write.
+  // A token counts where no letter, digit, '_' or '>' stands before it (so
+  // `Strict<T>::open(` and `create_symlink(` are not `::open(` and
+  // `symlink(`); comments and includes are passed over.
+  const char* const calls[] = {
+      // Opened or made for writing.
+      "ofstream", "wofstream", "fstream", "wfstream", "fopen(", "_wfopen(", "freopen(", "_wfreopen(",
+      "O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND", "::open(", "openat(", "creat(", "CreateFileW",
+      "CreateFile2", "memfd_create", "SDL_RWFromFile",
+      // The program's own ways of writing.
+      "write_file_synced(", "write_own_file(", "write_own_file_via(", "append_own_file(",
+      "write_file_replacing(", "write_file_via(", "write_files_replacing(", "write_file_bytes(",
+      // Renamed or deleted.
+      "rename(", "renameat(", "MoveFile", "fs::remove(", "filesystem::remove(", "::remove(", "std::remove(",
+      "remove_all(", "unlink(", "unlinkat(", "rmdir(", "DeleteFile", "RemoveDirectory",
+      "remove_save_leftover(",
+      // Copied or linked.
+      "copy_file(", "fs::copy(", "filesystem::copy(", "CopyFile", "create_symlink(", "create_hard_link(",
+      "create_directory_symlink(", "symlink(", "symlinkat(", "::link(", "linkat(", "CreateSymbolicLink",
+      "CreateHardLink",
+      // Its mode, owner, size or times changed.
+      "fs::permissions(", "filesystem::permissions(", "chmod(", "fchmod(", "fchmodat(", "chown(", "fchown(",
+      "lchown(", "resize_file(", "truncate(", "ftruncate(", "utimensat(", "futimens(",
+      // Folders, pipes and temporary files made.
+      "create_directories(", "create_directory(", "mkdir(", "mkdirat(", "_wmkdir(", "CreateDirectory",
+      "make_private_folder(", "private_temp_folder(", "mkfifo(", "mknod(", "mkstemp(", "mkostemp(",
+      "mkdtemp(", "tmpfile(", "tmpnam(", "mktemp(",
+      // Programs started.
+      "system(", "_wsystem(", "popen(", "_wpopen(", "posix_spawn(", "posix_spawnp(", "execv", "execl",
+      "fork(", "vfork(", "CreateProcess", "ShellExecute", "run_program(", "start_program("};
+  // file → calls, and what they do.
   const std::map<std::string, std::pair<int, const char*>> rows = {
       // The one way for the files the program names (the table above).
-      {"platform/regular_file.h", {3, "write_own_file, its temporary-name form, appends to a log"}},
-      {"platform/regular_file_posix.cpp", {6, "write_own_file: a new temporary file, renamed over"}},
-      {"platform/regular_file_win.cpp", {7, "the same on Windows"}},
+      {"platform/regular_file.h",
+       {4, "write_own_file and its forms, the log's append, a save's leftover removed"}},
+      {"platform/regular_file_posix.cpp",
+       {14,
+        "reads opened O_RDONLY; write_own_file: a new temporary file, renamed over, removed when the rename "
+        "fails; the log's append reads then writes through write_own_file; a leftover removed through no "
+        "link"}},
+      {"platform/regular_file_win.cpp", {11, "the same on Windows"}},
       {"platform/synced_file.h", {1, "a new file only (O_EXCL, O_NOFOLLOW), synced"}},
-      {"platform/synced_file_posix.cpp", {3, "the same"}},
+      {"platform/synced_file_posix.cpp", {5, "the same; the folder opened read-only to sync it"}},
       {"platform/synced_file_win.cpp", {2, "the same on Windows (CREATE_NEW)"}},
-      {"app/settings/settings_store.cpp", {1, "ui.json, prefs.json: settings"}},
-      {"app/startup.cpp", {2, "startup.log; the start-up report"}},
-      {"engine/recovery.cpp", {4, "recovery copy and description, mark, note of a save"}},
-      {"images/svg.cpp", {2, "the compiled-in fonts for SVG: memory, else the user's own temporary folder"}},
+      {"platform/private_dir.h", {2, "the program's own folders, 0700"}},
+      {"platform/private_dir_posix.cpp",
+       {7, "mkdir 0700, opened with O_NOFOLLOW, its mode narrowed only when it is the user's own folder"}},
+      {"platform/private_dir_win.cpp", {4, "the same on Windows"}},
+      {"app/settings/settings_store.cpp",
+       {3, "ui.json, prefs.json: their folder, an unreadable regular file set aside, the new file"}},
+      {"app/startup.cpp",
+       {5,
+        "the log's folder, startup.log, the start-up report in its private folder; zenity, its text one "
+        "argument"}},
+      {"engine/recovery.cpp",
+       {15,
+        "recovery copy and description, mark, note of a save; removed: a note of ours, its leftover, the "
+        "program's own marks and half-written copies"}},
+      {"engine/recovery_entry.cpp", {1, "an entry's files, each only when the program wrote it"}},
+      {"images/svg.cpp", {3, "the compiled-in fonts for SVG: memory, else the user's own temporary folder"}},
       {"ui/i18n/translate.cpp", {1, "texts without French, to the file KVBE_I18N_MISSES names (appended)"}},
       // The user's files: saves and exports to a path the user chose, through a
       // new temporary file beside it (a site above).
       {"engine/output_files.h", {4, "write_file_replacing and its forms"}},
-      {"engine/output_files.cpp", {8, "the same"}},
+      {"engine/output_files.cpp",
+       {14, "the same: its temporary files (made O_EXCL), renamed over, removed when the write fails"}},
       {"platform/file_dialogs.h", {1, "write_file_bytes: an export the user names"}},
       {"platform/file_dialogs.cpp", {1, "the same"}},
-      {"platform/host_files_posix.cpp", {2, "the same"}},
-      {"platform/host_files_win.cpp", {3, "the same on Windows"}},
+      {"platform/host_files_posix.cpp", {4, "the same: a new temporary file, renamed over, removed if made"}},
+      {"platform/host_files_win.cpp", {5, "the same on Windows"}},
       {"engine/cmd/book/book.cpp", {3, "a book and its export"}},
       {"engine/cmd/file/file_doc.cpp", {3, "saves"}},
       {"engine/cmd/file/snippets.cpp", {1, "a snippet export"}},
       {"engine/cmd/kestrova/folded.cpp", {1, "the folded PDF"}},
       {"engine/cmd/library/library.cpp", {1, "a library the user saves"}},
       {"engine/cmd/links/edit_original.cpp",
-       {1, "a picture copy for editing, at a free name beside the document"}},
+       {3, "a picture copy for editing, at a free name in a folder beside the document or the user's own"}},
       {"engine/cmd/output/output.cpp", {4, "exports"}},
-      {"engine/cmd/output/package.cpp", {5, "a package, in the folder the user chose"}},
+      {"engine/cmd/output/package.cpp",
+       {6, "a package, in the folder the user chose (refused unless empty)"}},
       {"engine/cmd/style/swatch_commands.cpp", {1, "a swatch exchange file"}},
       {"engine/cmd/xml/xml_commands.cpp", {1, "an XML export"}},
       {"ui/actions/file_actions.cpp", {1, "an export through the save dialog"}},
@@ -419,6 +593,18 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
       {"ui/edition/folded_dialog.cpp", {1, "the folded PDF, through the save dialog"}},
       {"ui/edition/image_references.cpp", {1, "the picture references, through the save dialog"}},
       {"ui/export/export_flows.cpp", {1, "exports through the save dialog"}},
+      // Programs, each given its arguments one by one: no shell reads them.
+      {"platform/process.h", {1, "run_program"}},
+      {"platform/process_posix.cpp", {2, "run_program: posix_spawnp with an argument list"}},
+      {"platform/process_win.cpp", {1, "the same on Windows"}},
+      {"platform/process_wait.h", {2, "start_program: a program the user waits on"}},
+      {"platform/process_wait_posix.cpp", {2, "the same: posix_spawnp, its input /dev/null"}},
+      {"platform/process_wait_win.cpp", {2, "the same on Windows"}},
+      {"engine/cmd/output/print.cpp",
+       {2, "lpstat, lp: the PDF on its input, options as their own arguments"}},
+      {"images/decoder.cpp", {1, "the picture decoder, the program's own, under limits"}},
+      {"ui/actions/edit_original.cpp", {1, "the user's editor for a picture"}},
+      {"ui/shared/web_addresses.cpp", {1, "xdg-open for a checked web or mail address"}},
   };
   std::map<std::string, int> found;
   for (const auto& e : fs::recursive_directory_iterator(src)) {
@@ -428,10 +614,13 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
     std::string line;
     while (std::getline(in, line)) {
       const auto first = line.find_first_not_of(" \t");
-      if (first != std::string::npos && line.compare(first, 2, "//") == 0) continue;
+      if (first != std::string::npos &&
+          (line.compare(first, 2, "//") == 0 || line.compare(first, 8, "#include") == 0))
+        continue;
       for (const char* token : calls)
         for (auto at = line.find(token); at != std::string::npos; at = line.find(token, at + 1))
-          if (at == 0 || !(std::isalnum(static_cast<unsigned char>(line[at - 1])) || line[at - 1] == '_'))
+          if (at == 0 || !(std::isalnum(static_cast<unsigned char>(line[at - 1])) || line[at - 1] == '_' ||
+                           line[at - 1] == '>'))
             ++found[fs::relative(e.path(), src).generic_string()];
     }
   }

@@ -19,6 +19,7 @@
 
 #include "base/json/value.h"
 #include "base/json/writer.h"
+#include "base/strings.h"
 #include "engine/args.h"
 #include "platform/loopback.h"
 #include "platform/process.h"
@@ -379,12 +380,15 @@ TEST(Program, SettingsFilesThatAreNoRegularFilesDoNotStopTheStart) {
     EXPECT_EQ(client.ask(R"({"method":"command","params":{"command":"document.list"},"id":1})"),
               R"({"id":1,"ok":true,"result":[]})")
         << c.name;
+    const fs::file_type was = fs::symlink_status(settings / "ui.json").type();
     EXPECT_EQ(p.stop(), 0) << c.name;
-    // What was there is set aside; the defaults are written in its place.
+    // None of the program's: left where it is, under its name, and named.
     for (const char* file : {"prefs.json", "ui.json"}) {
-      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(settings / file))) << c.name << file;
-      EXPECT_TRUE(fs::exists(fs::symlink_status(settings / (std::string(file) + ".unreadable"))))
+      EXPECT_EQ(fs::symlink_status(settings / file).type(), was) << c.name << file;
+      EXPECT_FALSE(fs::exists(fs::symlink_status(settings / (std::string(file) + ".unreadable"))))
           << c.name << file;
+      EXPECT_NE(p.stderr_text().find(cat(file, ": left in place (")), std::string::npos)
+          << c.name << p.stderr_text();
     }
   }
 }

@@ -99,11 +99,14 @@ TEST_F(SettingsStore, ARepeatedKeyKeepsTheOtherSettings) {
   EXPECT_FALSE(fs::exists(dir_ / "prefs.json.unreadable"));
 }
 
-TEST_F(SettingsStore, OnlyRegularFilesWithinTheBoundAreReadAndTheRestIsSetAside) {
+// A file too large is set aside at exit as an unreadable one is; a folder,
+// a pipe or a device (through a link too) is none of the program's: it is
+// left where it is, the start says so, and the exit writes nothing there.
+TEST_F(SettingsStore, OnlyRegularFilesWithinTheBoundAreReadAndOnlyThoseAreSetAside) {
   const struct {
     const char* name;
     void (*make)(const fs::path& file);
-    fs::file_type kept;
+    fs::file_type stays;  // regular: set aside and replaced
   } cases[] = {
       {"a folder", [](const fs::path& f) { fs::create_directories(f / "inside"); }, fs::file_type::directory},
       {"a link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
@@ -132,13 +135,62 @@ TEST_F(SettingsStore, OnlyRegularFilesWithinTheBoundAreReadAndTheRestIsSetAside)
     EXPECT_FALSE(load_settings<Prefs>(f, read_prefs).has_value()) << c.name;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.name;
     EXPECT_TRUE(f.unreadable) << c.name;
-    // At exit the thing is set aside as it is and the defaults are written.
     std::string text;
     write_prefs(prefs_default(), text);
-    ASSERT_TRUE(store_settings(f, text).has_value()) << c.name;
-    EXPECT_EQ(get(f.path), text) << c.name;
-    EXPECT_EQ(fs::symlink_status(dir_ / "prefs.json.unreadable").type(), c.kept) << c.name;
+    const std::string notice = unreadable_settings_notice(f, false);
+    auto stored = store_settings(f, text);
+    if (c.stays == fs::file_type::regular) {
+      // Set aside as it is, and the defaults written.
+      EXPECT_TRUE(notice.ends_with("kept as prefs.json.unreadable")) << c.name;
+      ASSERT_TRUE(stored.has_value()) << c.name;
+      EXPECT_EQ(get(f.path), text) << c.name;
+      EXPECT_EQ(fs::symlink_status(dir_ / "prefs.json.unreadable").type(), fs::file_type::regular) << c.name;
+      continue;
+    }
+    EXPECT_EQ(
+        notice,
+        "prefs.json is no file settings can be kept in, so its settings are the defaults and are not kept "
+        "at exit; it is left in place")
+        << c.name;
+    ASSERT_FALSE(stored.has_value()) << c.name;
+    EXPECT_NE(stored.error().message.find("prefs.json: left in place ("), std::string::npos)
+        << stored.error().message;
+    EXPECT_EQ(fs::symlink_status(f.path).type(), c.stays) << c.name;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "prefs.json.unreadable"))) << c.name;
   }
+  EXPECT_EQ(get(dir_ / "prefs.json.unreadable").size(), (std::uint64_t{16} << 20) + 1);
+}
+
+// Settings kept in another folder through a link are written there, the
+// link left as it is: a dangling link's file is made where it leads, and an
+// unreadable one is set aside beside it.
+TEST_F(SettingsStore, ALinkedSettingsFileIsWrittenWhereItLeads) {
+  fs::create_directories(dir_ / "mine");
+  fs::create_directories(dir_ / "own");
+  SettingsFile f{dir_ / "own" / "prefs.json"};
+  put(dir_ / "mine" / "prefs.json", "{}");
+  fs::create_symlink(dir_ / "mine" / "prefs.json", f.path);
+  ASSERT_TRUE(load_settings<Prefs>(f, read_prefs).has_value());
+  ASSERT_TRUE(store_settings(f, "{ }").has_value());
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(f.path)));
+  EXPECT_EQ(get(dir_ / "mine" / "prefs.json"), "{ }");
+
+  put(dir_ / "mine" / "prefs.json", "not json");
+  SettingsFile g{f.path};
+  EXPECT_FALSE(load_settings<Prefs>(g, read_prefs).has_value());
+  EXPECT_TRUE(unreadable_settings_notice(g, false).ends_with("kept as prefs.json.unreadable"));
+  ASSERT_TRUE(store_settings(g, "{}").has_value());
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(f.path)));
+  EXPECT_EQ(get(dir_ / "mine" / "prefs.json"), "{}");
+  EXPECT_EQ(get(dir_ / "mine" / "prefs.json.unreadable"), "not json");
+
+  SettingsFile dangling{dir_ / "own" / "ui.json"};
+  fs::create_symlink("../mine/ui.json", dangling.path);
+  EXPECT_FALSE(load_settings<Prefs>(dangling, read_prefs).has_value());
+  EXPECT_FALSE(dangling.unreadable);
+  ASSERT_TRUE(store_settings(dangling, "{}").has_value());
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dangling.path)));
+  EXPECT_EQ(get(dir_ / "mine" / "ui.json"), "{}");
 }
 
 TEST_F(SettingsStore, AFileOfExactly16MiBIsRead) {

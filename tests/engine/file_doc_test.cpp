@@ -762,7 +762,7 @@ TEST_F(RecoveryTest, SaveWritesOnlyUnsavedDocuments) {
   ok("file.new", obj({{"title", "Clean"}}));
   const std::uint64_t clean = engine_.active_slot()->uid;
   put(cat(clean, ".pressmere"), "stale");
-  put(cat(clean, ".json"), "{}");
+  put(cat(clean, ".json"), R"({"path":null,"saved":5,"title":"Clean"})");
   ok("file.new", obj({{"title", "Dirty"}}));
   edit("Dirty");
   const std::uint64_t dirty = engine_.active_slot()->uid;
@@ -780,16 +780,25 @@ TEST_F(RecoveryTest, SaveWritesOnlyUnsavedDocuments) {
   EXPECT_TRUE(read_project(slurp(dir_ / "rec" / cat(dirty, ".pressmere"))).has_value());
 }
 
+// Only what the program writes is an entry: the name exactly as it writes
+// it, beside the description it writes.
 TEST_F(RecoveryTest, ListsNumberedEntriesInOrder) {
   put("10.pressmere", "x");
   put("10.json", R"({"path":null,"saved":5,"title":"Ten"})");
+  put("3.pressmere", "x");
+  put("3.json", R"({"path":"/a.pressmere","saved":6,"title":"Three"})");
   put("2.pressmere", "x");
   put("2.json", "[1]");
+  put("4.pressmere", "x");
+  put("4.json", R"({"path":null,"saved":5,"title":"Four","more":1})");
   put("+7.pressmere", "x");
-  for (const char* foreign : {"x7.pressmere", "7.PRESSMERE", "7.tmp", ".pressmere", "8.json"})
+  put("07.pressmere", "x");
+  put("7.json", R"({"path":null,"saved":5,"title":"Seven"})");
+  for (const char* foreign : {"x7.pressmere", "7.PRESSMERE", "7.tmp", ".pressmere", "8.json", "0.pressmere"})
     put(foreign, "x");
   EXPECT_EQ(json::to_compact(ok("file.recovery.list", dir())),
-            R"([{"uid":2},{"uid":7},{"path":null,"saved":5,"title":"Ten","uid":10}])");
+            R"([{"path":"/a.pressmere","saved":6,"title":"Three","uid":3},)"
+            R"({"path":null,"saved":5,"title":"Ten","uid":10}])");
 }
 
 TEST_F(RecoveryTest, ReopensUnsavedAndKeepsDamagedEntries) {
@@ -799,7 +808,7 @@ TEST_F(RecoveryTest, ReopensUnsavedAndKeepsDamagedEntries) {
   ok("file.recovery.save", dir());
   // A number no slot of this process has drawn yet, whatever ran before.
   put("999999.pressmere", "damaged");
-  put("999999.json", "{}");
+  put("999999.json", R"({"path":null,"saved":1,"title":"Damaged"})");
   Engine next = engine_new();
   std::swap(engine_, next);
   const json::Value opened = ok("file.recovery.open", dir());
@@ -809,14 +818,15 @@ TEST_F(RecoveryTest, ReopensUnsavedAndKeepsDamagedEntries) {
   ASSERT_TRUE(warnings != nullptr);
   ASSERT_EQ(warnings->as_array().size(), 1u);
   EXPECT_THAT(warnings->as_array()[0].as_string(),
-              testing::StartsWith("the unsaved document 999999 could not be recovered ("));
+              testing::StartsWith("the unsaved document \"Damaged\" could not be recovered ("));
   EXPECT_THAT(warnings->as_array()[0].as_string(), testing::HasSubstr("999999.pressmere"));
   const DocSlot& slot = *engine_.active_slot();
   EXPECT_TRUE(slot.unsaved());
   EXPECT_EQ(slot.document->title, "Edited");
   EXPECT_EQ(slot.path, dir_ / "doc.pressmere");
   EXPECT_EQ(slot.revision, 2u);
-  EXPECT_EQ(json::to_compact(ok("file.recovery.list", dir())), R"([{"uid":999999}])");
+  EXPECT_EQ(json::to_compact(ok("file.recovery.list", dir())),
+            R"([{"path":null,"saved":1,"title":"Damaged","uid":999999}])");
   EXPECT_TRUE(run("file.revert").has_value());  // reads the document's own file
   EXPECT_EQ(json::to_compact(ok("file.recovery.open", obj({{"dir", path("none")}}))), R"({"opened":[]})");
 }
@@ -884,7 +894,7 @@ TEST_F(RecoveryTest, AnEntryFromAnEarlierRunSurvivesANewDocument) {
   const std::uint64_t next = probe.docs.front().uid + 1;
   for (std::uint64_t uid = next; uid < next + 3; ++uid) {
     put(cat(uid, ".pressmere"), cat("earlier run ", uid));
-    put(cat(uid, ".json"), "{}");
+    put(cat(uid, ".json"), R"({"path":null,"saved":1,"title":"Earlier"})");
   }
   engine_.recovery_dir = dir_ / "rec";
   for (int i = 0; i < 3; ++i) {

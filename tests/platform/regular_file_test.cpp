@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/strings.h"
+
 namespace pm::platform {
 namespace {
 
@@ -30,6 +32,10 @@ class RegularFile : public ::testing::Test {
   fs::path put(const std::string& name, std::string_view bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
     return dir_ / name;
+  }
+  std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   fs::path fifo(const std::string& name) {
     EXPECT_EQ(::mkfifo((dir_ / name).c_str(), 0600), 0);
@@ -106,16 +112,42 @@ TEST_F(RegularFile, ReadsOnlyRegularFilesWithinTheBound) {
   }
 }
 
-TEST_F(RegularFile, AppendPassesOverPipesWithoutWaiting) {
+// A log is added to by a new file renamed over it: a hard link to a file
+// of the user's at its name leaves that file as it was, a pipe, a folder or
+// a link is passed over without waiting, and the log keeps whole lines up to
+// its bound.
+TEST_F(RegularFile, AppendWritesANewLogAndLeavesOtherFilesAlone) {
   const fs::path log = dir_ / "startup.log";
-  EXPECT_TRUE(append_to_regular_file(log, "one\n"));
-  EXPECT_TRUE(append_to_regular_file(log, "two\n"));
-  std::ifstream in(log);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "one\ntwo\n");
+  EXPECT_TRUE(append_own_file(log, "one\n", 64));
+  EXPECT_TRUE(append_own_file(log, "two\n", 64));
+  EXPECT_EQ(slurp(log), "one\ntwo\n");
+  // Past the bound the oldest lines go, and the log starts with a whole line.
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(append_own_file(log, cat("line ", i, "\n"), 32));
+  EXPECT_EQ(slurp(log), "line 16\nline 17\nline 18\nline 19\n");
+  EXPECT_TRUE(append_own_file(log, std::string(40, 'x') + "\n", 32));
+  EXPECT_EQ(slurp(log), std::string(40, 'x') + "\n");
+
+  const fs::path precious = put("precious.txt", "the user's");
+  const fs::path linked = dir_ / "linked.log";
+  fs::create_hard_link(precious, linked);
+  EXPECT_TRUE(append_own_file(linked, "entry\n", 64));
+  EXPECT_EQ(slurp(precious), "the user's");
+  EXPECT_EQ(slurp(linked), "entry\n");
+  EXPECT_EQ(fs::hard_link_count(precious), 1u);
+
+  const fs::path symlinked = dir_ / "symlinked.log";
+  fs::create_symlink(precious, symlinked);
+  auto through = append_own_file(symlinked, "x", 64);
+  ASSERT_FALSE(through);
+  EXPECT_EQ(through.error().message, "a symbolic link");
+  EXPECT_EQ(slurp(precious), "the user's");
   // No reader: opening the pipe for writing would wait for one for good.
-  EXPECT_FALSE(append_to_regular_file(fifo("pipe.log"), "x"));
+  const fs::path pipe = fifo("pipe.log");
+  EXPECT_FALSE(append_own_file(pipe, "x", 64));
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
   fs::create_directories(dir_ / "folder.log");
-  EXPECT_FALSE(append_to_regular_file(dir_ / "folder.log", "x"));
+  EXPECT_FALSE(append_own_file(dir_ / "folder.log", "x", 64));
+  EXPECT_TRUE(fs::is_directory(dir_ / "folder.log"));
 }
 
 TEST_F(RegularFile, SaveTargetFollowsLinksToRegularFilesOnly) {

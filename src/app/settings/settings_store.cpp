@@ -40,8 +40,17 @@ fs::path kept_copy_path(const fs::path& file) {
 
 std::string unreadable_settings_notice(const SettingsFile& file, bool french) {
   if (!file.unreadable) return {};
-  const std::string names[] = {utf8_from_path(file.path.filename()),
-                               utf8_from_path(kept_copy_path(file.path).filename())};
+  const std::string name = utf8_from_path(file.path.filename());
+  auto target = platform::save_target(file.path);
+  if (!target) {
+    const std::string names[] = {name};
+    return localize_format(
+        french,
+        "{} is no file settings can be kept in, so its settings are the defaults and are not "
+        "kept at exit; it is left in place",
+        names);
+  }
+  const std::string names[] = {name, utf8_from_path(kept_copy_path(*target).filename())};
   return localize_format(
       french, "{} could not be read, so its settings are the defaults; at exit it is kept as {}", names);
 }
@@ -53,17 +62,24 @@ Result<void> store_settings(const SettingsFile& file, std::string_view bytes) {
     fs::create_directories(folder, ec);
     if (ec) return Err(cat(utf8_from_path(folder), ": ", ec.message()));
   }
-  // Set aside by renaming: a folder, a pipe or a link cannot be copied, and
-  // a huge file need not be.
-  if (file.unreadable && fs::exists(fs::symlink_status(file.path, ec))) {
-    const fs::path keep = kept_copy_path(file.path);
-    fs::rename(file.path, keep, ec);
-    if (ec) return Err(cat("kept the unreadable ", utf8_from_path(file.path), ": ", ec.message()));
+  // The settings file itself, or the one a link at its name leads to
+  // (settings kept in another folder), as a save writes a document. A
+  // folder, a pipe or a device is none of the program's: it stays where it
+  // is, under its name, and the settings are not written.
+  auto target = platform::save_target(file.path);
+  if (!target)
+    return Err(cat(utf8_from_path(file.path), ": left in place (", target.error().message,
+                   "); the settings were not kept"));
+  // Set aside by renaming: a huge file need not be copied.
+  if (file.unreadable && fs::exists(fs::symlink_status(*target, ec))) {
+    const fs::path keep = kept_copy_path(*target);
+    fs::rename(*target, keep, ec);
+    if (ec) return Err(cat("kept the unreadable ", utf8_from_path(*target), ": ", ec.message()));
   }
-  // Through a new file of a name no one else chose: a link, a pipe or a
-  // folder at any name beside it is never written through.
-  if (auto written = platform::write_own_file(file.path, bytes); !written)
-    return Err(cat(utf8_from_path(file.path), ": ", written.error().message));
+  // Through a new file of a name no one else chose, renamed over the file:
+  // nothing at any name beside it is written through.
+  if (auto written = platform::write_own_file(*target, bytes); !written)
+    return Err(cat(utf8_from_path(*target), ": ", written.error().message));
   return {};
 }
 

@@ -2,7 +2,10 @@
 // Loading the settings files at start-up and storing them at exit. A file
 // that exists but cannot be read (or is no regular file, or is over 16 MiB)
 // is ignored at start-up, and the window says so; before the exit replaces
-// it, it is set aside under another name, so what the user had is not lost.
+// it, a regular file is set aside under another name, so what the user had
+// is not lost, and a folder, a pipe or a device is left where it is and the
+// settings are not kept. A settings file kept elsewhere through a symbolic
+// link is written there, the link left as it is.
 
 #include <filesystem>
 #include <optional>
@@ -43,12 +46,15 @@ std::filesystem::path kept_copy_path(const std::filesystem::path& file);
 
 // What the window says at start-up of a file that could not be read, in
 // French or English: that its settings are the defaults and the name exit
-// keeps it under. Empty for a file that was read or is missing.
+// keeps it under, or that it is left in place. Empty for a file that was
+// read or is missing.
 std::string unreadable_settings_notice(const SettingsFile& file, bool french);
 
-// Writes the file whole (the folder is created as needed; a new file takes
-// the old one's place in one step). An unreadable file is first renamed
-// aside; when that cannot be done the file is left as it is.
+// Writes the file whole, or the file a link at its name leads to (the
+// folder is created as needed; a new file takes the old one's place in one
+// step). An unreadable file is first renamed aside; when that cannot be
+// done, or what stands there is no regular file, it is left as it is and
+// nothing is written.
 Result<void> store_settings(const SettingsFile& file, std::string_view bytes);
 
 }  // namespace pm

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <iostream>
 #include <mutex>
 #include <system_error>
 #include <unordered_map>
@@ -256,7 +257,11 @@ struct MissRecorder {
   std::optional<std::filesystem::path> path;
   std::mutex mutex;
   std::unordered_set<std::string> recorded;
+  bool refused = false;
 };
+
+// The recorder's file keeps its last lines up to this size.
+constexpr std::uint64_t kMissesKept = std::uint64_t{1} << 20;
 
 MissRecorder& miss_recorder() {
   static MissRecorder* recorder = [] {
@@ -463,8 +468,14 @@ void record_translation_miss(std::string_view text) {
   std::string line;
   json::append_escaped(line, text);
   line.push_back('\n');
-  // Never through a link, a pipe or a folder at that name.
-  (void)platform::append_to_regular_file(*recorder.path, line);
+  // Written new and renamed over, never through a link, a hard link, a pipe
+  // or a folder at that name; what is passed over is said once.
+  if (auto added = platform::append_own_file(*recorder.path, line, kMissesKept);
+      !added && !recorder.refused) {
+    recorder.refused = true;
+    std::cerr << utf8_from_path(*recorder.path) << ": left in place, not a file of the program's ("
+              << added.error().message << "); missed translations not recorded\n";
+  }
 }
 
 }  // namespace pm
