@@ -103,7 +103,7 @@ TEST(TranslateTest, EveryInterfaceTextHasAFrenchForm) {
     auto fr = translate(text->as_string());
     if (!fr || fr->empty()) missing.push_back(text->as_string());
   }
-  EXPECT_EQ(count, 1759u);
+  EXPECT_EQ(count, 1760u);
   EXPECT_TRUE(missing.empty()) << missing.size() << " without French, first: " << missing.front();
 }
 
