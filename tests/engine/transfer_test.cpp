@@ -454,10 +454,6 @@ TEST(Transfer, EveryWayBringsEveryKindAsItShowedAndTheDocumentReopens) {
         // to what the target holds under that number.
         // A placed page brings the destination along.
         if (kind == Kind::XrefWithout && way.way != Way::LayoutPage) return std::string("??");
-        // The conveyor takes each object on its own: the first frame comes
-        // with the whole story.
-        if (kind == Kind::Threaded && way.way == Way::Conveyor)
-          return std::string("\"flows on\" in 1 frame(s)");
         return said;
       }();
       ASSERT_FALSE(expected.empty());
@@ -679,7 +675,8 @@ struct KindSource {
   Id story = 0;
   Id elsewhere = 0;
   Id elsewhere_story = 0;
-  Id asset = 0;  // a number the target holds a blue picture under
+  Id asset = 0;          // a number the target holds a blue picture under
+  std::vector<Id> also;  // frames copied with `frame`
 };
 
 using Stories = std::vector<const Story*>;
@@ -687,14 +684,15 @@ using Items = std::vector<const Item*>;
 
 struct RecordCase {
   bool in_text;  // a text paste carries it
-  bool named;    // the way names what it could not keep
+  bool named;    // the way names what it could not keep (or where it went)
   std::function<void(Engine&, KindSource&)> make;
   std::function<void(Document&, const KindSource&)> conflict;  // the target's own of that name or number
   // What the kind shows in the stories and items that came in.
   std::function<std::string(const Document&, const Document& source, const Stories&, const Items&)> shows;
-  std::string in_source;    // what it shows in the source
-  std::string landed;       // what it shows where it went
-  std::uint64_t count = 1;  // how many the warning names
+  std::string in_source;          // what it shows in the source
+  std::string landed;             // what it shows where it went
+  std::uint64_t count = 1;        // how many the warning names
+  std::vector<Way> unnamed = {};  // ways that keep it as it showed, so say nothing
 };
 
 std::string joined(const std::vector<std::string>& parts) {
@@ -732,12 +730,20 @@ RecordCase by_name(std::vector<S> Owner::*list, S (*made)(const std::string& nam
   auto mut = [list](Document& doc) -> std::vector<S>& {
     if constexpr (std::is_same_v<Owner, Styles>)
       return styles_mut(doc).*list;
+    else if constexpr (std::is_same_v<Owner, DocSettings>)
+      return doc.settings.*list;
+    else if constexpr (std::is_same_v<Owner, XmlSettings>)
+      return doc.xml.*list;
     else
       return doc.*list;
   };
   auto read = [list](const Document& doc) -> const std::vector<S>& {
     if constexpr (std::is_same_v<Owner, Styles>)
       return (*doc.styles).*list;
+    else if constexpr (std::is_same_v<Owner, DocSettings>)
+      return doc.settings.*list;
+    else if constexpr (std::is_same_v<Owner, XmlSettings>)
+      return doc.xml.*list;
     else
       return doc.*list;
   };
@@ -1003,9 +1009,13 @@ std::map<RecordKind, RecordCase> record_cases() {
                             });
                           },
                           [](Document& doc, const KindSource&) {
+                            // Hidden and locked here: what lands on it
+                            // prints nothing, and the answer says so.
                             Layer art = doc.layers.front();
                             art.id = issue_id(doc);
                             art.name = "Art";
+                            art.visible = false;
+                            art.locked = true;
                             doc.layers.push_back(art);
                           },
                           [](const Document& doc, const Document&, const Stories&, const Items& items) {
@@ -1019,7 +1029,12 @@ std::map<RecordKind, RecordCase> record_cases() {
                             return joined(seen);
                           },
                           "on Art",
-                          "on Art"};
+                          "on Art",
+                          1,
+                          // Inside the frame it is pasted into, it shows
+                          // with that frame.
+                          {Way::PasteInto}};
+  c[RecordKind::Layer].named = true;
   c[RecordKind::Swatch] = by_name(
       &Document::swatches, +[](const std::string& name, int n) {
         Swatch s = named_record<Swatch>(name);
@@ -1114,6 +1129,64 @@ std::map<RecordKind, RecordCase> record_cases() {
     };
     v.in_source = v.landed = "Second as in the source; a marker of Second";
   }
+  c[RecordKind::NumberedList] = by_name(
+      &DocSettings::lists, +[](const std::string& name, int n) {
+        NumberedList s = named_record<NumberedList>(name);
+        s.continueAcrossStories = n != 3;
+        return s;
+      });
+  c[RecordKind::XmlTag] = by_name(
+      &XmlSettings::tags, +[](const std::string& name, int n) {
+        XmlTag s = named_record<XmlTag>(name);
+        s.color = {static_cast<std::uint8_t>(n), 0, 0};
+        return s;
+      });
+  c[RecordKind::Story] = {
+      false,
+      false,
+      [](Engine& engine, KindSource& k) {
+        // A second frame the story runs on into, copied with the first.
+        Id second_story = 0;
+        const Id second = text_frame(engine, 100, "", &second_story);
+        k.also.push_back(second);
+        edit_directly(engine, [&](Document& doc) {
+          std::get<TextFrame>(item_by_id_mut(doc, second)->content).story = k.story;
+          story_make_mut(doc, doc.stories.at(k.story)).frames.push_back(second);
+          doc.stories.erase(second_story);
+        });
+      },
+      nullptr,
+      [](const Document&, const Document&, const Stories& stories, const Items&) {
+        std::vector<std::string> seen;
+        for (const Story* story : stories)
+          seen.push_back(cat("\"", story->text, "\" in ", story->frames.size(), " frame(s)"));
+        return joined(seen);
+      },
+      "\"First words\nSecond words\" in 2 frame(s)",
+      "\"First words\nSecond words\" in 2 frame(s)"};
+  c[RecordKind::Placeholder] = {
+      true,
+      true,
+      [](Engine& engine, KindSource& k) {
+        run(engine, "data.source.select",
+            cat(R"({"bytes": ")", base64_encode("Name\nAda\n"), R"(", "name": "d.csv"})"));
+        run(engine, "data.placeholder.add", cat(R"({"field": "Name", "story": )", k.story, R"(, "at": 0})"));
+      },
+      nullptr,
+      [](const Document& doc, const Document&, const Stories& stories, const Items&) {
+        std::vector<std::string> seen;
+        for (const Story* story : stories) {
+          bool bound = false;
+          for (const Placeholder& placeholder : doc.dataMerge.placeholders)
+            if (const auto* on = std::get_if<PlaceholderAnchorText>(&placeholder.anchor))
+              bound = bound || on->story == story->id;
+          if (story->text.find("<<Name>>") != std::string::npos)
+            seen.push_back(bound ? "<<Name>> bound to its field" : "<<Name>> as text");
+        }
+        return joined(seen);
+      },
+      "<<Name>> bound to its field",
+      "<<Name>> as text"};
   c[RecordKind::StoryLink] = {
       false,
       true,
@@ -1191,7 +1264,9 @@ TEST(Transfer, EveryReferencedKindComesByEveryWayOrIsNamed) {
       if (way.way == Way::TextPaste && !c.in_text) continue;
       SCOPED_TRACE(way.name);
       set_active_document(engine, source_slot);
-      const std::string snippet = take(engine, way.way, {k.frame}, k.story, library_path);
+      std::vector<Id> ids{k.frame};
+      ids.insert(ids.end(), k.also.begin(), k.also.end());
+      const std::string snippet = take(engine, way.way, ids, k.story, library_path);
       run(engine, "file.new", R"({"pages": 1})");
       const Id empty = u64(run(engine, "frame.create", R"({"rect": [300, 300, 500, 500]})"), "id");
       Id caret = 0;
@@ -1216,8 +1291,9 @@ TEST(Transfer, EveryReferencedKindComesByEveryWayOrIsNamed) {
           items.push_back(item.get());
         }
       EXPECT_EQ(c.shows(landed, *source, stories, items), c.landed);
+      const bool named = c.named && std::find(c.unnamed.begin(), c.unnamed.end(), way.way) == c.unnamed.end();
       EXPECT_EQ(warnings_of(result),
-                c.named ? std::vector<std::string>{cat(c.count, " ", row.said)} : std::vector<std::string>{});
+                named ? std::vector<std::string>{cat(c.count, " ", row.said)} : std::vector<std::string>{});
       EXPECT_TRUE(*engine.docs[source_slot].document == *source) << "the source is as it was";
       run(engine, "file.close");
     }
