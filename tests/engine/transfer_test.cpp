@@ -18,12 +18,15 @@
 #include "base/json/value.h"
 #include "base/strings.h"
 #include "base/zip.h"
+#include "base/utf8.h"
 #include "doc/edit/doc_items.h"
+#include "doc/edit/note_ops.h"
 #include "doc/edit/style_ops.h"
 #include "doc/story_marks.h"
 #include "doc/text/resolve.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
+#include "doc/text/variable_values.h"
 #include "doc/text/xref_format.h"
 #include "engine/duplicate_items.h"
 #include "engine/engine.h"
@@ -1295,6 +1298,206 @@ TEST(Transfer, EveryReferencedKindComesByEveryWayOrIsNamed) {
       EXPECT_EQ(warnings_of(result),
                 named ? std::vector<std::string>{cat(c.count, " ", row.said)} : std::vector<std::string>{});
       EXPECT_TRUE(*engine.docs[source_slot].document == *source) << "the source is as it was";
+      run(engine, "file.close");
+    }
+  }
+}
+
+
+// --- What lands shows as it did, or the answer says why -------------------------
+
+// Each object way, the text paste where it carries the case, and the placed
+// page, from a source whose page 1 holds what the case made, into a new
+// document the case may fill first.
+struct LandingCase {
+  const char* name;
+  bool in_text;
+  std::function<std::vector<Id>(Engine&, Id* story)> make;  // the frames to copy; the story a text paste copies
+  std::function<void(Document&)> target;
+  // What landed shows, among the stories that came.
+  std::function<std::string(const Document&, const std::vector<const Story*>&)> shows;
+  std::string expected;
+  std::vector<std::string> warnings;
+  // A way whose answer differs: what it shows and says instead.
+  std::map<Way, std::pair<std::string, std::vector<std::string>>> otherwise = {};
+};
+
+// Puts every conveyor entry, the answers' warnings together.
+Value put_all(Engine& engine, Way way, const std::string& snippet, Id empty, Id caret, const std::string& path) {
+  if (way != Way::Conveyor) return put(engine, way, snippet, empty, caret, path);
+  json::Array said;
+  while (!run(engine, "conveyor.list").as_array().empty())
+    for (const std::string& w : warnings_of(run(engine, "conveyor.place"))) said.emplace_back(w);
+  json::Object out;
+  if (!said.empty()) out.insert_or_assign("warnings", Value(std::move(said)));
+  return Value(std::move(out));
+}
+
+std::vector<LandingCase> landing_cases() {
+  std::vector<LandingCase> cases;
+  // Two paragraphs of one list that runs on across their stories.
+  cases.push_back(
+      {"a numbered list continued across stories", false,
+       [](Engine& engine, Id* story) {
+         run(engine, "list.define", R"({"name": "Steps", "continueAcrossStories": true})");
+         Id one = 0, two = 0;
+         const Id a = text_frame(engine, 20, "one", &one);
+         const Id b = text_frame(engine, 100, "two", &two);
+         edit_directly(engine, [&](Document& doc) {
+           for (Id id : {one, two}) {
+             Story& s = story_make_mut(doc, doc.stories.at(id));
+             ParaFormat format = s.paras[0];
+             format.para.listType = ListType::Numbers;
+             format.para.listName = "Steps";
+             s.paras.set(0, std::move(format));
+           }
+         });
+         *story = one;
+         return std::vector<Id>{a, b};
+       },
+       nullptr,
+       [](const Document& doc, const std::vector<const Story*>& stories) {
+         std::vector<std::string> seen;
+         for (const Story* story : stories)
+           if (!story->paras.empty() && story->paras[0].para.listName == "Steps")
+             seen.push_back(cat(story->text, " ", story_list_offset(doc, story->id, "Steps") + 1));
+         std::sort(seen.begin(), seen.end());
+         return joined(seen);
+       },
+       "one 1; two 2",
+       {}});
+  // An endnote where the target has no endnote frame shows nowhere.
+  cases.push_back({"an endnote where no endnote frame is", true,
+                   [](Engine& engine, Id* story) {
+                     const Id frame = text_frame(engine, 20, "noted", story);
+                     select_text(engine, *story, 5, 5);
+                     run(engine, "endnote.insert", R"({"text": "Note words"})");
+                     return std::vector<Id>{frame};
+                   },
+                   nullptr,
+                   [](const Document&, const std::vector<const Story*>& stories) {
+                     std::vector<std::string> seen;
+                     for (const Story* story : stories)
+                       for (const auto& note : story->endnotes) seen.push_back("endnote \"" + note->text.text + "\"");
+                     return joined(seen);
+                   },
+                   "endnote \"Note words\"",
+                   {"1 endnote(s) show nowhere: the document has no endnote frame"}});
+  // A variable whose list in the target has no place left.
+  cases.push_back(
+      {"a variable into a full variable list", true,
+       [](Engine& engine, Id* story) {
+         run(engine, "variables.define", R"({"name": "Source", "type": "custom", "text": "SOURCE-VALUE"})");
+         const Id frame = text_frame(engine, 20, "v: ", story);
+         select_text(engine, *story, 3, 3);
+         run(engine, "variables.insert", R"({"name": "Source"})");
+         return std::vector<Id>{frame};
+       },
+       [](Document& doc) {
+         for (std::size_t i = doc.textVariables.size(); i < 256; ++i) {
+           TextVariable v = named_record<TextVariable>(cat("Target ", i));
+           v.kind = VarCustom{cat("TARGET-", i)};
+           doc.textVariables.push_back(std::move(v));
+         }
+       },
+       [](const Document& doc, const std::vector<const Story*>& stories) {
+         std::vector<std::string> seen;
+         for (const Story* story : stories) {
+           if (story->text.find("v: ") == std::string::npos) continue;
+           std::string shown;
+           for (std::size_t at = 0; at < story->text.size();) {
+             const auto d = utf8::decode(story->text, at);
+             if (d.cp >= kMarkFirstVariable && d.cp <= kMarkLastVariable)
+               shown += text_variable_shown(doc, d.cp - kMarkFirstVariable);
+             else
+               shown += story->text.substr(at, d.size);
+             at += d.size;
+           }
+           seen.push_back(shown);
+         }
+         return joined(seen);
+       },
+       "v: SOURCE-VALUE",
+       {"1 text variable(s) found no place in this document's full list: where used, their text came as plain "
+        "text"},
+       // Pasted before the caret story's own text.
+       {{Way::TextPaste,
+         {"v: SOURCE-VALUECaret:",
+          {"1 text variable(s) found no place in this document's full list: where used, their text came as "
+           "plain text"}}}}});
+  // A linked story copied with its parent follows the parent's copy.
+  cases.push_back(
+      {"a linked story with its parent", false,
+       [](Engine& engine, Id* story) {
+         Id parent = 0, child = 0;
+         const Id a = text_frame(engine, 20, "Parent words", &parent);
+         const Id b = text_frame(engine, 100, "Parent words", &child);
+         edit_directly(engine, [&](Document& doc) {
+           story_make_mut(doc, doc.stories.at(child)).link = StoryLink{parent, doc.stories.at(parent)->rev};
+         });
+         *story = parent;
+         return std::vector<Id>{a, b};
+       },
+       nullptr,
+       [](const Document& doc, const std::vector<const Story*>& stories) {
+         std::vector<std::string> seen;
+         for (const Story* story : stories) {
+           if (!story->link) continue;
+           const bool among = std::any_of(stories.begin(), stories.end(),
+                                          [&](const Story* s) { return s->id == story->link->first; });
+           const Shared<Story> parent = story_by_id(doc, story->link->first);
+           seen.push_back(among && parent && parent->rev == story->link->second ? "linked to the parent's copy"
+                                                                                : "linked elsewhere");
+         }
+         return seen.empty() ? std::string("not linked") : joined(seen);
+       },
+       "linked to the parent's copy",
+       {},
+       // The conveyor takes each object alone.
+       {{Way::Conveyor,
+         {"not linked",
+          {"1 linked story(ies) became ordinary stories: their parent story is in the other document"}}}}});
+  return cases;
+}
+
+TEST(Transfer, WhatLandsShowsAsInTheSourceOrTheAnswerSaysWhy) {
+  test::TempFolder folder;
+  const std::string source_path = (folder / "source.pressmere").string();
+  const std::string library_path = (folder / "lib.pmlib").string();
+  for (const LandingCase& c : landing_cases()) {
+    SCOPED_TRACE(c.name);
+    Engine engine = engine_new();
+    run(engine, "file.new", R"({"pages": 1, "facingPages": false})");
+    const std::size_t source_slot = *engine.active;
+    Id story = 0;
+    const std::vector<Id> ids = c.make(engine, &story);
+    run(engine, "file.save", cat(R"({"path": ")", source_path, R"("})"));
+    const Shared<Document> source = engine.active_slot()->document;
+    {
+      std::vector<const Story*> stories;
+      for (const auto& [id, s] : source->stories) stories.push_back(s.get());
+      EXPECT_EQ(c.shows(*source, stories), c.expected) << "in the source";
+    }
+    for (const WayCase& way : kWays) {
+      if (way.way == Way::TextPaste && !c.in_text) continue;
+      SCOPED_TRACE(way.name);
+      set_active_document(engine, source_slot);
+      const std::string snippet = take(engine, way.way, ids, story, library_path);
+      run(engine, "file.new", R"({"pages": 1})");
+      const Id empty = u64(run(engine, "frame.create", R"({"rect": [300, 300, 500, 500]})"), "id");
+      Id caret = 0;
+      text_frame(engine, 600, "Caret:", &caret);
+      if (c.target) edit_directly(engine, c.target);
+      std::set<Id> before;
+      for (const auto& [id, s] : engine.active_slot()->document->stories) before.insert(id);
+      const Value result = put_all(engine, way.way, snippet, empty, caret, source_path);
+      const Document& landed = *engine.active_slot()->document;
+      std::vector<const Story*> stories;
+      for (const auto& [id, s] : landed.stories)
+        if (way.way == Way::TextPaste ? id == caret : !before.contains(id)) stories.push_back(s.get());
+      const auto other = c.otherwise.find(way.way);
+      EXPECT_EQ(c.shows(landed, stories), other == c.otherwise.end() ? c.expected : other->second.first);
+      EXPECT_EQ(warnings_of(result), other == c.otherwise.end() ? c.warnings : other->second.second);
       run(engine, "file.close");
     }
   }
