@@ -17,8 +17,8 @@
 #include "base/base64.h"
 #include "base/json/value.h"
 #include "base/strings.h"
-#include "base/zip.h"
 #include "base/utf8.h"
+#include "base/zip.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/note_ops.h"
 #include "doc/edit/style_ops.h"
@@ -1303,7 +1303,6 @@ TEST(Transfer, EveryReferencedKindComesByEveryWayOrIsNamed) {
   }
 }
 
-
 // --- What lands shows as it did, or the answer says why -------------------------
 
 // Each object way, the text paste where it carries the case, and the placed
@@ -1312,7 +1311,8 @@ TEST(Transfer, EveryReferencedKindComesByEveryWayOrIsNamed) {
 struct LandingCase {
   const char* name;
   bool in_text;
-  std::function<std::vector<Id>(Engine&, Id* story)> make;  // the frames to copy; the story a text paste copies
+  std::function<std::vector<Id>(Engine&, Id* story)>
+      make;  // the frames to copy; the story a text paste copies
   std::function<void(Document&)> target;
   // What landed shows, among the stories that came.
   std::function<std::string(const Document&, const std::vector<const Story*>&)> shows;
@@ -1323,7 +1323,8 @@ struct LandingCase {
 };
 
 // Puts every conveyor entry, the answers' warnings together.
-Value put_all(Engine& engine, Way way, const std::string& snippet, Id empty, Id caret, const std::string& path) {
+Value put_all(Engine& engine, Way way, const std::string& snippet, Id empty, Id caret,
+              const std::string& path) {
   if (way != Way::Conveyor) return put(engine, way, snippet, empty, caret, path);
   json::Array said;
   while (!run(engine, "conveyor.list").as_array().empty())
@@ -1336,38 +1337,40 @@ Value put_all(Engine& engine, Way way, const std::string& snippet, Id empty, Id 
 std::vector<LandingCase> landing_cases() {
   std::vector<LandingCase> cases;
   // Two paragraphs of one list that runs on across their stories.
-  cases.push_back(
-      {"a numbered list continued across stories", false,
-       [](Engine& engine, Id* story) {
-         run(engine, "list.define", R"({"name": "Steps", "continueAcrossStories": true})");
-         Id one = 0, two = 0;
-         const Id a = text_frame(engine, 20, "one", &one);
-         const Id b = text_frame(engine, 100, "two", &two);
-         edit_directly(engine, [&](Document& doc) {
-           for (Id id : {one, two}) {
-             Story& s = story_make_mut(doc, doc.stories.at(id));
-             ParaFormat format = s.paras[0];
-             format.para.listType = ListType::Numbers;
-             format.para.listName = "Steps";
-             s.paras.set(0, std::move(format));
-           }
-         });
-         *story = one;
-         return std::vector<Id>{a, b};
-       },
-       nullptr,
-       [](const Document& doc, const std::vector<const Story*>& stories) {
-         std::vector<std::string> seen;
-         for (const Story* story : stories)
-           if (!story->paras.empty() && story->paras[0].para.listName == "Steps")
-             seen.push_back(cat(story->text, " ", story_list_offset(doc, story->id, "Steps") + 1));
-         std::sort(seen.begin(), seen.end());
-         return joined(seen);
-       },
-       "one 1; two 2",
-       {}});
+  cases.push_back({"a numbered list continued across stories",
+                   false,
+                   [](Engine& engine, Id* story) {
+                     run(engine, "list.define", R"({"name": "Steps", "continueAcrossStories": true})");
+                     Id one = 0, two = 0;
+                     const Id a = text_frame(engine, 20, "one", &one);
+                     const Id b = text_frame(engine, 100, "two", &two);
+                     edit_directly(engine, [&](Document& doc) {
+                       for (Id id : {one, two}) {
+                         Story& s = story_make_mut(doc, doc.stories.at(id));
+                         ParaFormat format = s.paras[0];
+                         format.para.listType = ListType::Numbers;
+                         format.para.listName = "Steps";
+                         s.paras.set(0, std::move(format));
+                       }
+                     });
+                     *story = one;
+                     return std::vector<Id>{a, b};
+                   },
+                   nullptr,
+                   [](const Document& doc, const std::vector<const Story*>& stories) {
+                     std::vector<std::string> seen;
+                     for (const Story* story : stories)
+                       if (!story->paras.empty() && story->paras[0].para.listName == "Steps")
+                         seen.push_back(
+                             cat(story->text, " ", story_list_offset(doc, story->id, "Steps") + 1));
+                     std::sort(seen.begin(), seen.end());
+                     return joined(seen);
+                   },
+                   "one 1; two 2",
+                   {}});
   // An endnote where the target has no endnote frame shows nowhere.
-  cases.push_back({"an endnote where no endnote frame is", true,
+  cases.push_back({"an endnote where no endnote frame is",
+                   true,
                    [](Engine& engine, Id* story) {
                      const Id frame = text_frame(engine, 20, "noted", story);
                      select_text(engine, *story, 5, 5);
@@ -1378,14 +1381,16 @@ std::vector<LandingCase> landing_cases() {
                    [](const Document&, const std::vector<const Story*>& stories) {
                      std::vector<std::string> seen;
                      for (const Story* story : stories)
-                       for (const auto& note : story->endnotes) seen.push_back("endnote \"" + note->text.text + "\"");
+                       for (const auto& note : story->endnotes)
+                         seen.push_back("endnote \"" + note->text.text + "\"");
                      return joined(seen);
                    },
                    "endnote \"Note words\"",
                    {"1 endnote(s) show nowhere: the document has no endnote frame"}});
   // A variable whose list in the target has no place left.
   cases.push_back(
-      {"a variable into a full variable list", true,
+      {"a variable into a full variable list",
+       true,
        [](Engine& engine, Id* story) {
          run(engine, "variables.define", R"({"name": "Source", "type": "custom", "text": "SOURCE-VALUE"})");
          const Id frame = text_frame(engine, 20, "v: ", story);
@@ -1418,7 +1423,8 @@ std::vector<LandingCase> landing_cases() {
          return joined(seen);
        },
        "v: SOURCE-VALUE",
-       {"1 text variable(s) found no place in this document's full list: where used, their text came as plain "
+       {"1 text variable(s) found no place in this document's full list: where used, their text came as "
+        "plain "
         "text"},
        // Pasted before the caret story's own text.
        {{Way::TextPaste,
@@ -1427,7 +1433,8 @@ std::vector<LandingCase> landing_cases() {
            "plain text"}}}}});
   // A linked story copied with its parent follows the parent's copy.
   cases.push_back(
-      {"a linked story with its parent", false,
+      {"a linked story with its parent",
+       false,
        [](Engine& engine, Id* story) {
          Id parent = 0, child = 0;
          const Id a = text_frame(engine, 20, "Parent words", &parent);
@@ -1446,8 +1453,9 @@ std::vector<LandingCase> landing_cases() {
            const bool among = std::any_of(stories.begin(), stories.end(),
                                           [&](const Story* s) { return s->id == story->link->first; });
            const Shared<Story> parent = story_by_id(doc, story->link->first);
-           seen.push_back(among && parent && parent->rev == story->link->second ? "linked to the parent's copy"
-                                                                                : "linked elsewhere");
+           seen.push_back(among && parent && parent->rev == story->link->second
+                              ? "linked to the parent's copy"
+                              : "linked elsewhere");
          }
          return seen.empty() ? std::string("not linked") : joined(seen);
        },
