@@ -668,15 +668,14 @@ void bring_looks(Document& target, const Document& source, TransferReport* repor
   const Styles& from = *source.styles;
   // The export tags of the styles that come, keyed by their names.
   std::vector<std::string> tags_to_bring;
-  for (const auto& [key, tag] : from.exportTags) {
-    if (target.styles->exportTags.contains(key)) continue;
-    const std::string_view name = std::string_view(key).substr(std::min<std::size_t>(2, key.size()));
-    const auto lacks = [&](const auto& list) {
-      return std::none_of(list.begin(), list.end(), [&](const auto& style) { return style.name == name; });
-    };
-    if ((key.starts_with("p:") && lacks(target.styles->paragraph)) ||
-        (key.starts_with("c:") && lacks(target.styles->character)))
-      tags_to_bring.push_back(key);
+  if (!from.exportTags.empty()) {
+    std::set<std::string_view> have;  // "p:" and "c:" names the target holds
+    std::vector<std::string> keys;
+    for (const auto& style : target.styles->paragraph) keys.push_back("p:" + style.name);
+    for (const auto& style : target.styles->character) keys.push_back("c:" + style.name);
+    have.insert(keys.begin(), keys.end());
+    for (const auto& [key, tag] : from.exportTags)
+      if (!target.styles->exportTags.contains(key) && !have.contains(key)) tags_to_bring.push_back(key);
   }
   TransferReport counts;
   for (const RecordKindRow& row : kRecordKinds) {

@@ -164,12 +164,15 @@ json::Value with_transfer_warnings(json::Value out, const TransferReport& report
 // pictures are the target's own when it holds the very same picture under
 // that number, else they come in under a fresh number. Once every copy is
 // made, `finish` points cross-references and captions among the copies at
-// the copies. Given a report, the source is another document: a reference
-// to what was not copied is cut and counted, as are a linked story's link,
-// a page copy's parent item and a button's page the target lacks (the
-// Along and Left rows of kRecordKinds); without one, the source is a
-// snapshot of the target and such references keep their targets. Text
-// variable markers follow their variables' names.
+// the copies, and a linked story copied with its parent follows the
+// parent's copy. Given a report, the source is another document: a
+// reference to what was not copied is cut and counted, as are a linked
+// story's link to a parent left behind, a page copy's parent item, a
+// button's page the target lacks and the data-merge placeholders over what
+// was copied (the Along and Left rows of kRecordKinds); without one, the
+// source is a snapshot of the target and such references keep their
+// targets. Text variable markers follow their variables' names; one the
+// target's full list had no place for becomes the variable's text.
 class ItemCopier {
  public:
   ItemCopier(Document& target, const Document& source, TransferReport* from_other = nullptr);
@@ -225,7 +228,9 @@ DocResult<std::vector<Item>> copy_items(Document& target, const Document& source
 // an empty one. From another document a copy goes to the target's layer of
 // its layer's name, which comes along when the target has none; otherwise
 // it keeps its layer when the target has it, else it takes the target's
-// first layer. The new ids in order; "no spread {n}"
+// first layer. A copy that lands on the target's layer of its name where
+// that one hides or locks what the source's showed is counted in the report
+// (the Layer row), for the answer to say where it went. The new ids in order; "no spread {n}"
 // from the first insertion that fails, when `target` may already hold
 // earlier copies (callers edit a working copy). `source` must not be
 // `target`: pass a snapshot to copy within one document.
@@ -234,9 +239,11 @@ DocResult<std::vector<Id>> duplicate_items(Document& target, const Document& sou
                                            TransferReport* from_other = nullptr);
 
 // What `source` holds by name (the ByName rows of kRecordKinds: swatches,
-// every style kind, cross-reference formats, conditions, text variables)
-// that the target lacks; a same-named one keeps the target's definition
-// (counted in the report when it differs).
+// every style kind, cross-reference formats, conditions, text variables,
+// numbered lists, XML tags) that the target lacks, with the export tags of
+// the styles that come; a same-named one keeps the target's definition
+// (counted in the report when it differs), and text variables past the
+// list's places are counted as having none.
 void bring_looks(Document& target, const Document& source, TransferReport* report = nullptr);
 void bring_looks(Document& target, const Styles& styles, const std::vector<Swatch>& swatches,
                  TransferReport* report = nullptr);

@@ -207,6 +207,8 @@ void check_fonts_and_glyphs(const Document& doc, const Compositions& composition
   const FontSet fonts = font_set_for_id(font_catalogue(), doc.font_set_id);
   std::map<std::string, bool, std::less<>> available;
   std::set<std::string, std::less<>> reported;
+  std::map<std::string, const CompositeFont*, std::less<>>
+      composites;  // a family, the composite font it names
   std::vector<PreflightIssue> glyphs;
   keep_family_tables_of(doc);
   for (const auto& [id, story] : doc.stories) {
@@ -219,7 +221,10 @@ void check_fonts_and_glyphs(const Document& doc, const Compositions& composition
     };
     each_text_family(doc.styles, id, *story, [&](const std::string& family) {
       // A composite font's text is set in its entries' families.
-      if (const CompositeFont* composite = find_composite_font(doc.styles->compositeFonts, family)) {
+      auto known = composites.find(family);
+      if (known == composites.end())
+        known = composites.emplace(family, find_composite_font(doc.styles->compositeFonts, family)).first;
+      if (const CompositeFont* composite = known->second) {
         for (const CompositeFontEntry& entry : composite->entries)
           if (!entry.family.empty()) check(entry.family);
         return;

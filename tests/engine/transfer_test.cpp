@@ -571,6 +571,35 @@ TEST(Transfer, DataMergeRecordsReferToTheirOwnCopies) {
   }
 }
 
+// Each merged record's linked story follows its own record's copy of the
+// parent story, not the first record's.
+TEST(Transfer, DataMergeLinkedStoriesFollowTheirOwnRecordsParent) {
+  Engine engine = engine_new();
+  run(engine, "file.new", R"({"pages": 1, "facingPages": false})");
+  Id parent = 0, child = 0;
+  text_frame(engine, 20, "Hello <<Name>>", &parent);
+  text_frame(engine, 100, "Hello", &child);
+  edit_directly(engine, [&](Document& doc) {
+    story_make_mut(doc, doc.stories.at(child)).link = StoryLink{parent, doc.stories.at(parent)->rev};
+  });
+  run(engine, "data.source.select",
+      cat(R"({"bytes": ")", base64_encode("Name\nAda\nBob\nCy\n"), R"(", "name": "d.csv"})"));
+  run(engine, "data.merge", R"({"perPage": "single"})");
+  const Document& merged = *engine.active_slot()->document;
+  const auto spread_of = [&](const Story& story) {
+    const auto at = story.frames.empty() ? std::nullopt : find_item_location(merged, story.frames.front());
+    return at ? static_cast<int>(at->spread) : -1;
+  };
+  std::vector<std::string> seen;
+  for (const auto& [id, story] : merged.stories) {
+    if (!story->link) continue;
+    const Shared<Story> to = story_by_id(merged, story->link->first);
+    seen.push_back(to && spread_of(*to) == spread_of(*story) ? "its own record's parent"
+                                                             : "another's parent");
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>(3, "its own record's parent")));
+}
+
 // A page placed from another program's package names the button it could
 // not bring, with what it did.
 TEST(Transfer, APlacedIdmlPageNamesTheButtonItLeftOut) {
