@@ -1494,6 +1494,42 @@ std::vector<LandingCase> landing_cases() {
        {{Way::Conveyor,
          {"not linked",
           {"1 linked story(ies) became ordinary stories: their parent story is in the other document"}}}}});
+  // The target's same-named layer, shown and open: the frame goes onto it,
+  // nothing to say.
+  cases.push_back({"a frame onto a shown same-named layer",
+                   false,
+                   [](Engine& engine, Id* story) {
+                     const Id frame = text_frame(engine, 20, "art", story);
+                     edit_directly(engine, [&](Document& doc) {
+                       Layer art = doc.layers.front();
+                       art.id = issue_id(doc);
+                       art.name = "Art";
+                       doc.layers.push_back(art);
+                       item_by_id_mut(doc, frame)->layer = art.id;
+                     });
+                     return std::vector<Id>{frame};
+                   },
+                   [](Document& doc) {
+                     Layer art = doc.layers.front();
+                     art.id = issue_id(doc);
+                     art.name = "Art";
+                     doc.layers.push_back(art);
+                   },
+                   [](const Document& doc, const std::vector<const Story*>& stories) {
+                     std::vector<std::string> seen;
+                     for (const Story* story : stories)
+                       for (Id frame : story->frames)
+                         if (const Shared<Item> item = item_by_id(doc, frame)) {
+                           const auto on = std::find_if(doc.layers.begin(), doc.layers.end(),
+                                                        [&](const Layer& l) { return l.id == item->layer; });
+                           seen.push_back(on == doc.layers.end()
+                                              ? "on no layer"
+                                              : cat("on ", on->name, " (", doc.layers.size(), " layers)"));
+                         }
+                     return joined(seen);
+                   },
+                   "on Art (2 layers)",
+                   {}});
   return cases;
 }
 
