@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/json/mapping.h"
@@ -115,6 +116,12 @@ struct MojikumiTable {
   }
   friend bool operator==(const MojikumiTable&, const MojikumiTable&) = default;
 };
+
+// The composite font a text's font family names, with or without the
+// "CompositeFont/" prefix of a peer's files; none when it names a font.
+// Its text is set in its entries' families, which are what a check for
+// missing fonts looks for.
+const CompositeFont* find_composite_font(const std::vector<CompositeFont>& fonts, std::string_view family);
 
 }  // namespace pm
 

@@ -9,8 +9,10 @@
 #include "doc/edit/doc_pages.h"
 #include "doc/edit/style_ops.h"
 #include "doc/story_marks.h"
+#include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
 #include "doc/text/story_slice.h"
+#include "doc/text/variable_values.h"
 #include "doc/text/xref_format.h"
 #include "engine/engine.h"
 
@@ -82,11 +84,18 @@ void bring_styles(Document& target, std::vector<S> Styles::*list, const std::vec
   if (changed) styles_mut(target).*list = std::move(have);
 }
 
+// A variable the target's full list had no place for: its marker shows
+// its text as plain text (as deleting a variable leaves it), never the
+// variable the target holds at that place.
+constexpr std::size_t kNoPlace = static_cast<std::size_t>(-1);
+
 // A text variable's marker names the variable by its place: a place of the
 // source goes to the place of the variable of that name in the target.
-bool remap_variable_markers(std::string& text, std::size_t from, std::size_t to,
-                            const std::vector<std::size_t>& map) {
-  bool changed = false;
+// Over [from, to) of the story's text; where the range now ends.
+std::size_t remap_variable_markers(Story& story, std::size_t from, std::size_t to,
+                                   const std::vector<std::size_t>& map, const Document& source) {
+  std::string& text = story.text;
+  std::vector<std::pair<std::size_t, std::size_t>> plain;  // offset, source place
   for (std::size_t at = text.find('\xEE', from); at != std::string::npos && at + 2 < to;
        at = text.find('\xEE', at + 1)) {
     const auto b1 = static_cast<unsigned char>(text[at + 1]), b2 = static_cast<unsigned char>(text[at + 2]);
@@ -94,11 +103,20 @@ bool remap_variable_markers(std::string& text, std::size_t from, std::size_t to,
     const std::size_t index = std::size_t((b1 - 0x84) << 6 | (b2 & 0x3F));
     if (index >= map.size() || map[index] == index) continue;
     const std::size_t mapped = map[index];
+    if (mapped == kNoPlace) {
+      plain.emplace_back(at, index);
+      continue;
+    }
     text[at + 1] = static_cast<char>(0x84 + (mapped >> 6));
     text[at + 2] = static_cast<char>(0x80 | (mapped & 0x3F));
-    changed = true;
   }
-  return changed;
+  // From the last, so that the earlier offsets hold.
+  for (auto it = plain.rbegin(); it != plain.rend(); ++it) {
+    const std::string shown = text_variable_shown(source, it->second);
+    story_replace_text(story, it->first, it->first + 3, shown);
+    to = to - 3 + shown.size();
+  }
+  return to;
 }
 
 bool text_shows_variables(const Story& story) {
@@ -113,17 +131,17 @@ bool text_shows_variables(const Story& story) {
 }
 
 // The story's markers, with its notes' and cells', follow the map.
-void remap_story_variables(Story& story, const std::vector<std::size_t>& map) {
+void remap_story_variables(Story& story, const std::vector<std::size_t>& map, const Document& source) {
   if (!text_shows_variables(story)) return;
-  remap_variable_markers(story.text, 0, story.text.size(), map);
+  remap_variable_markers(story, 0, story.text.size(), map, source);
   for (auto* notes : {&story.notes, &story.endnotes})
     for (auto& note : *notes)
-      if (text_shows_variables(note->text)) remap_story_variables(make_mut(note).text, map);
+      if (text_shows_variables(note->text)) remap_story_variables(make_mut(note).text, map, source);
   for (auto& [id, table] : story.tables) {
     const bool any = std::any_of(table->cells.begin(), table->cells.end(),
                                  [](const Cell& cell) { return text_shows_variables(cell.text); });
     if (!any) continue;
-    for (Cell& cell : make_mut(table).cells.mut()) remap_story_variables(cell.text, map);
+    for (Cell& cell : make_mut(table).cells.mut()) remap_story_variables(cell.text, map, source);
   }
 }
 
@@ -141,8 +159,23 @@ std::vector<std::string> TransferReport::warnings() const {
     else
       texts.emplace_back(kRecordKinds[i].said, said[i]);
   }
+  for (std::size_t i = 0; i < kRecordKindCount; ++i)
+    if (no_room[i] != 0 && !kRecordKinds[i].no_room.empty())
+      texts.emplace_back(kRecordKinds[i].no_room, no_room[i]);
   std::vector<std::string> out;
   for (const auto& [text, n] : texts) out.push_back(cat(n, " ", text));
+  return out;
+}
+
+json::Value with_transfer_warnings(json::Value out, const TransferReport& report) {
+  std::vector<std::string> warnings = report.warnings();
+  if (warnings.empty()) return out;
+  if (out.is_null()) out = json::Value(json::Object{});
+  if (!out.is_object()) return out;
+  json::Array said;
+  if (const json::Value* had = out.find("warnings"); had && had->is_array()) said = had->as_array();
+  for (std::string& w : warnings) said.emplace_back(std::move(w));
+  out.as_object().insert_or_assign("warnings", json::Value(std::move(said)));
   return out;
 }
 
@@ -160,8 +193,8 @@ const std::vector<std::size_t>& ItemCopier::variable_map() {
     const auto found = std::find_if(target_.textVariables.begin(), target_.textVariables.end(),
                                     [&](const TextVariable& v) { return v.name == name; });
     const auto to = static_cast<std::size_t>(found - target_.textVariables.begin());
-    // One the target has no place for keeps its place: named by bring_looks.
-    map[i] = found == target_.textVariables.end() ? i : to;
+    // One the target had no place for (named by bring_looks) shows its text.
+    map[i] = found == target_.textVariables.end() ? kNoPlace : to;
   }
   variables_ = std::move(map);
   return *variables_;
@@ -171,7 +204,14 @@ void ItemCopier::bring_text(Story& story) {
   bring_story_assets(story);
   const std::vector<std::size_t>& map = variable_map();
   for (std::size_t i = 0; i < map.size(); ++i)
-    if (map[i] != i) return remap_story_variables(story, map);
+    if (map[i] != i) return remap_story_variables(story, map, source_);
+}
+
+std::size_t ItemCopier::bring_variables(Story& story, std::size_t from, std::size_t to) {
+  const std::vector<std::size_t>& map = variable_map();
+  for (std::size_t i = 0; i < map.size(); ++i)
+    if (map[i] != i) return remap_variable_markers(story, from, to, map, source_);
+  return to;
 }
 
 std::uint64_t ItemCopier::ids_needed(const Item& item) const {
@@ -248,11 +288,12 @@ Item ItemCopier::copy(const Item& original) {
       story.id = issue_id(target_);
       story.frames.clear();
       it->second = story.id;
-      // A linked story's parent is a story of the other document: the same
-      // number here names another story, which Update Link would pour in.
-      if (from_other() && story.link) {
-        story.link.reset();
-        report_->add(RecordKind::StoryLink);
+      // A linked story follows its parent's copy when that came too (finish);
+      // else, from another document, the same number names another story
+      // here, which Update Link would pour in: the link goes.
+      if (story.link) {
+        links_.emplace_back(story.id, *story.link);
+        if (from_other()) story.link.reset();
       }
       // Tables are numbered by the document: the copies take its numbers.
       if (!story.tables.empty()) {
@@ -315,6 +356,34 @@ void ItemCopier::fix_captions(Item& item) {
     for (auto& member : group->items) fix_captions(make_mut(member));
 }
 
+void ItemCopier::settle_document_records() {
+  for (const auto& [copy, link] : links_) {
+    const auto followed = stories_.find(link.first);
+    if (followed == stories_.end()) {
+      if (from_other()) report_->add(RecordKind::StoryLink);
+      continue;
+    }
+    // The parent's copy holds what the parent held: linked as the original
+    // was, up to date or not.
+    story_make_mut(target_, target_.stories.at(copy)).link = StoryLink{followed->second, link.second};
+  }
+  links_.clear();
+  if (!from_other()) return;
+  // A placeholder binds a field of the document's own data source: a copy
+  // in another document keeps the field's text, not the binding.
+  for (const Placeholder& placeholder : source_.dataMerge.placeholders) {
+    const bool copied = std::visit(
+        [&](const auto& anchor) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(anchor)>, PlaceholderAnchorText>)
+            return stories_.contains(anchor.story);
+          else
+            return items_.contains(anchor.id);
+        },
+        placeholder.anchor);
+    if (copied) report_->add(RecordKind::Placeholder);
+  }
+}
+
 void ItemCopier::finish(std::vector<Item>* copies) {
   const bool cut = from_other();
   for (const auto& [from, to] : stories_) {
@@ -334,6 +403,7 @@ void ItemCopier::finish(std::vector<Item>* copies) {
   }
   if (copies)
     for (Item& item : *copies) fix_captions(item);
+  settle_document_records();
   // The copied stories' anchored items are copies too.
   for (const auto& [from, to] : stories_) {
     auto it = target_.stories.find(to);
@@ -368,8 +438,14 @@ void ItemCopier::finish(std::vector<Item>* copies) {
   }
 }
 
-DocResult<std::vector<Item>> copy_items(Document& target, const Document& source, const std::vector<Id>& ids,
-                                        double dx, double dy, TransferReport* from_other) {
+namespace {
+
+// copy_items; given `hidden`, it counts the copies that went onto the
+// target's layer of their layer's name where that one hides or locks what
+// the source's showed.
+DocResult<std::vector<Item>> copy_items_onto_layers(Document& target, const Document& source,
+                                                    const std::vector<Id>& ids, double dx, double dy,
+                                                    TransferReport* from_other, std::uint64_t* hidden) {
   ItemCopier copier(target, source, from_other);
   std::vector<Shared<Item>> originals;
   std::uint64_t needed = 0;
@@ -382,7 +458,8 @@ DocResult<std::vector<Item>> copy_items(Document& target, const Document& source
   if (other) needed += source.layers.size();
   if (auto ok = require_ids(target, needed); !ok) return Err(ok.error());
   const Id first_layer = target.layers.empty() ? 0 : target.layers.front().id;
-  std::map<Id, Id> layers;  // source layer -> the target's of its name
+  std::map<Id, Id> layers;     // source layer -> the target's of its name
+  std::set<Id> hidden_layers;  // those of them hiding or locking what lands there
   std::vector<Item> out;
   out.reserve(originals.size());
   for (const auto& original : originals) {
@@ -400,6 +477,8 @@ DocResult<std::vector<Item>> copy_items(Document& target, const Document& source
                                         [&](const Layer& layer) { return layer.name == from->name; });
         if (named != target.layers.end()) {
           it->second = named->id;
+          if (hidden && ((!named->visible && from->visible) || (named->locked && !from->locked)))
+            hidden_layers.insert(named->id);
         } else {
           Layer brought = *from;
           brought.id = issue_id(target);
@@ -412,17 +491,29 @@ DocResult<std::vector<Item>> copy_items(Document& target, const Document& source
     const bool has_layer = std::any_of(target.layers.begin(), target.layers.end(),
                                        [&](const Layer& layer) { return layer.id == item.layer; });
     if (!has_layer) item.layer = first_layer;
+    if (hidden && hidden_layers.contains(item.layer)) ++*hidden;
     out.push_back(std::move(item));
   }
   copier.finish(&out);
   return out;
 }
 
+}  // namespace
+
+DocResult<std::vector<Item>> copy_items(Document& target, const Document& source, const std::vector<Id>& ids,
+                                        double dx, double dy, TransferReport* from_other) {
+  return copy_items_onto_layers(target, source, ids, dx, dy, from_other, nullptr);
+}
+
 DocResult<std::vector<Id>> duplicate_items(Document& target, const Document& source,
                                            const std::vector<Id>& ids, SpreadRef spread, double dx, double dy,
                                            TransferReport* from_other) {
-  auto copies = copy_items(target, source, ids, dx, dy, from_other);
+  // On a page, an item on a hidden or locked layer prints nothing and
+  // cannot be selected: the answer says where it went.
+  std::uint64_t hidden = 0;
+  auto copies = copy_items_onto_layers(target, source, ids, dx, dy, from_other, &hidden);
   if (!copies) return Err(copies.error());
+  if (from_other && hidden) from_other->add(RecordKind::Layer, hidden);
   std::vector<Id> out;
   out.reserve(copies->size());
   for (Item& item : *copies) {
@@ -532,14 +623,6 @@ DocResult<std::size_t> paste_copied_text(Document& doc, Story& story, Id story_i
     for (std::size_t j = notes_at; j < notes_at + pasted && j < list->size(); ++j)
       bring_held(make_mut((*list)[j]).text);
   }
-  if (copier) {
-    // The pasted text's own variable markers.
-    Story text_only;
-    text_only.text = story.text.substr(start, end - start);
-    copier->bring_text(text_only);
-    if (text_only.text != std::string_view(story.text).substr(start, end - start))
-      story.text.replace(start, end - start, text_only.text);
-  }
   // The hyperlinks over the copied text, shifted to where it landed.
   if (source && from.story != 0) {
     const std::uint64_t from_end = from.start + slice.text.size();
@@ -565,12 +648,35 @@ DocResult<std::size_t> paste_copied_text(Document& doc, Story& story, Id story_i
       doc.hyperlinks.push_back(std::move(copy));
     }
   }
+  // A placeholder over the copied text binds a field of the other
+  // document's data source: the text comes, not the binding.
+  if (source && from.story != 0 && !report.same_document) {
+    const std::uint64_t from_end = from.start + slice.text.size();
+    for (const Placeholder& placeholder : source->dataMerge.placeholders)
+      if (const auto* on = std::get_if<PlaceholderAnchorText>(&placeholder.anchor);
+          on && on->story == from.story && on->end > from.start && on->start < from_end)
+        report.add(RecordKind::Placeholder);
+  }
+  // The pasted text's own variable markers; one with no place here becomes
+  // its text, so the pasted text's end may move.
+  if (copier) return copier->bring_variables(story, start, end);
   return end;
 }
 
 void bring_looks(Document& target, const Document& source, TransferReport* report) {
   if (&target == &source || !source.styles) return;
   const Styles& from = *source.styles;
+  // The export tags of the styles that come, keyed by their names.
+  std::vector<std::string> tags_to_bring;
+  if (!from.exportTags.empty()) {
+    std::set<std::string_view> have;  // "p:" and "c:" names the target holds
+    std::vector<std::string> keys;
+    for (const auto& style : target.styles->paragraph) keys.push_back("p:" + style.name);
+    for (const auto& style : target.styles->character) keys.push_back("c:" + style.name);
+    have.insert(keys.begin(), keys.end());
+    for (const auto& [key, tag] : from.exportTags)
+      if (!target.styles->exportTags.contains(key) && !have.contains(key)) tags_to_bring.push_back(key);
+  }
   TransferReport counts;
   for (const RecordKindRow& row : kRecordKinds) {
     if (row.how != Brought::ByName) continue;
@@ -610,6 +716,12 @@ void bring_looks(Document& target, const Document& source, TransferReport* repor
       case RecordKind::Condition:
         bring_named(target.conditions, source.conditions, differing, changed);
         break;
+      case RecordKind::NumberedList:
+        bring_named(target.settings.lists, source.settings.lists, differing, changed);
+        break;
+      case RecordKind::XmlTag:
+        bring_named(target.xml.tags, source.xml.tags, differing, changed);
+        break;
       case RecordKind::TextVariable: {
         // A marker has places for so many variables: those that came past
         // them go again and are named; the target's own all stay.
@@ -617,7 +729,7 @@ void bring_looks(Document& target, const Document& source, TransferReport* repor
         const std::size_t room = std::max(places, target.textVariables.size());
         bring_named(target.textVariables, source.textVariables, differing, changed);
         if (target.textVariables.size() > room) {
-          differing += target.textVariables.size() - room;
+          counts.no_room[static_cast<std::size_t>(row.kind)] += target.textVariables.size() - room;
           target.textVariables.resize(room);
         }
         break;
@@ -629,8 +741,15 @@ void bring_looks(Document& target, const Document& source, TransferReport* repor
     }
     counts.add(row.kind, differing);
   }
+  if (!tags_to_bring.empty()) {
+    Styles& styles = styles_mut(target);
+    for (const std::string& key : tags_to_bring) styles.exportTags.emplace(key, from.exportTags.at(key));
+  }
   if (!report) return;
-  for (std::size_t i = 0; i < kRecordKindCount; ++i) report->said[i] += counts.said[i];
+  for (std::size_t i = 0; i < kRecordKindCount; ++i) {
+    report->said[i] += counts.said[i];
+    report->no_room[i] += counts.no_room[i];
+  }
 }
 
 }  // namespace pm

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/id.h"
+#include "base/json/value.h"
 #include "doc/doc_error.h"
 #include "doc/document.h"
 #include "doc/edit/selection.h"
@@ -27,6 +28,7 @@ namespace pm {
 // go by this list, and the transfer tests walk it.
 enum class RecordKind : std::uint8_t {
   Picture,        // an asset: a frame's picture, a cell's, a poster
+  Story,          // a text frame's story, with the other frames it threads
   Table,          // a story's table, by its number
   AnchoredItem,   // an item held in the text
   Note,           // a footnote or endnote and its text
@@ -49,8 +51,11 @@ enum class RecordKind : std::uint8_t {
   XrefFormat,
   Condition,
   TextVariable,  // its marker names it by its place in the list
+  NumberedList,  // a paragraph's list, which may run on across stories
+  XmlTag,        // a tag of an item or of text
   StoryLink,     // a linked story's parent
   ParentItem,    // the parent-spread item a page's copy overrides
+  Placeholder,   // a data-merge field over text or a frame
   Count,         // not a kind: how many there are, each with its row below
 };
 
@@ -68,10 +73,14 @@ struct RecordKindRow {
   // same-named one kept, for Left what was dropped; empty where nothing
   // can be lost.
   std::string_view said;
+  // Said with a count of those the target's list had no room for, where
+  // the list has a bound.
+  std::string_view no_room = {};
 };
 
 inline constexpr RecordKindRow kRecordKinds[] = {
     {RecordKind::Picture, Brought::Along, "picture", ""},
+    {RecordKind::Story, Brought::Along, "story", ""},
     {RecordKind::Table, Brought::Along, "table", ""},
     {RecordKind::AnchoredItem, Brought::Along, "anchored item", ""},
     {RecordKind::Note, Brought::Along, "footnote or endnote", ""},
@@ -85,7 +94,8 @@ inline constexpr RecordKindRow kRecordKinds[] = {
      "button action(s) going to a page this document does not have were left out"},
     {RecordKind::LiveCaption, Brought::Along, "live caption",
      "live caption(s) no longer follow their item, which did not come along"},
-    {RecordKind::Layer, Brought::ByName, "layer", ""},
+    {RecordKind::Layer, Brought::ByName, "layer",
+     "object(s) went onto this document's layer of the same name, which is hidden or locked"},
     {RecordKind::Swatch, Brought::ByName, "swatch",
      "swatch(es) of the same name keep this document's definition"},
     {RecordKind::ParagraphStyle, Brought::ByName, "paragraph style",
@@ -109,11 +119,19 @@ inline constexpr RecordKindRow kRecordKinds[] = {
     {RecordKind::Condition, Brought::ByName, "condition",
      "condition(s) of the same name keep this document's definition"},
     {RecordKind::TextVariable, Brought::ByName, "text variable",
-     "text variable(s) of the same name keep this document's definition"},
+     "text variable(s) of the same name keep this document's definition",
+     "text variable(s) found no place in this document's full list: where used, their text came as plain "
+     "text"},
+    {RecordKind::NumberedList, Brought::ByName, "numbered list",
+     "numbered list(s) of the same name keep this document's definition"},
+    {RecordKind::XmlTag, Brought::ByName, "XML tag",
+     "XML tag(s) of the same name keep this document's definition"},
     {RecordKind::StoryLink, Brought::Left, "story link",
      "linked story(ies) became ordinary stories: their parent story is in the other document"},
     {RecordKind::ParentItem, Brought::Left, "parent item",
      "object(s) no longer follow their parent item, which is in the other document"},
+    {RecordKind::Placeholder, Brought::Left, "data-merge placeholder",
+     "data-merge placeholder(s) came as plain text: their data source is the other document's"},
 };
 inline constexpr std::size_t kRecordKindCount = std::size(kRecordKinds);
 static_assert(kRecordKindCount == static_cast<std::size_t>(RecordKind::Count), "every kind has its row");
@@ -126,11 +144,19 @@ struct TransferReport {
   bool same_document = false;
   // Per kind, in the order of kRecordKinds: what its row's text says.
   std::array<std::uint64_t, kRecordKindCount> said{};
+  // Per kind, what its row's `no_room` says.
+  std::array<std::uint64_t, kRecordKindCount> no_room{};
   void add(RecordKind kind, std::uint64_t n = 1) { said[static_cast<std::size_t>(kind)] += n; }
   std::uint64_t count(RecordKind kind) const { return said[static_cast<std::size_t>(kind)]; }
   // One text each, for the command's warnings; kinds of one text together.
   std::vector<std::string> warnings() const;
 };
+
+// The answer of every way between documents: `out` (an object, or none)
+// with the report's warnings after those it holds. The edit's own warnings
+// (endnotes that show nowhere) follow when edit_active_document adds them,
+// so each way answers with the same list in the same order.
+json::Value with_transfer_warnings(json::Value out, const TransferReport& report);
 
 // Makes the copies. Each copy takes fresh ids from `target`, for itself,
 // its members, its story (frames of one story copied together share the
@@ -138,12 +164,15 @@ struct TransferReport {
 // pictures are the target's own when it holds the very same picture under
 // that number, else they come in under a fresh number. Once every copy is
 // made, `finish` points cross-references and captions among the copies at
-// the copies. Given a report, the source is another document: a reference
-// to what was not copied is cut and counted, as are a linked story's link,
-// a page copy's parent item and a button's page the target lacks (the
-// Along and Left rows of kRecordKinds); without one, the source is a
-// snapshot of the target and such references keep their targets. Text
-// variable markers follow their variables' names.
+// the copies, and a linked story copied with its parent follows the
+// parent's copy. Given a report, the source is another document: a
+// reference to what was not copied is cut and counted, as are a linked
+// story's link to a parent left behind, a page copy's parent item, a
+// button's page the target lacks and the data-merge placeholders over what
+// was copied (the Along and Left rows of kRecordKinds); without one, the
+// source is a snapshot of the target and such references keep their
+// targets. Text variable markers follow their variables' names; one the
+// target's full list had no place for becomes the variable's text.
 class ItemCopier {
  public:
   ItemCopier(Document& target, const Document& source, TransferReport* from_other = nullptr);
@@ -162,6 +191,10 @@ class ItemCopier {
   // target: the pictures of its cells and notes, and its text variables'
   // places (by name, once the target holds what came by name).
   void bring_text(Story& story);
+  // The same for the text markers of [from, to) of `story` alone; where
+  // the range now ends (a variable the target had no place for becomes its
+  // text).
+  std::size_t bring_variables(Story& story, std::size_t from, std::size_t to);
   Id bring_asset(Id id);
 
  private:
@@ -169,6 +202,9 @@ class ItemCopier {
   const std::vector<std::size_t>& variable_map();
   void bring_story_assets(Story& story);
   void fix_captions(Item& item);
+  // Linked stories follow their parents' copies; from another document,
+  // the placeholders over what was copied are named.
+  void settle_document_records();
 
   Document& target_;
   const Document& source_;
@@ -177,6 +213,7 @@ class ItemCopier {
   std::map<Id, Id> stories_;                           // source story -> its copy
   std::map<Id, Id> anchors_;                           // source text anchor -> the copy's
   std::map<Id, Id> assets_;                            // source picture -> the target's
+  std::vector<std::pair<Id, StoryLink>> links_;        // a linked story's copy, its source link
   std::optional<std::vector<std::size_t>> variables_;  // source variable's place -> the target's
 };
 
@@ -191,7 +228,9 @@ DocResult<std::vector<Item>> copy_items(Document& target, const Document& source
 // an empty one. From another document a copy goes to the target's layer of
 // its layer's name, which comes along when the target has none; otherwise
 // it keeps its layer when the target has it, else it takes the target's
-// first layer. The new ids in order; "no spread {n}"
+// first layer. A copy that lands on the target's layer of its name where
+// that one hides or locks what the source's showed is counted in the report
+// (the Layer row), for the answer to say where it went. The new ids in order; "no spread {n}"
 // from the first insertion that fails, when `target` may already hold
 // earlier copies (callers edit a working copy). `source` must not be
 // `target`: pass a snapshot to copy within one document.
@@ -200,9 +239,11 @@ DocResult<std::vector<Id>> duplicate_items(Document& target, const Document& sou
                                            TransferReport* from_other = nullptr);
 
 // What `source` holds by name (the ByName rows of kRecordKinds: swatches,
-// every style kind, cross-reference formats, conditions, text variables)
-// that the target lacks; a same-named one keeps the target's definition
-// (counted in the report when it differs).
+// every style kind, cross-reference formats, conditions, text variables,
+// numbered lists, XML tags) that the target lacks, with the export tags of
+// the styles that come; a same-named one keeps the target's definition
+// (counted in the report when it differs), and text variables past the
+// list's places are counted as having none.
 void bring_looks(Document& target, const Document& source, TransferReport* report = nullptr);
 void bring_looks(Document& target, const Styles& styles, const std::vector<Swatch>& swatches,
                  TransferReport* report = nullptr);

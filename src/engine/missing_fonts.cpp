@@ -8,6 +8,7 @@
 
 #include "base/strings.h"
 #include "compose/chain.h"
+#include "doc/composite_font.h"
 #include "doc/text/resolve.h"
 #include "fonts/catalogue.h"
 #include "fonts/folder_fonts.h"
@@ -56,8 +57,19 @@ std::vector<std::string> missing_font_warnings(const Document& doc, ComposeCache
   std::set<std::string, std::less<>> seen;
   for (const auto& [id, story] : doc.stories)
     if (!story->frames.empty() && !story->paras.empty()) story_families(*doc.styles, *story, families, seen);
+  // A composite font is set in its entries' families: those are what
+  // must be there.
+  std::vector<std::string> set_in;
+  for (std::string& family : families) {
+    if (const CompositeFont* composite = find_composite_font(doc.styles->compositeFonts, family)) {
+      for (const CompositeFontEntry& entry : composite->entries)
+        if (!entry.family.empty() && seen.insert(entry.family).second) set_in.push_back(entry.family);
+    } else {
+      set_in.push_back(std::move(family));
+    }
+  }
   std::vector<std::string> out;
-  for (const std::string& family : families) {
+  for (const std::string& family : set_in) {
     if (family_available(fonts, family)) continue;
     const FaceRef instead = face_or_fallback(fonts, family, "Regular");
     out.push_back(cat("font `", family, "` is missing; its text is set in ",

@@ -14,6 +14,7 @@
 #include "base/utf8.h"
 #include "compose/chain.h"
 #include "compose/compose_cache.h"
+#include "doc/composite_font.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
 #include "doc/text/resolve.h"
@@ -206,15 +207,29 @@ void check_fonts_and_glyphs(const Document& doc, const Compositions& composition
   const FontSet fonts = font_set_for_id(font_catalogue(), doc.font_set_id);
   std::map<std::string, bool, std::less<>> available;
   std::set<std::string, std::less<>> reported;
+  std::map<std::string, const CompositeFont*, std::less<>>
+      composites;  // a family, the composite font it names
   std::vector<PreflightIssue> glyphs;
   keep_family_tables_of(doc);
   for (const auto& [id, story] : doc.stories) {
     if (story->frames.empty()) continue;
-    each_text_family(doc.styles, id, *story, [&](const std::string& family) {
+    const auto check = [&](const std::string& family) {
       auto it = available.find(family);
       if (it == available.end()) it = available.emplace(family, family_available(fonts, family)).first;
       if (!it->second && reported.insert(family).second)
         out.push_back(issue("error", "missingFont", cat("Missing font: ", family), first_frame(*story)));
+    };
+    each_text_family(doc.styles, id, *story, [&](const std::string& family) {
+      // A composite font's text is set in its entries' families.
+      auto known = composites.find(family);
+      if (known == composites.end())
+        known = composites.emplace(family, find_composite_font(doc.styles->compositeFonts, family)).first;
+      if (const CompositeFont* composite = known->second) {
+        for (const CompositeFontEntry& entry : composite->entries)
+          if (!entry.family.empty()) check(entry.family);
+        return;
+      }
+      check(family);
     });
     const ComposedStory& composed = *compositions.at(id);
     std::size_t missing = 0;

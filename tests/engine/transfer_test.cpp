@@ -17,13 +17,16 @@
 #include "base/base64.h"
 #include "base/json/value.h"
 #include "base/strings.h"
+#include "base/utf8.h"
 #include "base/zip.h"
 #include "doc/edit/doc_items.h"
+#include "doc/edit/note_ops.h"
 #include "doc/edit/style_ops.h"
 #include "doc/story_marks.h"
 #include "doc/text/resolve.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
+#include "doc/text/variable_values.h"
 #include "doc/text/xref_format.h"
 #include "engine/duplicate_items.h"
 #include "engine/engine.h"
@@ -454,10 +457,6 @@ TEST(Transfer, EveryWayBringsEveryKindAsItShowedAndTheDocumentReopens) {
         // to what the target holds under that number.
         // A placed page brings the destination along.
         if (kind == Kind::XrefWithout && way.way != Way::LayoutPage) return std::string("??");
-        // The conveyor takes each object on its own: the first frame comes
-        // with the whole story.
-        if (kind == Kind::Threaded && way.way == Way::Conveyor)
-          return std::string("\"flows on\" in 1 frame(s)");
         return said;
       }();
       ASSERT_FALSE(expected.empty());
@@ -572,6 +571,35 @@ TEST(Transfer, DataMergeRecordsReferToTheirOwnCopies) {
   }
 }
 
+// Each merged record's linked story follows its own record's copy of the
+// parent story, not the first record's.
+TEST(Transfer, DataMergeLinkedStoriesFollowTheirOwnRecordsParent) {
+  Engine engine = engine_new();
+  run(engine, "file.new", R"({"pages": 1, "facingPages": false})");
+  Id parent = 0, child = 0;
+  text_frame(engine, 20, "Hello <<Name>>", &parent);
+  text_frame(engine, 100, "Hello", &child);
+  edit_directly(engine, [&](Document& doc) {
+    story_make_mut(doc, doc.stories.at(child)).link = StoryLink{parent, doc.stories.at(parent)->rev};
+  });
+  run(engine, "data.source.select",
+      cat(R"({"bytes": ")", base64_encode("Name\nAda\nBob\nCy\n"), R"(", "name": "d.csv"})"));
+  run(engine, "data.merge", R"({"perPage": "single"})");
+  const Document& merged = *engine.active_slot()->document;
+  const auto spread_of = [&](const Story& story) {
+    const auto at = story.frames.empty() ? std::nullopt : find_item_location(merged, story.frames.front());
+    return at ? static_cast<int>(at->spread) : -1;
+  };
+  std::vector<std::string> seen;
+  for (const auto& [id, story] : merged.stories) {
+    if (!story->link) continue;
+    const Shared<Story> to = story_by_id(merged, story->link->first);
+    seen.push_back(to && spread_of(*to) == spread_of(*story) ? "its own record's parent"
+                                                             : "another's parent");
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>(3, "its own record's parent")));
+}
+
 // A page placed from another program's package names the button it could
 // not bring, with what it did.
 TEST(Transfer, APlacedIdmlPageNamesTheButtonItLeftOut) {
@@ -679,7 +707,8 @@ struct KindSource {
   Id story = 0;
   Id elsewhere = 0;
   Id elsewhere_story = 0;
-  Id asset = 0;  // a number the target holds a blue picture under
+  Id asset = 0;          // a number the target holds a blue picture under
+  std::vector<Id> also;  // frames copied with `frame`
 };
 
 using Stories = std::vector<const Story*>;
@@ -687,14 +716,15 @@ using Items = std::vector<const Item*>;
 
 struct RecordCase {
   bool in_text;  // a text paste carries it
-  bool named;    // the way names what it could not keep
+  bool named;    // the way names what it could not keep (or where it went)
   std::function<void(Engine&, KindSource&)> make;
   std::function<void(Document&, const KindSource&)> conflict;  // the target's own of that name or number
   // What the kind shows in the stories and items that came in.
   std::function<std::string(const Document&, const Document& source, const Stories&, const Items&)> shows;
-  std::string in_source;    // what it shows in the source
-  std::string landed;       // what it shows where it went
-  std::uint64_t count = 1;  // how many the warning names
+  std::string in_source;          // what it shows in the source
+  std::string landed;             // what it shows where it went
+  std::uint64_t count = 1;        // how many the warning names
+  std::vector<Way> unnamed = {};  // ways that keep it as it showed, so say nothing
 };
 
 std::string joined(const std::vector<std::string>& parts) {
@@ -732,12 +762,20 @@ RecordCase by_name(std::vector<S> Owner::*list, S (*made)(const std::string& nam
   auto mut = [list](Document& doc) -> std::vector<S>& {
     if constexpr (std::is_same_v<Owner, Styles>)
       return styles_mut(doc).*list;
+    else if constexpr (std::is_same_v<Owner, DocSettings>)
+      return doc.settings.*list;
+    else if constexpr (std::is_same_v<Owner, XmlSettings>)
+      return doc.xml.*list;
     else
       return doc.*list;
   };
   auto read = [list](const Document& doc) -> const std::vector<S>& {
     if constexpr (std::is_same_v<Owner, Styles>)
       return (*doc.styles).*list;
+    else if constexpr (std::is_same_v<Owner, DocSettings>)
+      return doc.settings.*list;
+    else if constexpr (std::is_same_v<Owner, XmlSettings>)
+      return doc.xml.*list;
     else
       return doc.*list;
   };
@@ -1003,9 +1041,13 @@ std::map<RecordKind, RecordCase> record_cases() {
                             });
                           },
                           [](Document& doc, const KindSource&) {
+                            // Hidden and locked here: what lands on it
+                            // prints nothing, and the answer says so.
                             Layer art = doc.layers.front();
                             art.id = issue_id(doc);
                             art.name = "Art";
+                            art.visible = false;
+                            art.locked = true;
                             doc.layers.push_back(art);
                           },
                           [](const Document& doc, const Document&, const Stories&, const Items& items) {
@@ -1019,7 +1061,12 @@ std::map<RecordKind, RecordCase> record_cases() {
                             return joined(seen);
                           },
                           "on Art",
-                          "on Art"};
+                          "on Art",
+                          1,
+                          // Inside the frame it is pasted into, it shows
+                          // with that frame.
+                          {Way::PasteInto}};
+  c[RecordKind::Layer].named = true;
   c[RecordKind::Swatch] = by_name(
       &Document::swatches, +[](const std::string& name, int n) {
         Swatch s = named_record<Swatch>(name);
@@ -1114,6 +1161,64 @@ std::map<RecordKind, RecordCase> record_cases() {
     };
     v.in_source = v.landed = "Second as in the source; a marker of Second";
   }
+  c[RecordKind::NumberedList] = by_name(
+      &DocSettings::lists, +[](const std::string& name, int n) {
+        NumberedList s = named_record<NumberedList>(name);
+        s.continueAcrossStories = n != 3;
+        return s;
+      });
+  c[RecordKind::XmlTag] = by_name(
+      &XmlSettings::tags, +[](const std::string& name, int n) {
+        XmlTag s = named_record<XmlTag>(name);
+        s.color = {static_cast<std::uint8_t>(n), 0, 0};
+        return s;
+      });
+  c[RecordKind::Story] = {
+      false,
+      false,
+      [](Engine& engine, KindSource& k) {
+        // A second frame the story runs on into, copied with the first.
+        Id second_story = 0;
+        const Id second = text_frame(engine, 100, "", &second_story);
+        k.also.push_back(second);
+        edit_directly(engine, [&](Document& doc) {
+          std::get<TextFrame>(item_by_id_mut(doc, second)->content).story = k.story;
+          story_make_mut(doc, doc.stories.at(k.story)).frames.push_back(second);
+          doc.stories.erase(second_story);
+        });
+      },
+      nullptr,
+      [](const Document&, const Document&, const Stories& stories, const Items&) {
+        std::vector<std::string> seen;
+        for (const Story* story : stories)
+          seen.push_back(cat("\"", story->text, "\" in ", story->frames.size(), " frame(s)"));
+        return joined(seen);
+      },
+      "\"First words\nSecond words\" in 2 frame(s)",
+      "\"First words\nSecond words\" in 2 frame(s)"};
+  c[RecordKind::Placeholder] = {
+      true,
+      true,
+      [](Engine& engine, KindSource& k) {
+        run(engine, "data.source.select",
+            cat(R"({"bytes": ")", base64_encode("Name\nAda\n"), R"(", "name": "d.csv"})"));
+        run(engine, "data.placeholder.add", cat(R"({"field": "Name", "story": )", k.story, R"(, "at": 0})"));
+      },
+      nullptr,
+      [](const Document& doc, const Document&, const Stories& stories, const Items&) {
+        std::vector<std::string> seen;
+        for (const Story* story : stories) {
+          bool bound = false;
+          for (const Placeholder& placeholder : doc.dataMerge.placeholders)
+            if (const auto* on = std::get_if<PlaceholderAnchorText>(&placeholder.anchor))
+              bound = bound || on->story == story->id;
+          if (story->text.find("<<Name>>") != std::string::npos)
+            seen.push_back(bound ? "<<Name>> bound to its field" : "<<Name>> as text");
+        }
+        return joined(seen);
+      },
+      "<<Name>> bound to its field",
+      "<<Name>> as text"};
   c[RecordKind::StoryLink] = {
       false,
       true,
@@ -1191,7 +1296,9 @@ TEST(Transfer, EveryReferencedKindComesByEveryWayOrIsNamed) {
       if (way.way == Way::TextPaste && !c.in_text) continue;
       SCOPED_TRACE(way.name);
       set_active_document(engine, source_slot);
-      const std::string snippet = take(engine, way.way, {k.frame}, k.story, library_path);
+      std::vector<Id> ids{k.frame};
+      ids.insert(ids.end(), k.also.begin(), k.also.end());
+      const std::string snippet = take(engine, way.way, ids, k.story, library_path);
       run(engine, "file.new", R"({"pages": 1})");
       const Id empty = u64(run(engine, "frame.create", R"({"rect": [300, 300, 500, 500]})"), "id");
       Id caret = 0;
@@ -1216,9 +1323,254 @@ TEST(Transfer, EveryReferencedKindComesByEveryWayOrIsNamed) {
           items.push_back(item.get());
         }
       EXPECT_EQ(c.shows(landed, *source, stories, items), c.landed);
+      const bool named = c.named && std::find(c.unnamed.begin(), c.unnamed.end(), way.way) == c.unnamed.end();
       EXPECT_EQ(warnings_of(result),
-                c.named ? std::vector<std::string>{cat(c.count, " ", row.said)} : std::vector<std::string>{});
+                named ? std::vector<std::string>{cat(c.count, " ", row.said)} : std::vector<std::string>{});
       EXPECT_TRUE(*engine.docs[source_slot].document == *source) << "the source is as it was";
+      run(engine, "file.close");
+    }
+  }
+}
+
+// --- What lands shows as it did, or the answer says why -------------------------
+
+// Each object way, the text paste where it carries the case, and the placed
+// page, from a source whose page 1 holds what the case made, into a new
+// document the case may fill first.
+struct LandingCase {
+  const char* name;
+  bool in_text;
+  std::function<std::vector<Id>(Engine&, Id* story)>
+      make;  // the frames to copy; the story a text paste copies
+  std::function<void(Document&)> target;
+  // What landed shows, among the stories that came.
+  std::function<std::string(const Document&, const std::vector<const Story*>&)> shows;
+  std::string expected;
+  std::vector<std::string> warnings;
+  // A way whose answer differs: what it shows and says instead.
+  std::map<Way, std::pair<std::string, std::vector<std::string>>> otherwise = {};
+};
+
+// Puts every conveyor entry, the answers' warnings together.
+Value put_all(Engine& engine, Way way, const std::string& snippet, Id empty, Id caret,
+              const std::string& path) {
+  if (way != Way::Conveyor) return put(engine, way, snippet, empty, caret, path);
+  json::Array said;
+  while (!run(engine, "conveyor.list").as_array().empty())
+    for (const std::string& w : warnings_of(run(engine, "conveyor.place"))) said.emplace_back(w);
+  json::Object out;
+  if (!said.empty()) out.insert_or_assign("warnings", Value(std::move(said)));
+  return Value(std::move(out));
+}
+
+std::vector<LandingCase> landing_cases() {
+  std::vector<LandingCase> cases;
+  // Two paragraphs of one list that runs on across their stories.
+  cases.push_back({"a numbered list continued across stories",
+                   false,
+                   [](Engine& engine, Id* story) {
+                     run(engine, "list.define", R"({"name": "Steps", "continueAcrossStories": true})");
+                     Id one = 0, two = 0;
+                     const Id a = text_frame(engine, 20, "one", &one);
+                     const Id b = text_frame(engine, 100, "two", &two);
+                     edit_directly(engine, [&](Document& doc) {
+                       for (Id id : {one, two}) {
+                         Story& s = story_make_mut(doc, doc.stories.at(id));
+                         ParaFormat format = s.paras[0];
+                         format.para.listType = ListType::Numbers;
+                         format.para.listName = "Steps";
+                         s.paras.set(0, std::move(format));
+                       }
+                     });
+                     *story = one;
+                     return std::vector<Id>{a, b};
+                   },
+                   nullptr,
+                   [](const Document& doc, const std::vector<const Story*>& stories) {
+                     std::vector<std::string> seen;
+                     for (const Story* story : stories)
+                       if (!story->paras.empty() && story->paras[0].para.listName == "Steps")
+                         seen.push_back(
+                             cat(story->text, " ", story_list_offset(doc, story->id, "Steps") + 1));
+                     std::sort(seen.begin(), seen.end());
+                     return joined(seen);
+                   },
+                   "one 1; two 2",
+                   {}});
+  // An endnote where the target has no endnote frame shows nowhere.
+  cases.push_back({"an endnote where no endnote frame is",
+                   true,
+                   [](Engine& engine, Id* story) {
+                     const Id frame = text_frame(engine, 20, "noted", story);
+                     select_text(engine, *story, 5, 5);
+                     run(engine, "endnote.insert", R"({"text": "Note words"})");
+                     return std::vector<Id>{frame};
+                   },
+                   nullptr,
+                   [](const Document&, const std::vector<const Story*>& stories) {
+                     std::vector<std::string> seen;
+                     for (const Story* story : stories)
+                       for (const auto& note : story->endnotes)
+                         seen.push_back("endnote \"" + note->text.text + "\"");
+                     return joined(seen);
+                   },
+                   "endnote \"Note words\"",
+                   {"1 endnote(s) show nowhere: the document has no endnote frame"}});
+  // A variable whose list in the target has no place left.
+  cases.push_back(
+      {"a variable into a full variable list",
+       true,
+       [](Engine& engine, Id* story) {
+         run(engine, "variables.define", R"({"name": "Source", "type": "custom", "text": "SOURCE-VALUE"})");
+         const Id frame = text_frame(engine, 20, "v: ", story);
+         select_text(engine, *story, 3, 3);
+         run(engine, "variables.insert", R"({"name": "Source"})");
+         return std::vector<Id>{frame};
+       },
+       [](Document& doc) {
+         for (std::size_t i = doc.textVariables.size(); i < 256; ++i) {
+           TextVariable v = named_record<TextVariable>(cat("Target ", i));
+           v.kind = VarCustom{cat("TARGET-", i)};
+           doc.textVariables.push_back(std::move(v));
+         }
+       },
+       [](const Document& doc, const std::vector<const Story*>& stories) {
+         std::vector<std::string> seen;
+         for (const Story* story : stories) {
+           if (story->text.find("v: ") == std::string::npos) continue;
+           std::string shown;
+           for (std::size_t at = 0; at < story->text.size();) {
+             const auto d = utf8::decode(story->text, at);
+             if (d.cp >= kMarkFirstVariable && d.cp <= kMarkLastVariable)
+               shown += text_variable_shown(doc, d.cp - kMarkFirstVariable);
+             else
+               shown += story->text.substr(at, d.size);
+             at += d.size;
+           }
+           seen.push_back(shown);
+         }
+         return joined(seen);
+       },
+       "v: SOURCE-VALUE",
+       {"1 text variable(s) found no place in this document's full list: where used, their text came as "
+        "plain "
+        "text"},
+       // Pasted before the caret story's own text.
+       {{Way::TextPaste,
+         {"v: SOURCE-VALUECaret:",
+          {"1 text variable(s) found no place in this document's full list: where used, their text came as "
+           "plain text"}}}}});
+  // A linked story copied with its parent follows the parent's copy.
+  cases.push_back(
+      {"a linked story with its parent",
+       false,
+       [](Engine& engine, Id* story) {
+         Id parent = 0, child = 0;
+         const Id a = text_frame(engine, 20, "Parent words", &parent);
+         const Id b = text_frame(engine, 100, "Parent words", &child);
+         edit_directly(engine, [&](Document& doc) {
+           story_make_mut(doc, doc.stories.at(child)).link = StoryLink{parent, doc.stories.at(parent)->rev};
+         });
+         *story = parent;
+         return std::vector<Id>{a, b};
+       },
+       nullptr,
+       [](const Document& doc, const std::vector<const Story*>& stories) {
+         std::vector<std::string> seen;
+         for (const Story* story : stories) {
+           if (!story->link) continue;
+           const bool among = std::any_of(stories.begin(), stories.end(),
+                                          [&](const Story* s) { return s->id == story->link->first; });
+           const Shared<Story> parent = story_by_id(doc, story->link->first);
+           seen.push_back(among && parent && parent->rev == story->link->second
+                              ? "linked to the parent's copy"
+                              : "linked elsewhere");
+         }
+         return seen.empty() ? std::string("not linked") : joined(seen);
+       },
+       "linked to the parent's copy",
+       {},
+       // The conveyor takes each object alone.
+       {{Way::Conveyor,
+         {"not linked",
+          {"1 linked story(ies) became ordinary stories: their parent story is in the other document"}}}}});
+  // The target's same-named layer, shown and open: the frame goes onto it,
+  // nothing to say.
+  cases.push_back({"a frame onto a shown same-named layer",
+                   false,
+                   [](Engine& engine, Id* story) {
+                     const Id frame = text_frame(engine, 20, "art", story);
+                     edit_directly(engine, [&](Document& doc) {
+                       Layer art = doc.layers.front();
+                       art.id = issue_id(doc);
+                       art.name = "Art";
+                       doc.layers.push_back(art);
+                       item_by_id_mut(doc, frame)->layer = art.id;
+                     });
+                     return std::vector<Id>{frame};
+                   },
+                   [](Document& doc) {
+                     Layer art = doc.layers.front();
+                     art.id = issue_id(doc);
+                     art.name = "Art";
+                     doc.layers.push_back(art);
+                   },
+                   [](const Document& doc, const std::vector<const Story*>& stories) {
+                     std::vector<std::string> seen;
+                     for (const Story* story : stories)
+                       for (Id frame : story->frames)
+                         if (const Shared<Item> item = item_by_id(doc, frame)) {
+                           const auto on = std::find_if(doc.layers.begin(), doc.layers.end(),
+                                                        [&](const Layer& l) { return l.id == item->layer; });
+                           seen.push_back(on == doc.layers.end()
+                                              ? "on no layer"
+                                              : cat("on ", on->name, " (", doc.layers.size(), " layers)"));
+                         }
+                     return joined(seen);
+                   },
+                   "on Art (2 layers)",
+                   {}});
+  return cases;
+}
+
+TEST(Transfer, WhatLandsShowsAsInTheSourceOrTheAnswerSaysWhy) {
+  test::TempFolder folder;
+  const std::string source_path = (folder / "source.pressmere").string();
+  const std::string library_path = (folder / "lib.pmlib").string();
+  for (const LandingCase& c : landing_cases()) {
+    SCOPED_TRACE(c.name);
+    Engine engine = engine_new();
+    run(engine, "file.new", R"({"pages": 1, "facingPages": false})");
+    const std::size_t source_slot = *engine.active;
+    Id story = 0;
+    const std::vector<Id> ids = c.make(engine, &story);
+    run(engine, "file.save", cat(R"({"path": ")", source_path, R"("})"));
+    const Shared<Document> source = engine.active_slot()->document;
+    {
+      std::vector<const Story*> stories;
+      for (const auto& [id, s] : source->stories) stories.push_back(s.get());
+      EXPECT_EQ(c.shows(*source, stories), c.expected) << "in the source";
+    }
+    for (const WayCase& way : kWays) {
+      if (way.way == Way::TextPaste && !c.in_text) continue;
+      SCOPED_TRACE(way.name);
+      set_active_document(engine, source_slot);
+      const std::string snippet = take(engine, way.way, ids, story, library_path);
+      run(engine, "file.new", R"({"pages": 1})");
+      const Id empty = u64(run(engine, "frame.create", R"({"rect": [300, 300, 500, 500]})"), "id");
+      Id caret = 0;
+      text_frame(engine, 600, "Caret:", &caret);
+      if (c.target) edit_directly(engine, c.target);
+      std::set<Id> before;
+      for (const auto& [id, s] : engine.active_slot()->document->stories) before.insert(id);
+      const Value result = put_all(engine, way.way, snippet, empty, caret, source_path);
+      const Document& landed = *engine.active_slot()->document;
+      std::vector<const Story*> stories;
+      for (const auto& [id, s] : landed.stories)
+        if (way.way == Way::TextPaste ? id == caret : !before.contains(id)) stories.push_back(s.get());
+      const auto other = c.otherwise.find(way.way);
+      EXPECT_EQ(c.shows(landed, stories), other == c.otherwise.end() ? c.expected : other->second.first);
+      EXPECT_EQ(warnings_of(result), other == c.otherwise.end() ? c.warnings : other->second.second);
       run(engine, "file.close");
     }
   }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/strings.h"
+#include "engine/duplicate_items.h"
 #include "epub/story_markup.h"
 #include "idml/export/idml_export.h"
 #include "textimport/export/text_export.h"
@@ -59,6 +60,17 @@ TEST(LossNoticesInFrench, CountedNoticesOfReadersAndExports) {
            "Underline on 1 run(s) was left out: tagged text holds no underline.",
        })
     EXPECT_NE(localize_warning(true, notice), notice) << notice;
+}
+
+// What every way between documents says of each kind of referenced record
+// reaches a French interface in French.
+TEST(LossNoticesInFrench, EveryTransferNotice) {
+  for (const RecordKindRow& row : kRecordKinds)
+    for (std::string_view said : {row.said, row.no_room})
+      if (!said.empty()) {
+        const std::string en = cat(2, " ", said);
+        EXPECT_NE(localize_warning(true, en), en) << row.name;
+      }
 }
 
 // Every kind a writer of story text names, in every writer's table, reaches

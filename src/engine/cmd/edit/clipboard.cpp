@@ -78,16 +78,10 @@ TransferReport transfer_from(const Engine& engine, std::uint64_t from) {
   return report;
 }
 
-// The answer with what the paste could not bring named in its warnings.
+// The answer with what the paste could not bring named in its warnings,
+// after those the answer already holds (a placed text's).
 Value with_warnings(Value out, const TransferReport& report) {
-  std::vector<std::string> warnings = report.warnings();
-  if (warnings.empty() || !out.is_object()) return out;
-  // After those the answer already holds (a placed text's).
-  json::Array said;
-  if (const Value* had = out.find("warnings"); had && had->is_array()) said = had->as_array();
-  for (std::string& w : warnings) said.emplace_back(std::move(w));
-  out.as_object().insert_or_assign("warnings", Value(std::move(said)));
-  return out;
+  return with_transfer_warnings(std::move(out), report);
 }
 
 // The top-level items of the snippet's first spread, back to front.
@@ -348,8 +342,12 @@ CommandResult paste_into_frame(Engine& engine, Id frame_id, const Document& clip
 
     TransferReport report = transfer_from(engine, engine.object_clipboard_from);
     bring_looks(doc, clipboard, report.same_document ? nullptr : &report);
+    const std::uint64_t on_hidden_layers = report.count(RecordKind::Layer);
     auto placed = duplicate_items(doc, clipboard, ids, SpreadRef{loc->list, loc->spread}, 0, 0, &report);
     if (!placed) return Err(doc_error(placed.error()));
+    // Inside the frame the copies show as the frame does, whatever layer
+    // they name: nothing to say of hidden layers.
+    report.said[static_cast<std::size_t>(RecordKind::Layer)] = on_hidden_layers;
     std::vector<Item> copies;
     for (Id id : *placed) {
       auto taken = detach_item(doc, id);

@@ -44,17 +44,23 @@ Result<std::vector<Id>, CommandError> place_page_items(Engine& engine, const Doc
                                                        double dx, double dy,
                                                        std::vector<std::string>* warnings) {
   std::vector<Id> placed;
-  PM_TRY(edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
-    TransferReport report;
-    bring_looks(doc, source, &report);
-    auto copied = duplicate_items(doc, source, ids, spread, dx, dy, &report);
-    if (!copied) return Err(command_error_from_doc_error(copied.error()));
-    placed = *copied;
-    if (warnings) *warnings = report.warnings();
-    sel = Selection{};
-    sel.items = placed;
-    return json::Value();
-  }));
+  const json::Value answer =
+      PM_TRY(edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
+        TransferReport report;
+        bring_looks(doc, source, &report);
+        auto copied = duplicate_items(doc, source, ids, spread, dx, dy, &report);
+        if (!copied) return Err(command_error_from_doc_error(copied.error()));
+        placed = *copied;
+        sel = Selection{};
+        sel.items = placed;
+        return with_transfer_warnings(json::Value(), report);
+      }));
+  // What could not come, then what the edit itself says (endnotes that show
+  // nowhere), as Paste answers.
+  if (const json::Value* said = answer.is_object() ? answer.find("warnings") : nullptr;
+      warnings && said && said->is_array())
+    for (const json::Value& w : said->as_array())
+      if (w.is_string()) warnings->push_back(w.as_string());
   return placed;
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "doc/composite_font.h"
 #include "doc/edit/doc_items.h"
 #include "doc/text/resolve.h"
 #include "doc/text/story_ops.h"
@@ -33,12 +34,7 @@ std::size_t count_chars(std::string_view text) {
 }
 
 const CompositeFont* composite_named(const Styles& styles, std::string_view family) {
-  if (styles.compositeFonts.empty()) return nullptr;
-  constexpr std::string_view kPrefix = "CompositeFont/";
-  while (family.substr(0, kPrefix.size()) == kPrefix) family.remove_prefix(kPrefix.size());
-  for (const CompositeFont& font : styles.compositeFonts)
-    if (font.name == family) return &font;
-  return nullptr;
+  return find_composite_font(styles.compositeFonts, family);
 }
 
 // The entry that sets the character: the last entry listing it, else the

@@ -1,5 +1,8 @@
 #include "engine/cmd/library/library.h"
 
+#include <map>
+#include <vector>
+
 #include "base/json/mapping.h"
 #include "base/utf8.h"
 #include "doc/edit/doc_items.h"
@@ -139,11 +142,33 @@ CommandResult handle_conveyor_collect(Engine& engine, Value args) {
   if (!slot) return Err(CommandError::no_active_document());
   const Selection kept = clone_selection(slot->selection);
   std::vector<ConveyorEntry> collected;
+  // Frames of one story go onto the conveyor together, as one entry: taken
+  // one by one, each would bring the whole story, and the text would land
+  // twice.
+  const auto story_of = [&](Id id) -> Id {
+    const Shared<Item> item = item_by_id(*slot->document, id);
+    const auto* frame = item ? std::get_if<TextFrame>(&item->content) : nullptr;
+    return frame ? frame->story : 0;
+  };
+  std::vector<std::vector<Id>> entries;
+  std::map<Id, std::size_t> threads;  // story -> its entry
   for (Id id : ids) {
+    const Id story = story_of(id);
+    if (story != 0) {
+      auto [it, fresh] = threads.try_emplace(story, entries.size());
+      if (!fresh) {
+        entries[it->second].push_back(id);
+        continue;
+      }
+    }
+    entries.push_back({id});
+  }
+  for (std::vector<Id>& entry_ids : entries) {
+    const Id id = entry_ids.front();
     ConveyorEntry entry;
     if (Shared<Item> item = item_by_id(*slot->document, id)) entry.name = std::string(item_kind_name(*item));
     slot->selection = Selection{};
-    slot->selection.items = {id};
+    slot->selection.items = std::move(entry_ids);
     auto bytes = snippet_to_project_bytes(engine);
     if (!bytes) {
       slot->selection = clone_selection(kept);
