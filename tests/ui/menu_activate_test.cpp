@@ -43,7 +43,7 @@ TEST_F(MenuActivateTest, PasteTellsWhetherTheClipboardChangedElsewhere) {
   app.services.read_clipboard_text = [] { return std::optional<std::string>(); };
   activate_menu_entry(app, "edit.copy", json::Value());
   EXPECT_EQ(app.pending_clipboard_text, std::optional<std::string>(""));
-  app.pending_clipboard_text.reset();  // the next frame hands it to the clipboard
+  app.pending_clipboard_text.reset();           // the next frame hands it to the clipboard
   engine.object_clipboard = share(Document{});  // what the copy left
   activate_menu_entry(app, "edit.paste", json::Value());
   ++taken;  // another program copied a picture
