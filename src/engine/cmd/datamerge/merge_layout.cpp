@@ -215,6 +215,7 @@ Result<void, CommandError> layout_single_records(MergeContext& c) {
     if (c.progress && c.progress->stopped()) return Err(CommandError::msg(kMergeStopped));
     const std::size_t base = first_base + (r - 1) * n;
     RecordCopies copies(*c.merged, t);
+    copies.copier.set_target_pages(places.size());
     std::size_t pages_before = 0;
     for (const Shared<Spread>& spread : t.spreads) {
       for (const Shared<Item>& item : spread->items) {
@@ -284,6 +285,7 @@ Result<void, CommandError> layout_multiple_records(MergeContext& c) {
     }
     if (slot.page >= places.size()) continue;
     RecordCopies copies(*c.merged, t);
+    copies.copier.set_target_pages(places.size());
     for (Id id : content) {
       const Shared<Item> item = item_by_id(t, id);
       if (!item) continue;
