@@ -315,7 +315,8 @@ std::size_t composition_bytes(ComposeCache& cache, const ComposedStory& composed
       n += string_bytes(*text);
   const auto measure = [](const std::vector<ComposedLine>& lines) {
     std::size_t bytes = heap_block(sizeof(lines) + 16) + vector_bytes(lines);
-    for (const ComposedLine& line : lines) bytes += vector_bytes(line.clusters) + vector_bytes(line.tcyGroups);
+    for (const ComposedLine& line : lines)
+      bytes += vector_bytes(line.clusters) + vector_bytes(line.tcyGroups);
     return bytes;
   };
   std::vector<const void*> seen;
@@ -334,7 +335,8 @@ std::size_t composition_bytes(ComposeCache& cache, const ComposedStory& composed
         n += cell.composition ? composition_bytes(cache, *cell.composition) : 0;
     }
     for (const PlacedFootnote& note : frame.footnotes)
-      n += string_bytes(note.numberText) + (note.composition ? composition_bytes(cache, *note.composition) : 0);
+      n += string_bytes(note.numberText) +
+           (note.composition ? composition_bytes(cache, *note.composition) : 0);
   }
   return n;
 }
@@ -703,8 +705,8 @@ Shared<ComposedStory> compose_cached(ComposeCache& cache, const Document& doc, I
     job->notBefore = std::chrono::steady_clock::now() + kFinishDelay;
   }
 
-  const std::size_t bytes = composition_bytes(cache, *composed) + trail_bytes(trail) + sizeof(ComposeCache::Entry) +
-                            w.size() * sizeof(std::uint64_t);
+  const std::size_t bytes = composition_bytes(cache, *composed) + trail_bytes(trail) +
+                            sizeof(ComposeCache::Entry) + w.size() * sizeof(std::uint64_t);
   std::optional<ComposeCache::Entry> replaced;
   bool same_key = false;  // the entry replaced was a shorter part of this key
   {

@@ -98,7 +98,8 @@ std::vector<Rect> source_areas(const Document& doc, ComposeCache& cache, const H
 
 // The PDF pages of each spread, in order: made once, so that finding the
 // page a link goes to does not walk every page for each link.
-std::vector<std::vector<std::size_t>> pages_by_spread(const Document& doc, const std::vector<ExportPage>& pages) {
+std::vector<std::vector<std::size_t>> pages_by_spread(const Document& doc,
+                                                      const std::vector<ExportPage>& pages) {
   std::vector<std::vector<std::size_t>> out(doc.spreads.size());
   for (std::size_t i = 0; i < pages.size(); ++i)
     if (pages[i].spread < out.size()) out[pages[i].spread].push_back(i);
@@ -134,21 +135,34 @@ std::optional<LinkTarget> link_target(const Document& doc, const std::vector<Exp
   return LinkAnnotation::PageTarget{static_cast<std::uint32_t>(*shown), Point{0, 0}};
 }
 
-// The spreads a hyperlink's source lies on (a text's frames may stand on
-// several), each once.
-std::vector<std::size_t> source_spreads(const Document& doc, ComposeCache& cache, const HyperlinkSource& source) {
+// The spreads a hyperlink's source lies on, each once: its item's, or
+// those of the frames that hold its text. A story none of whose frames is
+// exported is not composed for it.
+std::vector<std::size_t> source_spreads(const Document& doc, ComposeCache& cache,
+                                        const HyperlinkSource& source,
+                                        const std::vector<std::vector<std::size_t>>& by_spread) {
   std::vector<std::size_t> out;
-  const auto add = [&](Id item) {
+  const auto spread_of = [&](Id item) -> std::optional<std::size_t> {
     const auto loc = find_item_location(doc, item);
-    if (loc && loc->list == SpreadList::Doc && std::find(out.begin(), out.end(), loc->spread) == out.end())
-      out.push_back(loc->spread);
+    if (!loc || loc->list != SpreadList::Doc || loc->spread >= by_spread.size() ||
+        by_spread[loc->spread].empty())
+      return {};
+    return loc->spread;
+  };
+  const auto add = [&](Id item) {
+    const auto spread = spread_of(item);
+    if (spread && std::find(out.begin(), out.end(), *spread) == out.end()) out.push_back(*spread);
   };
   if (const auto* src = std::get_if<HyperlinkSourceItem>(&source)) {
     add(src->id);
     return out;
   }
   const auto& text = std::get<HyperlinkSourceText>(source);
-  if (text.start >= text.end) return out;
+  const Shared<Story> story = story_by_id(doc, text.story);
+  if (text.start >= text.end || !story || std::none_of(story->frames.begin(), story->frames.end(), [&](Id f) {
+        return spread_of(f).has_value();
+      }))
+    return out;
   const Shared<ComposedStory> composed = compose_story_cached(cache, doc, text.story);
   if (!composed) return out;
   for (const ComposedFrame& frame : composed->frames)
@@ -172,7 +186,7 @@ PageLinks index_links(const Document& doc, ComposeCache& cache, const std::vecto
     const Hyperlink& link = doc.hyperlinks[i];
     out.targets.push_back(link_target(doc, pages, by_spread, link.dest));
     if (!out.targets.back()) continue;
-    for (std::size_t spread : source_spreads(doc, cache, link.source))
+    for (std::size_t spread : source_spreads(doc, cache, link.source, by_spread))
       if (spread < out.bySpread.size()) out.bySpread[spread].push_back(i);
   }
   return out;

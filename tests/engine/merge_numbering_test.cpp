@@ -25,12 +25,16 @@ void ok(const CommandResult& r, std::string_view what) {
 Engine merged(const std::function<void(Engine&, Id story)>& prepare) {
   Engine engine = test::engine_with(command_registry());
   ok(run_command(engine, "file.new", obj({{"pages", 1}, {"facingPages", false}})), "file.new");
-  auto frame = run_command(engine, "frame.create",
-                           obj({{"rect", json::Array{json::Value(20.0), json::Value(20.0), json::Value(300.0), json::Value(80.0)}}, {"content", "text"}, {"text", "Dear <<Name>>"}}));
+  auto frame = run_command(
+      engine, "frame.create",
+      obj({{"rect", json::Array{json::Value(20.0), json::Value(20.0), json::Value(300.0), json::Value(80.0)}},
+           {"content", "text"},
+           {"text", "Dear <<Name>>"}}));
   ok(frame, "frame.create");
   const Shared<Item> item = item_by_id(*engine.active_slot()->document, frame->find("id")->as_u64());
   prepare(engine, std::get<TextFrame>(item->content).story);
-  ok(run_command(engine, "data.source.select", obj({{"bytes", "TmFtZQpBZGEKQm9iCkN5Cg=="}, {"name", "d.csv"}})),
+  ok(run_command(engine, "data.source.select",
+                 obj({{"bytes", "TmFtZQpBZGEKQm9iCkN5Cg=="}, {"name", "d.csv"}})),
      "data.source.select");  // "Name\nAda\nBob\nCy\n"
   ok(run_command(engine, "data.merge", json::Object{}), "data.merge");
   return engine;

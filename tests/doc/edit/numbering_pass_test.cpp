@@ -83,7 +83,8 @@ TEST(NumberingPass, GivesWhatEachStorysOwnWalkGives) {
     std::uint32_t footnote, steps, figures;
   };
   const Want wants[] = {
-      {20, 3, 0, 0}, {60, 4, 1, 0}, {30, 4, 1, 1}, {50, 4, 1, 1}, {10, 5, 10, 5}, {40, 7, 12, 6}, {77, 3, 0, 0},
+      {20, 3, 0, 0},  {60, 4, 1, 0},  {30, 4, 1, 1}, {50, 4, 1, 1},
+      {10, 5, 10, 5}, {40, 7, 12, 6}, {77, 3, 0, 0},
   };
   for (const bool under_pass : {false, true}) {
     std::optional<NumberingPass> pass;
