@@ -3,9 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <variant>
+#include <vector>
+
 #include "base/strings.h"
 #include "compose/compose_cache.h"
+#include "doc/document.h"
 #include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_items.h"
+#include "doc/hyperlink.h"
+#include "doc/text/story_ops.h"
 #include "export_fixtures.h"
 #include "pdf/outline.h"
 
