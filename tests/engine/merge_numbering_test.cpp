@@ -79,6 +79,25 @@ TEST(MergeNumbering, FootnotesAndContinuedListsRunOnFromRecordToRecord) {
   EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "3"}));
 }
 
+// Each record's endnote page lists the record's own endnote under the
+// number its reference shows.
+TEST(MergeNumbering, EachRecordsEndnotePageNumbersItsNoteAsItsReference) {
+  Engine engine = merged([](Engine& e, Id story) {
+    select(e, story, 4, 4);
+    ok(run_command(e, "endnote.insert", obj({{"text", "A note"}})), "endnote.insert");
+  });
+  const Document& doc = *engine.active_slot()->document;
+  const std::vector<Id> stories = record_stories(doc);
+  ASSERT_EQ(stories.size(), 3u);
+  std::vector<std::string> lists, references;
+  for (const Shared<Story>& s : stories_in_reading_order(doc))
+    if (s->text.rfind(doc.endnoteOptions.heading, 0) == 0) lists.push_back(s->text);
+  for (Id id : stories) references.push_back(cat(endnote_number_base(doc, id)));
+  EXPECT_EQ(references, (std::vector<std::string>{"1", "2", "3"}));
+  const std::string& h = doc.endnoteOptions.heading;
+  EXPECT_EQ(lists, (std::vector<std::string>{h + "\n1\tA note", h + "\n2\tA note", h + "\n3\tA note"}));
+}
+
 TEST(MergeNumbering, EachRecordKeepsItsLinkToAPage) {
   Engine engine = merged([](Engine& e, Id story) {
     select(e, story, 0, 4);

@@ -141,17 +141,22 @@ std::string format_note_number(const FootnoteOptions& options, std::uint32_t n, 
   return options.prefix + number + options.suffix;
 }
 
-Story collect_endnotes(const Document& doc, Id story) {
+namespace {
+
+// The endnote list of story `id`: the heading, then the endnotes of
+// `stories` in their order, the first of each story numbered `first`.
+Story endnote_list(const Document& doc, Id id,
+                   const std::vector<std::pair<const Story*, std::uint64_t>>& stories) {
   const EndnoteOptions& options = doc.endnoteOptions;
-  Story out = story_new(story);
+  Story out = story_new(id);
   out.paras.mut()[0].style = options.headingStyle;
   const CharFormat plain = char_format_default();
   story_insert_formatted_text(out, 0, options.heading, plain);
 
   ParaFormat note_format = para_format_default();
   note_format.style = options.paraStyle;
-  std::uint64_t number = options.startAt;
-  for (const auto& s : stories_in_reading_order(doc)) {
+  for (const auto& [s, first] : stories) {
+    std::uint64_t number = first;
     for (const auto& note : s->endnotes) {
       if (!out.text.empty()) story_insert_formatted_text(out, out.text.size(), "\n", plain);
       out.paras.set(out.paras.size() - 1, note_format);
@@ -176,6 +181,56 @@ Story collect_endnotes(const Document& doc, Id story) {
   return out;
 }
 
+// Puts `built` in place of story `id`'s text, keeping the story's frames
+// and settings; nothing when it holds that already.
+void replace_list_text(Document& doc, Id id, Story built) {
+  const auto found = doc.stories.find(id);
+  if (found == doc.stories.end()) return;
+  const Story& current = *found->second;
+  if (built.text == current.text && built.paras == current.paras && built.chars == current.chars) return;
+  Story& story = make_mut(found->second);
+  built.id = story.id;
+  built.frames = std::move(story.frames);
+  built.direction = story.direction;
+  built.vertical = story.vertical;
+  built.link = story.link;
+  built.rev = story.rev + 1;
+  story = std::move(built);
+}
+
+}  // namespace
+
+Story collect_endnotes(const Document& doc, Id story) {
+  std::vector<std::pair<const Story*, std::uint64_t>> stories;
+  std::uint64_t number = doc.endnoteOptions.startAt;
+  const std::vector<Shared<Story>> order = stories_in_reading_order(doc);
+  for (const auto& s : order) {
+    stories.emplace_back(s.get(), number);
+    number += s->endnotes.size();
+  }
+  return endnote_list(doc, story, stories);
+}
+
+void list_endnotes_of(Document& doc, const std::vector<std::pair<Id, std::vector<Id>>>& lists) {
+  if (lists.empty()) return;
+  std::unordered_map<Id, std::uint64_t> first;  // each story's first endnote number, in one walk
+  std::uint64_t number = doc.endnoteOptions.startAt;
+  for (const auto& s : stories_in_reading_order(doc)) {
+    first.emplace(s->id, number);
+    number += s->endnotes.size();
+  }
+  for (const auto& [list, group] : lists) {
+    std::vector<std::pair<const Story*, std::uint64_t>> stories;
+    for (Id id : group)
+      if (const auto s = doc.stories.find(id); id != list && s != doc.stories.end() && first.count(id))
+        stories.emplace_back(s->second.get(), first.at(id));
+    std::sort(stories.begin(), stories.end(),
+              [](const auto& a, const auto& b) { return a.second < b.second; });
+    Story built = endnote_list(doc, list, stories);
+    replace_list_text(doc, list, std::move(built));
+  }
+}
+
 void update_endnote_story(Document& doc) {
   if (!doc.endnoteStory) return;
   const Id id = *doc.endnoteStory;
@@ -184,17 +239,7 @@ void update_endnote_story(Document& doc) {
     doc.endnoteStory.reset();
     return;
   }
-  Story built = collect_endnotes(doc, id);
-  const Story& current = *found->second;
-  if (built.text == current.text && built.paras == current.paras && built.chars == current.chars) return;
-  Story& story = make_mut(doc.stories[id]);
-  built.id = story.id;
-  built.frames = std::move(story.frames);
-  built.direction = story.direction;
-  built.vertical = story.vertical;
-  built.link = story.link;
-  built.rev = story.rev + 1;
-  story = std::move(built);
+  replace_list_text(doc, id, collect_endnotes(doc, id));
 }
 
 }  // namespace pm

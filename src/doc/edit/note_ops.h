@@ -79,4 +79,10 @@ Story collect_endnotes(const Document& doc, Id story);
 // exists.
 void update_endnote_story(Document& doc);
 
+// For each (list, stories): story `list`, a copy of the endnote list made
+// for a group of stories (as a merge makes one for each record's endnote
+// page), becomes the endnote list of those stories alone, numbered as the
+// document numbers their references. One walk of the stories for all.
+void list_endnotes_of(Document& doc, const std::vector<std::pair<Id, std::vector<Id>>>& lists);
+
 }  // namespace pm

@@ -230,7 +230,15 @@ Result<void, CommandError> layout_single_records(MergeContext& c) {
       }
       pages_before += spread->pages.size();
     }
-    fill_record(c, c.selected[r], PM_TRY(place_record_copies(*c.merged, copies)));
+    const MergeIdMaps maps = PM_TRY(place_record_copies(*c.merged, copies));
+    if (t.endnoteStory)
+      if (const auto list = maps.stories.find(*t.endnoteStory); list != maps.stories.end()) {
+        std::vector<Id> own;
+        for (const auto& [from, to] : maps.stories)
+          if (to != list->second) own.push_back(to);
+        c.endnoteLists.emplace_back(list->second, std::move(own));
+      }
+    fill_record(c, c.selected[r], maps);
   }
   return {};
 }
