@@ -6,9 +6,13 @@
 // fresh process (seconds, peak resident memory, assets made), and the same
 // with a QR code per record; and merges of 1,000, 10,000 and 100,000 records
 // each with a text, a QR code and an image field; the PDF export of merges
-// of 10,000, 40,000 and 100,000 records; merges whose template's story
-// holds an endnote, or a cross-reference to an anchor of its own, at two
-// sizes each (the time should grow with the records, no faster).
+// of 10,000, 40,000 and 100,000 records (and of 25,000 and 100,000 with
+// three text fields); merges whose template's story holds an endnote, or a
+// cross-reference to an anchor of its own, at two sizes each; and in a fresh
+// process, merges of a template of each kind (plain, footnote, endnote,
+// cross-reference, hyperlink, continued list), their PDF and the lists of
+// their cross-references and hyperlinks, at two sizes 4x apart (the time
+// should grow with the records, no faster).
 //
 // Instructions (callgrind counting the read or the typing alone):
 //   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*read_data_file*'
@@ -23,6 +27,10 @@
 //   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*measured_merge*'
 //     ./datamerge_bench --benchmark_filter='MergeWithEndnote/250'   (then /1000, and
 //     'MergeWithCrossReference/1000', /4000)
+//   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*measured_merge*'
+//     ./datamerge_bench --kind-merge-child "$(mktemp -d)" KIND:RECORDS:0
+//     (KIND 0-5 as kTemplateNames; then :1 with '*export_merged_pdf*', and
+//     :2 with '*measured_lists*')
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -63,6 +71,7 @@ constexpr const char* kReadChild = "--read-child";
 constexpr const char* kMergeChild = "--merge-child";
 constexpr const char* kQrMergeChild = "--qr-merge-child";
 constexpr const char* kFullMergeChild = "--full-merge-child";
+constexpr const char* kKindMergeChild = "--kind-merge-child";
 
 // The run's own folder for the data files, removed at exit.
 struct MergeBenchFolder {
@@ -403,17 +412,26 @@ BENCHMARK(BM_MergeTextQrImage_FreshProcess)
   return run_command(engine, "file.exportPdf", object_of({{"path", json::Value(path)}})).has_value();
 }
 
-void BM_ExportPdfOfMergedRecords(benchmark::State& state) {
+// With `three`, the card has two more frames, "<<Street>>" and "<<City>>":
+// three stories a record.
+void export_pdf_of_merged_records(benchmark::State& state, bool three) {
   const auto records = static_cast<int>(state.range(0));
   const fs::path folder = merge_bench_folder();
-  std::string csv = "Name\n";
-  for (int i = 0; i < records; ++i) csv += cat("Person ", i, "\n");
+  std::string csv = three ? "Name,Street,City\n" : "Name\n";
+  for (int i = 0; i < records; ++i)
+    csv += three ? cat("Person ", i, ",", i, " Long Street,Town ", i % 977, "\n") : cat("Person ", i, "\n");
   std::ofstream(folder / "names.csv", std::ios::binary) << csv;
   const std::string pdf = (folder / "merged.pdf").string();
   for (auto _ : state) {
     state.PauseTiming();
     Engine engine = engine_new();
-    add_document(engine, doc_slot_new(cards_document()));
+    Document cards = cards_document();
+    if (three) {
+      const Id layer = cards.layers.front().id;
+      (void)new_text_frame(cards, SpreadList::Doc, 0, {36, 150, 336, 200}, layer, "<<Street>>", ParaFormat{});
+      (void)new_text_frame(cards, SpreadList::Doc, 0, {36, 210, 336, 260}, layer, "<<City>>", ParaFormat{});
+    }
+    add_document(engine, doc_slot_new(std::move(cards)));
     auto merged =
         run_command(engine, "data.source.select", object_of({{"path", (folder / "names.csv").string()}}));
     if (merged) merged = run_command(engine, "data.merge", json::Value(json::Object{}));
@@ -422,17 +440,32 @@ void BM_ExportPdfOfMergedRecords(benchmark::State& state) {
       break;
     }
     state.counters["stories"] = static_cast<double>(engine.active_slot()->document->stories.size());
+    // What the merge left in the composition cache for the export to find.
+    state.counters["cached_before"] = static_cast<double>(engine.cache->entry_count());
+    state.counters["cache_MB"] = static_cast<double>(engine.cache->entry_bytes()) / 1e6;
     state.ResumeTiming();
     if (!export_merged_pdf(engine, pdf)) state.SkipWithError("the export failed");
     state.PauseTiming();
+    state.counters["cached_after"] = static_cast<double>(engine.cache->entry_count());
     engine = Engine{};  // the merged document goes outside the timing
     state.ResumeTiming();
   }
   state.counters["pages"] = records;
 }
+
+void BM_ExportPdfOfMergedRecords(benchmark::State& state) { export_pdf_of_merged_records(state, false); }
 BENCHMARK(BM_ExportPdfOfMergedRecords)
     ->Arg(10000)
     ->Arg(40000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ExportPdfOfMergedRecordsThreeFields(benchmark::State& state) {
+  export_pdf_of_merged_records(state, true);
+}
+BENCHMARK(BM_ExportPdfOfMergedRecordsThreeFields)
+    ->Arg(25000)
     ->Arg(100000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
@@ -444,6 +477,62 @@ BENCHMARK(BM_ExportPdfOfMergedRecords)
   return run_command(engine, "data.merge", json::Value(json::Object{}));
 }
 
+// The kinds of template the merges below are measured with: "Dear <<Name>>"
+// alone; with a footnote or an endnote after it; with an anchor at its
+// start and a cross-reference to it at its end; with a hyperlink on "Dear";
+// in a document that defines a list continued across stories, the
+// paragraph numbered in it.
+enum TemplateKind {
+  kPlain,
+  kFootnote,
+  kEndnote,
+  kCrossReference,
+  kHyperlink,
+  kContinuedList,
+  kTemplateKinds
+};
+constexpr const char* kTemplateNames[kTemplateKinds] = {"plain", "footnote",  "endnote",
+                                                        "xref",  "hyperlink", "continued_list"};
+
+// Opens the cards document made into the template of `kind`.
+bool make_template(Engine& engine, int kind) {
+  Document doc = cards_document();
+  if (kind == kContinuedList) {
+    doc.settings.lists.push_back(NumberedList{"Steps", true});
+    Story& story = story_make_mut(doc, doc.stories.begin()->second);
+    ParaFormat para = story.paras[0];
+    para.para.listType = ListType::Numbers;
+    para.para.listName = "Steps";
+    story.paras.set(0, std::move(para));
+  }
+  add_document(engine, doc_slot_new(std::move(doc)));
+  const Id story = engine.active_slot()->document->stories.begin()->first;
+  const auto select = [&](std::uint64_t anchor, std::uint64_t focus) {
+    return run_command(engine, "text.select",
+                       object_of({{"story", json::Value(story)}, {"anchor", anchor}, {"focus", focus}}))
+        .has_value();
+  };
+  const auto at = [&](std::uint64_t offset) { return select(offset, offset); };
+  switch (kind) {
+    case kFootnote:
+      return at(13) && run_command(engine, "footnote.insert", object_of({{"text", "A note"}}));
+    case kEndnote:
+      return at(13) && run_command(engine, "endnote.insert", object_of({{"text", "A note"}}));
+    case kCrossReference: {
+      if (!at(0)) return false;
+      auto anchor = run_command(engine, "anchor.create", object_of({{"name", "greeting"}}));
+      const auto end = story_by_id(*engine.active_slot()->document, story)->text.size();
+      return anchor && at(end) &&
+             run_command(engine, "xref.insert", object_of({{"anchor", *anchor->find("id")}}));
+    }
+    case kHyperlink:
+      return select(0, 4) &&
+             run_command(engine, "hyperlink.create", object_of({{"url", "https://example.org"}}));
+    default:
+      return true;
+  }
+}
+
 void merge_with_mark(benchmark::State& state, bool endnote) {
   const auto records = static_cast<std::uint64_t>(state.range(0));
   const fs::path csv = merge_bench_folder() / cat("marks", records, ".csv");
@@ -453,22 +542,7 @@ void merge_with_mark(benchmark::State& state, bool endnote) {
   for (auto _ : state) {
     state.PauseTiming();
     Engine engine = engine_new();
-    add_document(engine, doc_slot_new(cards_document()));
-    const Id story = engine.active_slot()->document->stories.begin()->first;
-    const auto at = [&](std::uint64_t offset) {
-      return run_command(engine, "text.select",
-                         object_of({{"story", json::Value(story)}, {"anchor", offset}, {"focus", offset}}));
-    };
-    bool made = at(13).has_value();
-    if (endnote) {
-      made = made && run_command(engine, "endnote.insert", object_of({{"text", "A note"}}));
-    } else {
-      made = made && at(0);
-      auto anchor = run_command(engine, "anchor.create", object_of({{"name", "greeting"}}));
-      const auto end = [&] { return story_by_id(*engine.active_slot()->document, story)->text.size(); };
-      made = made && anchor && at(end()) &&
-             run_command(engine, "xref.insert", object_of({{"anchor", *anchor->find("id")}}));
-    }
+    bool made = make_template(engine, endnote ? kEndnote : kCrossReference);
     made = made && run_command(engine, "data.source.select", object_of({{"path", csv.string()}}));
     if (!made) {
       state.SkipWithError("the template was not made");
@@ -494,6 +568,74 @@ BENCHMARK(BM_MergeWithEndnote)->Arg(250)->Arg(1000)->Iterations(1)->Unit(benchma
 void BM_MergeWithCrossReference(benchmark::State& state) { merge_with_mark(state, false); }
 BENCHMARK(BM_MergeWithCrossReference)->Arg(1000)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The merged document's cross-references and hyperlinks listed, as a
+// program that has just opened it lists them (nothing composed yet).
+[[gnu::noinline]] bool measured_lists(Engine& engine) {
+  return run_command(engine, "xref.list", json::Value(json::Object{})).has_value() &&
+         run_command(engine, "hyperlink.list", json::Value(json::Object{})).has_value();
+}
+
+// The child: the template of a kind merged for `records` names, in a fresh
+// program; then, with `then` 1, the merged document exported to PDF, or
+// with 2, its cross-references and hyperlinks listed in an engine of its
+// own. Only the last step is timed (`measured_merge`, `export_merged_pdf`
+// or `measured_lists`).
+int kind_merge_child(const fs::path& folder, const char* spec) {
+  int kind = 0, pdf = 0;
+  unsigned long long records = 0;
+  if (std::sscanf(spec, "%d:%llu:%d", &kind, &records, &pdf) != 3 || kind < 0 || kind >= kTemplateKinds)
+    return 2;
+  const fs::path csv = folder / cat("kind", records, ".csv");
+  std::string names = "Name\n";
+  for (unsigned long long i = 0; i < records; ++i) names += cat("Person ", i, "\n");
+  std::ofstream(csv, std::ios::binary) << names;
+  Engine engine = engine_new();
+  if (!make_template(engine, kind) ||
+      !run_command(engine, "data.source.select", object_of({{"path", csv.string()}})))
+    return 1;
+  auto start = std::chrono::steady_clock::now();
+  const CommandResult merged = measured_merge(engine);
+  if (!merged || merged->find("records")->as_u64() != records) return 1;
+  Engine fresh = engine_new();
+  if (pdf == 1) {
+    const std::string path = (folder / cat("kind", kind, "_", records, ".pdf")).string();
+    start = std::chrono::steady_clock::now();
+    if (!export_merged_pdf(engine, path)) return 1;
+  } else if (pdf == 2) {
+    add_document(fresh, doc_slot_new(*engine.active_slot()->document));
+    start = std::chrono::steady_clock::now();
+    if (!measured_lists(fresh)) return 1;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return print_child_result(seconds, merged->find("pages")->as_u64());
+}
+
+// A merge (with a third argument of 1, the PDF of the merge; with 2, the
+// lists of its cross-references and hyperlinks) of each kind of template,
+// at two sizes 4x apart, in a fresh program: the time of the command alone
+// should grow with the records, no faster.
+void BM_MergeTemplate_FreshProcess(benchmark::State& state) {
+  const auto kind = static_cast<int>(state.range(0));
+  state.SetLabel(kTemplateNames[kind]);
+  time_fresh_child(state, kKindMergeChild, "the child could not merge", "pages",
+                   cat(kind, ":", state.range(1), ":", state.range(2)));
+}
+void template_sizes(benchmark::internal::Benchmark* b) {
+  for (int pdf = 0; pdf < 2; ++pdf)
+    for (int kind = 0; kind < kTemplateKinds; ++kind) {
+      b->Args({kind, 500, pdf})->Args({kind, 2000, pdf});
+      if (kind == kPlain && !pdf) b->Args({kind, 10000, pdf})->Args({kind, 40000, pdf});
+    }
+  for (int kind : {kFootnote, kCrossReference, kContinuedList})
+    b->Args({kind, 250, 2})->Args({kind, 1000, 2});
+}
+BENCHMARK(BM_MergeTemplate_FreshProcess)
+    ->Apply(template_sizes)
+    ->ArgNames({"kind", "records", "pdf"})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace pm
 
@@ -503,6 +645,8 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], pm::kQrMergeChild) == 0) return pm::merge_child(argv[2], true);
   if (argc == 4 && std::strcmp(argv[1], pm::kFullMergeChild) == 0)
     return pm::full_merge_child(argv[2], argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], pm::kKindMergeChild) == 0)
+    return pm::kind_merge_child(argv[2], argv[3]);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

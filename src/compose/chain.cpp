@@ -81,7 +81,9 @@ std::atomic<std::uint64_t> first_page_counts{0};
 
 }  // namespace
 
-DocumentPass::DocumentPass(const Document& d) : doc(d), outer_(innermost_pass) { innermost_pass = this; }
+DocumentPass::DocumentPass(const Document& d) : doc(d), numbering(d), outer_(innermost_pass) {
+  innermost_pass = this;
+}
 DocumentPass::~DocumentPass() { innermost_pass = outer_; }
 
 DocumentPass* DocumentPass::current(const Document& d) {

@@ -13,6 +13,7 @@
 #include "base/id.h"
 #include "base/shared.h"
 #include "compose/composed.h"
+#include "doc/edit/note_ops.h"
 #include "doc/enums.h"
 #include "doc/frame.h"
 #include "geom/point.h"
@@ -91,6 +92,7 @@ class DocumentPass {
   static DocumentPass* current(const Document& doc);
 
   const Document& doc;
+  NumberingPass numbering;              // where footnotes and continued lists start
   std::vector<std::size_t> firstPages;  // filled when first asked for
   const void* seenBy = nullptr;         // the cache that gave `seenSerial`
   std::uint64_t seenSerial = 0;

@@ -283,40 +283,65 @@ std::size_t string_bytes(const std::string& s) {
   return s.capacity() > 15 ? heap_block(s.capacity() + 1) : 0;
 }
 
+}  // namespace
+
+template <class Buffer, class Measure>
+std::size_t ComposeCache::line_buffer_bytes(const Buffer& buffer, const Measure& measure) {
+  {
+    std::lock_guard lock(line_bytes_mutex_);
+    const auto it = line_bytes_.find(buffer.get());
+    if (it != line_bytes_.end() && !it->second.buffer.expired()) return it->second.bytes;
+  }
+  const std::size_t bytes = measure(*buffer);
+  std::lock_guard lock(line_bytes_mutex_);
+  if (line_bytes_.size() >= line_sweep_at_) {
+    std::erase_if(line_bytes_, [](const auto& kv) { return kv.second.buffer.expired(); });
+    line_sweep_at_ = std::max<std::size_t>(2 * line_bytes_.size(), kMinSpreadSweep);
+  }
+  line_bytes_[buffer.get()] = LineBufferBytes{buffer, bytes};
+  return bytes;
+}
+
 // What a composition keeps on the heap: its frames' line buffers (whole,
 // with their glyphs, as a buffer taken over from an earlier composition is
 // kept alive whole), its styles, and the compositions of its cells and
-// notes. The lines are read once per store, far fewer than the glyphs the
-// composition set.
-std::size_t composition_bytes(const ComposedStory& composed) {
+// notes. A buffer's lines are read once, when it is first measured.
+std::size_t composition_bytes(ComposeCache& cache, const ComposedStory& composed) {
   std::size_t n = heap_block(sizeof(ComposedStory) + 16) + vector_bytes(composed.frames) +
                   vector_bytes(composed.runStyles);
   for (const RunStyle& style : composed.runStyles)
     for (const std::string* text :
          {&style.fill, &style.stroke, &style.underlineColor, &style.strikethroughColor})
       n += string_bytes(*text);
+  const auto measure = [](const std::vector<ComposedLine>& lines) {
+    std::size_t bytes = heap_block(sizeof(lines) + 16) + vector_bytes(lines);
+    for (const ComposedLine& line : lines)
+      bytes += vector_bytes(line.clusters) + vector_bytes(line.tcyGroups);
+    return bytes;
+  };
   std::vector<const void*> seen;
   for (const ComposedFrame& frame : composed.frames) {
     seen.clear();
     frame.lines.for_each_source([&](const ComposedLines::Buffer& buffer, std::size_t, std::size_t) {
       if (!buffer || std::find(seen.begin(), seen.end(), buffer.get()) != seen.end()) return;
       seen.push_back(buffer.get());
-      n += heap_block(sizeof(*buffer) + 16) + vector_bytes(*buffer);
-      for (const ComposedLine& line : *buffer)
-        n += vector_bytes(line.clusters) + vector_bytes(line.tcyGroups);
+      n += cache.line_buffer_bytes(buffer, measure);
     });
     n += vector_bytes(frame.decorations) + vector_bytes(frame.columns) + vector_bytes(frame.tables) +
          vector_bytes(frame.footnotes) + vector_bytes(frame.anchoredObjects);
     for (const TablePlacement& table : frame.tables) {
       n += vector_bytes(table.cells) + vector_bytes(table.strokes);
       for (const ComposedCell& cell : table.cells)
-        n += cell.composition ? composition_bytes(*cell.composition) : 0;
+        n += cell.composition ? composition_bytes(cache, *cell.composition) : 0;
     }
     for (const PlacedFootnote& note : frame.footnotes)
-      n += string_bytes(note.numberText) + (note.composition ? composition_bytes(*note.composition) : 0);
+      n += string_bytes(note.numberText) +
+           (note.composition ? composition_bytes(cache, *note.composition) : 0);
   }
   return n;
 }
+
+namespace {
 
 // What a trail keeps for the next composition to resume from: its lists
 // and the breaks of each paragraph.
@@ -680,8 +705,8 @@ Shared<ComposedStory> compose_cached(ComposeCache& cache, const Document& doc, I
     job->notBefore = std::chrono::steady_clock::now() + kFinishDelay;
   }
 
-  const std::size_t bytes = composition_bytes(*composed) + trail_bytes(trail) + sizeof(ComposeCache::Entry) +
-                            w.size() * sizeof(std::uint64_t);
+  const std::size_t bytes = composition_bytes(cache, *composed) + trail_bytes(trail) +
+                            sizeof(ComposeCache::Entry) + w.size() * sizeof(std::uint64_t);
   std::optional<ComposeCache::Entry> replaced;
   bool same_key = false;  // the entry replaced was a shorter part of this key
   {
@@ -1004,7 +1029,7 @@ void ComposeCache::run_job(FinishJob& job) {
   bool installed = false;
   std::shared_ptr<const Base> superseded;  // freed here, not under the lock
   if (composed) {
-    const std::size_t bytes = composition_bytes(*composed) + (trail ? trail_bytes(*trail) : 0) +
+    const std::size_t bytes = composition_bytes(*this, *composed) + (trail ? trail_bytes(*trail) : 0) +
                               sizeof(Entry) + job.words.size() * sizeof(std::uint64_t);
     std::lock_guard lock(table_mutex_);
     const auto it = table_.find({job.story, std::nullopt});

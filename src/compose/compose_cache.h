@@ -181,6 +181,20 @@ class ComposeCache {
   static constexpr std::size_t kMinSpreadSweep = 256;
   std::size_t spread_sweep_at_ = kMinSpreadSweep;
 
+  // What each line buffer keeps on the heap, measured once: the buffers a
+  // composition takes over from the one before it are most of its lines,
+  // and measuring them again at every store walked every line of a long
+  // story at every key typed. Not held, as the spread digests.
+  struct LineBufferBytes {
+    std::weak_ptr<const void> buffer;
+    std::size_t bytes = 0;
+  };
+  std::mutex line_bytes_mutex_;
+  std::unordered_map<const void*, LineBufferBytes> line_bytes_;
+  std::size_t line_sweep_at_ = kMinSpreadSweep;
+  template <class Buffer, class Measure>
+  std::size_t line_buffer_bytes(const Buffer& buffer, const Measure& measure);
+
   // The spread lists of the documents keyed lately, each under a serial
   // that names it in the chain memos (held: a held spread never changes).
   struct SeenSpreads {
@@ -230,6 +244,7 @@ class ComposeCache {
 
   friend Shared<ComposedStory> compose_story_cached(ComposeCache&, const Document&, Id,
                                                     const std::optional<std::string>&);
+  friend std::size_t composition_bytes(ComposeCache&, const ComposedStory&);
   friend Shared<ComposedStory> compose_cached(ComposeCache&, const Document&, Id,
                                               const std::optional<std::string>&, std::optional<std::size_t>);
   friend Shared<ComposedStory> latest_complete_composition(ComposeCache&, const Document&, Id);

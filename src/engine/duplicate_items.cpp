@@ -415,8 +415,11 @@ void ItemCopier::finish(std::vector<Item>* copies) {
       if (holds_caption(object->item)) fix_captions(make_mut(object).item);
   }
   if (!report_) return;
-  // The links of the copied text and frames come along.
-  const std::size_t pages = document_page_count(target_);
+  // The links of the copied text and frames come along. The pages are
+  // counted only for a link that goes to one, unless the caller knows
+  // them: a merge finishes a copier per record, and counting for each
+  // walked every spread.
+  std::optional<std::size_t>& pages = target_pages_;
   for (const Hyperlink& link : source_.hyperlinks) {
     Hyperlink copy = link;
     if (auto* on_item = std::get_if<HyperlinkSourceItem>(&copy.source)) {
@@ -428,7 +431,9 @@ void ItemCopier::finish(std::vector<Item>* copies) {
       if (to == stories_.end()) continue;
       on_text->story = to->second;
     }
-    if (const auto* page = std::get_if<DestPage>(&copy.dest); page && page->value.index >= pages) {
+    const auto* page = std::get_if<DestPage>(&copy.dest);
+    if (page && !pages) pages = document_page_count(target_);
+    if (page && page->value.index >= *pages) {
       report_->add(RecordKind::Hyperlink);
       continue;
     }

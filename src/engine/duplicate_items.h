@@ -183,6 +183,9 @@ class ItemCopier {
   // The copies' cross-references follow their destinations; given them,
   // the copies' captions their items. Once, after the last copy.
   void finish(std::vector<Item>* copies = nullptr);
+  // The target's page count, when the caller keeps it (finish counts the
+  // pages otherwise).
+  void set_target_pages(std::size_t pages) { target_pages_ = pages; }
 
   const std::map<Id, Id>& item_map() const { return items_; }
   const std::map<Id, Id>& story_map() const { return stories_; }
@@ -215,6 +218,7 @@ class ItemCopier {
   std::map<Id, Id> assets_;                            // source picture -> the target's
   std::vector<std::pair<Id, StoryLink>> links_;        // a linked story's copy, its source link
   std::optional<std::vector<std::size_t>> variables_;  // source variable's place -> the target's
+  std::optional<std::size_t> target_pages_;
 };
 
 // The copies duplicate_items makes, with what they need brought into the

@@ -281,6 +281,7 @@ PdfResult<ExportedPdf> export_pdf(const Document& doc, ComposeCache& cache, cons
   compose_stories_ahead(ctx, spreads);
 
   const bool marks = options.marks.crop || options.marks.bleed || options.marks.pageInfo;
+  const PageLinks links = index_links(doc, cache, pages);
   auto drawn = draw_pages(
       ctx, pages.size(), [&](std::size_t i) { writer.start_page(settings[i]); },
       [&](std::size_t i, PdfExportContext& pc) {
@@ -300,7 +301,7 @@ PdfResult<ExportedPdf> export_pdf(const Document& doc, ComposeCache& cache, cons
           if (options.tagged) surface.pop();
         }
         surface.pop();
-        for (LinkAnnotation& link : add_links(doc, cache, pages, i))
+        for (LinkAnnotation& link : add_links(doc, cache, pages, links, i))
           writer.add_annotation(number, std::move(link));
         writer.finish_page(number);
       });

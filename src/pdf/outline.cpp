@@ -30,6 +30,8 @@ void add_bookmarks(const Document& doc, const std::vector<ExportPage>& pages,
   }
 }
 
+using LinkTarget = std::variant<std::string, LinkAnnotation::PageTarget>;
+
 Rect transformed_box(const Affine& m, const Rect& r) {
   const Point p[] = {m.apply({r.x0, r.y0}), m.apply({r.x1, r.y0}), m.apply({r.x0, r.y1}),
                      m.apply({r.x1, r.y1})};
@@ -94,8 +96,31 @@ std::vector<Rect> source_areas(const Document& doc, ComposeCache& cache, const H
   return out;
 }
 
-std::optional<std::variant<std::string, LinkAnnotation::PageTarget>> link_target(
-    const Document& doc, const std::vector<ExportPage>& pages, const HyperlinkDest& dest) {
+// The PDF pages of each spread, in order: made once, so that finding the
+// page a link goes to does not walk every page for each link.
+std::vector<std::vector<std::size_t>> pages_by_spread(const Document& doc,
+                                                      const std::vector<ExportPage>& pages) {
+  std::vector<std::vector<std::size_t>> out(doc.spreads.size());
+  for (std::size_t i = 0; i < pages.size(); ++i)
+    if (pages[i].spread < out.size()) out[pages[i].spread].push_back(i);
+  return out;
+}
+
+std::optional<std::size_t> page_showing(const Document& doc, const std::vector<ExportPage>& pages,
+                                        const std::vector<std::vector<std::size_t>>& by_spread,
+                                        std::size_t page_index) {
+  const auto pos = find_page(doc, page_index);
+  if (!pos || pos->spread >= by_spread.size()) return {};
+  const Page& page = doc.spreads[pos->spread]->pages[pos->indexInSpread];
+  const double centre = page.x + page.width / 2;
+  for (std::size_t i : by_spread[pos->spread])
+    if (pages[i].trim.x0 <= centre && centre <= pages[i].trim.x1) return i;
+  return {};
+}
+
+std::optional<LinkTarget> link_target(const Document& doc, const std::vector<ExportPage>& pages,
+                                      const std::vector<std::vector<std::size_t>>& by_spread,
+                                      const HyperlinkDest& dest) {
   std::string buffer;
   if (const auto address = outside_address(dest, buffer)) {
     // Older documents may hold any address: only the safe ones become actions.
@@ -105,22 +130,66 @@ std::optional<std::variant<std::string, LinkAnnotation::PageTarget>> link_target
   const auto* page_dest = std::get_if<DestPage>(&dest);
   if (!page_dest) return {};
   const auto& page = *page_dest;
-  const auto shown = pdf_page_showing(doc, pages, page.value.index);
+  const auto shown = page_showing(doc, pages, by_spread, page.value.index);
   if (!shown) return {};
   return LinkAnnotation::PageTarget{static_cast<std::uint32_t>(*shown), Point{0, 0}};
+}
+
+// The spreads a hyperlink's source lies on, each once: its item's, or
+// those of the frames that hold its text. A story none of whose frames is
+// exported is not composed for it.
+std::vector<std::size_t> source_spreads(const Document& doc, ComposeCache& cache,
+                                        const HyperlinkSource& source,
+                                        const std::vector<std::vector<std::size_t>>& by_spread) {
+  std::vector<std::size_t> out;
+  const auto spread_of = [&](Id item) -> std::optional<std::size_t> {
+    const auto loc = find_item_location(doc, item);
+    if (!loc || loc->list != SpreadList::Doc || loc->spread >= by_spread.size() ||
+        by_spread[loc->spread].empty())
+      return {};
+    return loc->spread;
+  };
+  const auto add = [&](Id item) {
+    const auto spread = spread_of(item);
+    if (spread && std::find(out.begin(), out.end(), *spread) == out.end()) out.push_back(*spread);
+  };
+  if (const auto* src = std::get_if<HyperlinkSourceItem>(&source)) {
+    add(src->id);
+    return out;
+  }
+  const auto& text = std::get<HyperlinkSourceText>(source);
+  const Shared<Story> story = story_by_id(doc, text.story);
+  if (text.start >= text.end || !story || std::none_of(story->frames.begin(), story->frames.end(), [&](Id f) {
+        return spread_of(f).has_value();
+      }))
+    return out;
+  const Shared<ComposedStory> composed = compose_story_cached(cache, doc, text.story);
+  if (!composed) return out;
+  for (const ComposedFrame& frame : composed->frames)
+    if (frame.textEnd > text.start && frame.textStart < text.end) add(frame.frameId);
+  return out;
 }
 
 }  // namespace
 
 std::optional<std::size_t> pdf_page_showing(const Document& doc, const std::vector<ExportPage>& pages,
                                             std::size_t page_index) {
-  const auto pos = find_page(doc, page_index);
-  if (!pos) return {};
-  const Page& page = doc.spreads[pos->spread]->pages[pos->indexInSpread];
-  const double centre = page.x + page.width / 2;
-  for (std::size_t i = 0; i < pages.size(); ++i)
-    if (pages[i].spread == pos->spread && pages[i].trim.x0 <= centre && centre <= pages[i].trim.x1) return i;
-  return {};
+  return page_showing(doc, pages, pages_by_spread(doc, pages), page_index);
+}
+
+PageLinks index_links(const Document& doc, ComposeCache& cache, const std::vector<ExportPage>& pages) {
+  PageLinks out;
+  out.bySpread.resize(doc.spreads.size());
+  out.targets.reserve(doc.hyperlinks.size());
+  const auto by_spread = pages_by_spread(doc, pages);
+  for (std::size_t i = 0; i < doc.hyperlinks.size(); ++i) {
+    const Hyperlink& link = doc.hyperlinks[i];
+    out.targets.push_back(link_target(doc, pages, by_spread, link.dest));
+    if (!out.targets.back()) continue;
+    for (std::size_t spread : source_spreads(doc, cache, link.source, by_spread))
+      if (spread < out.bySpread.size()) out.bySpread[spread].push_back(i);
+  }
+  return out;
 }
 
 std::optional<std::vector<OutlineEntry>> build_outline(const Document& doc,
@@ -144,17 +213,20 @@ std::vector<std::string> refused_link_warnings(const Document& doc) {
 }
 
 std::vector<LinkAnnotation> add_links(const Document& doc, ComposeCache& cache,
-                                      const std::vector<ExportPage>& pages, std::size_t position) {
+                                      const std::vector<ExportPage>& pages, const PageLinks& links,
+                                      std::size_t position) {
   std::vector<LinkAnnotation> out;
-  if (position >= pages.size()) return out;
+  if (position >= pages.size() || pages[position].spread >= links.bySpread.size()) return out;
   const ExportPage& page = pages[position];
-  for (const Hyperlink& link : doc.hyperlinks) {
-    const auto target = link_target(doc, pages, link.dest);
-    if (!target) continue;
-    for (const Rect& area : source_areas(doc, cache, link.source, page.spread))
-      if (const auto rect = on_page(area, page)) out.push_back(LinkAnnotation{*rect, *target});
-  }
+  for (std::size_t i : links.bySpread[page.spread])
+    for (const Rect& area : source_areas(doc, cache, doc.hyperlinks[i].source, page.spread))
+      if (const auto rect = on_page(area, page)) out.push_back(LinkAnnotation{*rect, *links.targets[i]});
   return out;
+}
+
+std::vector<LinkAnnotation> add_links(const Document& doc, ComposeCache& cache,
+                                      const std::vector<ExportPage>& pages, std::size_t position) {
+  return add_links(doc, cache, pages, index_links(doc, cache, pages), position);
 }
 
 }  // namespace pm::pdf

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "pdf/export.h"
@@ -32,5 +33,18 @@ std::optional<std::size_t> pdf_page_showing(const Document& doc, const std::vect
 std::vector<std::string> refused_link_warnings(const Document& doc);
 std::vector<LinkAnnotation> add_links(const Document& doc, ComposeCache& cache,
                                       const std::vector<ExportPage>& pages, std::size_t position);
+
+// The hyperlinks whose source lies on each exported spread, in the
+// document's order, and where each goes (none for one left out): made once
+// for an export, so that a page's links cost what the page holds, not
+// every link.
+struct PageLinks {
+  std::vector<std::vector<std::size_t>> bySpread;
+  std::vector<std::optional<std::variant<std::string, LinkAnnotation::PageTarget>>> targets;
+};
+PageLinks index_links(const Document& doc, ComposeCache& cache, const std::vector<ExportPage>& pages);
+std::vector<LinkAnnotation> add_links(const Document& doc, ComposeCache& cache,
+                                      const std::vector<ExportPage>& pages, const PageLinks& links,
+                                      std::size_t position);
 
 }  // namespace pm::pdf

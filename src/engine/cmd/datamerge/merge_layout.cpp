@@ -215,6 +215,7 @@ Result<void, CommandError> layout_single_records(MergeContext& c) {
     if (c.progress && c.progress->stopped()) return Err(CommandError::msg(kMergeStopped));
     const std::size_t base = first_base + (r - 1) * n;
     RecordCopies copies(*c.merged, t);
+    copies.copier.set_target_pages(places.size());
     std::size_t pages_before = 0;
     for (const Shared<Spread>& spread : t.spreads) {
       for (const Shared<Item>& item : spread->items) {
@@ -229,7 +230,15 @@ Result<void, CommandError> layout_single_records(MergeContext& c) {
       }
       pages_before += spread->pages.size();
     }
-    fill_record(c, c.selected[r], PM_TRY(place_record_copies(*c.merged, copies)));
+    const MergeIdMaps maps = PM_TRY(place_record_copies(*c.merged, copies));
+    if (t.endnoteStory)
+      if (const auto list = maps.stories.find(*t.endnoteStory); list != maps.stories.end()) {
+        std::vector<Id> own;
+        for (const auto& [from, to] : maps.stories)
+          if (to != list->second) own.push_back(to);
+        c.endnoteLists.emplace_back(list->second, std::move(own));
+      }
+    fill_record(c, c.selected[r], maps);
   }
   return {};
 }
@@ -284,6 +293,7 @@ Result<void, CommandError> layout_multiple_records(MergeContext& c) {
     }
     if (slot.page >= places.size()) continue;
     RecordCopies copies(*c.merged, t);
+    copies.copier.set_target_pages(places.size());
     for (Id id : content) {
       const Shared<Item> item = item_by_id(t, id);
       if (!item) continue;

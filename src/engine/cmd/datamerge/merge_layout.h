@@ -37,9 +37,13 @@ struct MergeContext {
   std::vector<std::string> warnings;
   std::vector<MissingImage> missing;
   bool parent_warned = false;
-  std::size_t replaced_marks = 0;      // over every record
-  MergeImageCache images;              // each image file read once a merge
-  std::size_t filled = 0;              // records filled so far
+  std::size_t replaced_marks = 0;  // over every record
+  MergeImageCache images;          // each image file read once a merge
+  std::size_t filled = 0;          // records filled so far
+  // Each record's copy of the endnote list, with the record's other
+  // stories: made the list of the record's own endnotes once all are laid
+  // out, numbered as their references are.
+  std::vector<std::pair<Id, std::vector<Id>>> endnoteLists;
   ProgressReport* progress = nullptr;  // told of each record filled
   // QR codes: those of the records before `codesMadeTo` are in `images`;
   // the next batch's are being made meanwhile (from `nextCodesFrom`).

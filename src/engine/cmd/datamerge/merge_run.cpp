@@ -4,6 +4,7 @@
 #include "base/utf8.h"
 #include "compose/compose_cache.h"
 #include "doc/edit/doc_pages.h"
+#include "doc/edit/note_ops.h"
 #include "doc/text/outside_text.h"
 #include "engine/args.h"
 #include "engine/cmd/datamerge/datamerge.h"
@@ -91,6 +92,7 @@ CommandResult handle_data_merge(Engine& engine, json::Value args) {
       options.perPage == "multiple" ? layout_multiple_records(context) : layout_single_records(context);
   if (!laid_out) return Err(std::move(laid_out).error());
   if (progress.stopped()) return Err(CommandError::msg(kMergeStopped));
+  list_endnotes_of(merged, context.endnoteLists);
   ProgressReport checking(engine, "Checking the merged text", merged.stories.size());
   const std::optional<std::size_t> overset =
       engine.cache ? count_overset_stories(*engine.cache, merged, &checking) : 0;

@@ -1,0 +1,121 @@
+// A merge's records number their footnotes and continued lists one after
+// another, and each keeps its copy of the template's hyperlink, however the
+// numbers are asked for (story by story, or once for a whole pass).
+
+#include <gtest/gtest.h>
+
+#include "base/strings.h"
+#include "compose/chain.h"
+#include "compose/compose_cache.h"
+#include "doc/edit/doc_items.h"
+#include "doc/edit/note_ops.h"
+#include "engine/runner.h"
+#include "engine_fixtures.h"
+
+namespace pm {
+namespace merge_numbering_cases {
+
+using test::obj;
+
+void ok(const CommandResult& r, std::string_view what) {
+  ASSERT_TRUE(r.has_value()) << what << ": " << fmt_command_error(r.error());
+}
+
+// "Dear <<Name>>" merged for three names after `prepare` made the template.
+Engine merged(const std::function<void(Engine&, Id story)>& prepare) {
+  Engine engine = test::engine_with(command_registry());
+  ok(run_command(engine, "file.new", obj({{"pages", 1}, {"facingPages", false}})), "file.new");
+  auto frame = run_command(
+      engine, "frame.create",
+      obj({{"rect", json::Array{json::Value(20.0), json::Value(20.0), json::Value(300.0), json::Value(80.0)}},
+           {"content", "text"},
+           {"text", "Dear <<Name>>"}}));
+  ok(frame, "frame.create");
+  const Shared<Item> item = item_by_id(*engine.active_slot()->document, frame->find("id")->as_u64());
+  prepare(engine, std::get<TextFrame>(item->content).story);
+  ok(run_command(engine, "data.source.select",
+                 obj({{"bytes", "TmFtZQpBZGEKQm9iCkN5Cg=="}, {"name", "d.csv"}})),
+     "data.source.select");  // "Name\nAda\nBob\nCy\n"
+  ok(run_command(engine, "data.merge", json::Object{}), "data.merge");
+  return engine;
+}
+
+void select(Engine& engine, Id story, std::uint64_t anchor, std::uint64_t focus) {
+  ok(run_command(engine, "text.select", obj({{"story", story}, {"anchor", anchor}, {"focus", focus}})),
+     "text.select");
+}
+
+// The merged records' stories, in record order.
+std::vector<Id> record_stories(const Document& doc) {
+  std::vector<Id> out;
+  for (const Shared<Story>& s : stories_in_reading_order(doc))
+    if (s->text.rfind("Dear", 0) == 0) out.push_back(s->id);
+  return out;
+}
+
+TEST(MergeNumbering, FootnotesAndContinuedListsRunOnFromRecordToRecord) {
+  Engine engine = merged([](Engine& e, Id story) {
+    select(e, story, 4, 4);
+    ok(run_command(e, "list.define", obj({{"name", "Steps"}})), "list.define");
+    ok(run_command(e, "type.para", obj({{"listType", "numbers"}, {"listName", "Steps"}})), "type.para");
+    ok(run_command(e, "footnote.insert", obj({{"text", "A note"}})), "footnote.insert");
+  });
+  const Document& doc = *engine.active_slot()->document;
+  const std::vector<Id> stories = record_stories(doc);
+  ASSERT_EQ(stories.size(), 3u);
+  for (const bool under_pass : {false, true}) {
+    std::optional<DocumentPass> pass;
+    if (under_pass) pass.emplace(doc);
+    for (std::size_t r = 0; r < stories.size(); ++r) {
+      SCOPED_TRACE(testing::Message() << "record " << r << (under_pass ? " under a pass" : ""));
+      EXPECT_EQ(first_footnote_number(doc, stories[r]), r + 1);
+      EXPECT_EQ(story_list_offset(doc, stories[r], "Steps"), r);
+    }
+  }
+  std::vector<std::string> numbers;
+  for (Id id : stories)
+    for (const ComposedFrame& frame : compose_story_cached(*engine.cache, doc, id)->frames)
+      for (const PlacedFootnote& note : frame.footnotes) numbers.push_back(note.numberText);
+  EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "3"}));
+}
+
+// Each record's endnote page lists the record's own endnote under the
+// number its reference shows.
+TEST(MergeNumbering, EachRecordsEndnotePageNumbersItsNoteAsItsReference) {
+  Engine engine = merged([](Engine& e, Id story) {
+    select(e, story, 4, 4);
+    ok(run_command(e, "endnote.insert", obj({{"text", "A note"}})), "endnote.insert");
+  });
+  const Document& doc = *engine.active_slot()->document;
+  const std::vector<Id> stories = record_stories(doc);
+  ASSERT_EQ(stories.size(), 3u);
+  std::vector<std::string> lists, references;
+  for (const Shared<Story>& s : stories_in_reading_order(doc))
+    if (s->text.rfind(doc.endnoteOptions.heading, 0) == 0) lists.push_back(s->text);
+  for (Id id : stories) references.push_back(cat(endnote_number_base(doc, id)));
+  EXPECT_EQ(references, (std::vector<std::string>{"1", "2", "3"}));
+  const std::string& h = doc.endnoteOptions.heading;
+  EXPECT_EQ(lists, (std::vector<std::string>{h + "\n1\tA note", h + "\n2\tA note", h + "\n3\tA note"}));
+}
+
+TEST(MergeNumbering, EachRecordKeepsItsLinkToAPage) {
+  Engine engine = merged([](Engine& e, Id story) {
+    select(e, story, 0, 4);
+    ok(run_command(e, "hyperlink.create", obj({{"page", 0}})), "hyperlink.create");
+  });
+  const Document& doc = *engine.active_slot()->document;
+  const std::vector<Id> stories = record_stories(doc);
+  ASSERT_EQ(stories.size(), 3u);
+  std::vector<Id> linked;
+  for (const Hyperlink& link : doc.hyperlinks) {
+    ASSERT_TRUE(std::holds_alternative<DestPage>(link.dest));
+    linked.push_back(std::get<HyperlinkSourceText>(link.source).story);
+  }
+  std::sort(linked.begin(), linked.end());
+  std::vector<Id> want = stories;
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(linked, want);
+}
+
+}  // namespace merge_numbering_cases
+}  // namespace pm
