@@ -25,13 +25,16 @@ namespace detail {
 // found once for all of them (so that a key in a document of many spreads
 // and stories pays for one look at them), in this order:
 // - the data-merge placeholders are revalidated, then the endnote story is
-//   rebuilt; an edit that put text or records into the endnote story, which
-//   the rebuild would replace, is refused: "the change was not made: the
-//   endnote frame lists the endnotes; edit the endnotes themselves"; so is
-//   one that changed a live caption's text, which the refresh after the
-//   command writes over ("… a live caption's text is made from its
-//   picture"); endnotes the edit brought into a document without an endnote
-//   frame are named in `warnings`, as they show nowhere;
+//   rebuilt; each story the program makes itself is then judged alone: what
+//   the edit made of the endnote story that the rebuild replaced (its whole
+//   record, formatting included), and a live caption's new text, which the
+//   refresh after the command would write over (the caption gets its text
+//   from before), are left out of the edit and named in `warnings`, the
+//   rest of the edit going through; an edit that was nothing but that share
+//   is refused: "the change was not made: the endnote frame lists the
+//   endnotes; edit the endnotes themselves", "… a live caption's text is
+//   made from its picture"; endnotes the edit brought into a document
+//   without an endnote frame are named in `warnings`, as they show nowhere;
 // - groups nested deeper than a saved file can hold ("groups can nest at
 //   most 32 deep");
 // - in the changed spreads, the styles or the settings, a value no saved
