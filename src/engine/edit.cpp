@@ -8,6 +8,7 @@
 #include "base/json/mapping.h"
 #include "base/json/writer.h"
 #include "base/strings.h"
+#include "base/utf8.h"
 #include "doc/document.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
@@ -239,7 +240,7 @@ constexpr std::string_view kCaptionRefused =
 }  // namespace
 
 Result<void, CommandError> refresh_and_check_edit(const Document& before, Document& work,
-                                                  std::vector<std::string>& warnings) {
+                                                  std::vector<std::string>& warnings, Selection* selection) {
   revalidate_merge_placeholders(work);
   // What the edit made of the endnote story, to tell whether the rebuild
   // keeps it: the whole record, formatting included.
@@ -277,6 +278,12 @@ Result<void, CommandError> refresh_and_check_edit(const Document& before, Docume
     // list made again without what the edit put there.
     for (Id id : captions) work.stories[id] = before.stories.at(id);
     update_endnote_story(work);
+    if (selection && selection->text && !selection->text->nested() &&
+        std::find(captions.begin(), captions.end(), selection->text->ref.story) != captions.end()) {
+      const std::string& text = before.stories.at(selection->text->ref.story)->text;
+      for (std::size_t* at : {&selection->text->anchor, &selection->text->focus})
+        *at = utf8::floor_char_boundary(text, std::min(*at, text.size()));
+    }
   }
   if (endnotes_undone || !captions.empty()) {
     // Each generated story alone: its share of the edit is left out (the

@@ -45,8 +45,10 @@ namespace detail {
 // - in the changed stories or styles, what the project reader refuses, with
 //   the reader's reason: "the change was not made: the saved document would
 //   not open again (…)".
+// A text selection in a story whose share was left out stays inside it.
 Result<void, CommandError> refresh_and_check_edit(const Document& before, Document& work,
-                                                  std::vector<std::string>& warnings);
+                                                  std::vector<std::string>& warnings,
+                                                  Selection* selection = nullptr);
 // Swaps the refreshed document and the selection into the slot and raises
 // the revision.
 void commit_edit(DocSlot& slot, Document&& work, Selection&& selection);
@@ -69,7 +71,7 @@ CommandResult edit_active_document(Engine& engine, Fn&& fn) {
   CommandResult result = std::forward<Fn>(fn)(work, selection);
   if (!result) return result;
   std::vector<std::string> warnings;
-  if (auto checked = detail::refresh_and_check_edit(*slot->document, work, warnings); !checked)
+  if (auto checked = detail::refresh_and_check_edit(*slot->document, work, warnings, &selection); !checked)
     return Err(std::move(checked).error());
   detail::commit_edit(*slot, std::move(work), std::move(selection));
   if (!warnings.empty()) detail::add_edit_warnings(*result, std::move(warnings));

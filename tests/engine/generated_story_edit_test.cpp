@@ -102,10 +102,16 @@ TEST(GeneratedStories, AnEditOverManyStoriesChangesTheBodyAndNamesWhatItLeftOut)
     ASSERT_FALSE(name.empty());
     d.select(d.body, 0, 0);
     d.answer("text.insert", R"({"text": ")" + name + R"( "})");
-    const std::string answer = d.run("find.change", R"({"find": ")" + name + R"(", "change": "blue"})");
+    // A caret after the caption's text stays inside the text it keeps.
+    d.select(d.caption, name.size(), name.size());
+    const std::string answer =
+        d.run("find.change", R"({"find": ")" + name + R"(", "change": "a longer blue name"})");
     EXPECT_EQ(answer, R"({"count":1,"warnings":[")" + std::string(kCaptionLeftOut) + R"("]})");
-    EXPECT_TRUE(d.story(d.body).text.starts_with("blue ")) << d.story(d.body).text;
+    EXPECT_TRUE(d.story(d.body).text.starts_with("a longer blue name ")) << d.story(d.body).text;
     EXPECT_EQ(d.story(d.caption).text, name);
+    const auto& caret = d.engine.active_slot()->selection.text;
+    ASSERT_TRUE(caret.has_value());
+    EXPECT_LE(caret->end(), name.size());
   }
   {
     Desk d;
