@@ -181,13 +181,23 @@ std::ptrdiff_t change_case_in(Story& story, std::size_t s, std::size_t e, std::s
     }
   }
   std::ptrdiff_t change = 0;
+  bool in_place = false;
   for (auto it = stretches.rbegin(); it != stretches.rend(); ++it) {
+    // A stretch of the same length is written over where it stands, inside
+    // its one run: nothing after it moves, so a long story is not copied
+    // again for every word.
+    if (it->text.size() == it->to - it->from) {
+      story.text.replace(it->from, it->text.size(), it->text);
+      in_place = true;
+      continue;
+    }
     const std::size_t r = std::min(run_index(it->from), story.chars.size() - 1);
     CharFormat format = story.chars[r].format;
     story_delete_range(story, it->from, it->to);
     story_insert_formatted_text(story, it->from, it->text, std::move(format));
     change += static_cast<std::ptrdiff_t>(it->text.size()) - static_cast<std::ptrdiff_t>(it->to - it->from);
   }
+  if (in_place) story.rev += 1;
   return change;
 }
 
