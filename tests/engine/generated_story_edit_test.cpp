@@ -189,6 +189,21 @@ TEST(GeneratedStories, FormattingInsideTheEndnoteStoryIsRefusedAndInACaptionKept
   }
 }
 
+// A style the note options name, renamed, is renamed there too: the
+// endnote list rebuilt after the edit is made in it, and nothing is left out.
+TEST(GeneratedStories, TheEndnoteListFollowsARenameOfItsStyle) {
+  Desk d;
+  d.answer("style.paragraph.create", R"({"name": "Notes"})");
+  d.answer("endnote.options", R"({"paraStyle": "Notes"})");
+  d.answer("footnote.options", R"({"paraStyle": "Notes"})");
+  EXPECT_EQ(d.run("style.paragraph.edit", R"({"name": "Notes", "rename": "Endnote Text"})"), "null");
+  EXPECT_EQ(d.doc().endnoteOptions.paraStyle, "Endnote Text");
+  EXPECT_EQ(d.doc().footnoteOptions.paraStyle, "Endnote Text");
+  const Story& list = d.story(d.endnotes);
+  ASSERT_GE(list.paras.size(), 2u);
+  EXPECT_EQ(list.paras[1].style, "Endnote Text");
+}
+
 // Two versions of a story alike but for the revision.
 bool alike(const Story& a, const Story& b) {
   Story c = b;
