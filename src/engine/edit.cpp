@@ -1,5 +1,6 @@
 #include "engine/edit.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -7,6 +8,7 @@
 #include "base/json/mapping.h"
 #include "base/json/writer.h"
 #include "base/strings.h"
+#include "base/utf8.h"
 #include "doc/document.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
@@ -106,17 +108,46 @@ Result<void, CommandError> check_readable(const Document& before, const Document
 
 namespace detail {
 namespace {
-// The text and the records of two versions of one story, apart from its
-// thread and direction, which the endnote story's rebuild keeps.
-bool same_words(const Story& a, const Story& b) {
-  if (a.text != b.text) return false;
-  Story aligned = b;
-  aligned.id = a.id;
-  aligned.frames = a.frames;
-  aligned.direction = a.direction;
-  aligned.vertical = a.vertical;
-  aligned.link = a.link;
-  return equal_apart_from_text(a, aligned);
+// Whether two versions of one story hold the same in every field the
+// record mapping holds (so a field added to a story is compared without a
+// word here), apart from the revision, which a rebuild raises, and, for
+// `records_only`, apart from the words and their formatting.
+template <class T>
+bool member_equal(const T& a, const T& b) {
+  if constexpr (requires { equal_values(a, b); })
+    return equal_values(a, b);
+  else
+    return a == b;
+}
+struct StoryFieldsEqual {
+  const Story& a;
+  const Story& b;
+  bool records_only = false;
+  bool equal = true;
+  struct Chain {
+    template <class... A>
+    Chain when(A&&...) {
+      return *this;
+    }
+    template <class C>
+    Chain with() {
+      return *this;
+    }
+    Chain alias(std::string_view) { return *this; }
+    Chain as_usize() { return *this; }
+  };
+  template <class M, class... Rules>
+  Chain operator()(std::string_view key, M Story::*member, Rules&&...) {
+    const bool words = key == "text" || key == "paras" || key == "chars";
+    if (equal && key != "rev" && !(records_only && words)) equal = member_equal(a.*member, b.*member);
+    return {};
+  }
+};
+bool same_story_record(const Story& a, const Story& b, bool records_only = false) {
+  if (&a == &b) return true;
+  StoryFieldsEqual walk{a, b, records_only};
+  Story::fields(walk);
+  return walk.equal;
 }
 
 std::size_t count_endnotes(const Story& story) {
@@ -176,36 +207,107 @@ bool live_caption_overwrites(const Document& doc, const Story& story) {
   const Affine to_spread = affine_multiply(item_world_transform(doc, *at), source->xf);
   return expand_caption_template(doc, *source, to_spread, frame->liveCaption->template_) != story.text;
 }
+
+// Whether the edit changed anything but the stories `left_out`: the
+// document apart from its stories, or another story's record.
+bool changed_apart_from(const Document& before, const Document& work, const std::vector<Id>& left_out) {
+  // The ids an edit issued are no change of their own.
+  Document spine = work;
+  spine.nextId = before.nextId;
+  if (!equal_apart_from_stories(before, spine)) return true;
+  const auto is_left_out = [&](Id id) {
+    return std::find(left_out.begin(), left_out.end(), id) != left_out.end();
+  };
+  auto was = before.stories.begin();
+  for (const auto& [id, story] : work.stories) {
+    while (was != before.stories.end() && was->first < id) {
+      if (!is_left_out(was->first)) return true;  // a story taken out
+      ++was;
+    }
+    const bool held = was != before.stories.end() && was->first == id;
+    if (!is_left_out(id) && (!held || !same_story_record(*was->second, *story))) return true;
+    if (held) ++was;
+  }
+  for (; was != before.stories.end(); ++was)
+    if (!is_left_out(was->first)) return true;
+  return false;
+}
+
+constexpr std::string_view kEndnotesRefused =
+    "the change was not made: the endnote frame lists the endnotes; edit the endnotes themselves";
+constexpr std::string_view kCaptionRefused =
+    "the change was not made: a live caption's text is made from its picture";
 }  // namespace
 
 Result<void, CommandError> refresh_and_check_edit(const Document& before, Document& work,
-                                                  std::vector<std::string>& warnings) {
+                                                  std::vector<std::string>& warnings, Selection* selection) {
   revalidate_merge_placeholders(work);
   // What the edit made of the endnote story, to tell whether the rebuild
-  // keeps it.
+  // keeps it: the whole record, formatting included.
   Shared<Story> edited;
-  Shared<Story> was;
   if (work.endnoteStory && before.endnoteStory == work.endnoteStory) {
     const auto now = work.stories.find(*work.endnoteStory);
     const auto then = before.stories.find(*work.endnoteStory);
-    if (now != work.stories.end() && then != before.stories.end() && !same(now->second, then->second)) {
+    if (now != work.stories.end() && then != before.stories.end() && !same(now->second, then->second))
       edited = now->second;
-      was = then->second;
-    }
   }
   update_endnote_story(work);
-  if (edited && !same_words(*edited, *was)) {
-    const auto rebuilt = work.stories.find(*work.endnoteStory);
-    if (rebuilt == work.stories.end() || !same_words(*rebuilt->second, *edited))
-      return Err(CommandError::msg(
-          "the change was not made: the endnote frame lists the endnotes; edit the endnotes themselves"));
-  }
-  const DocumentChange change = document_change(work, before);
-  const StoryChanges changes = story_changes(change);
+  DocumentChange change = document_change(work, before);
+  StoryChanges changes = story_changes(change);
+  // Live captions whose new text the refresh after the command would write
+  // over.
+  std::vector<Id> captions;
   for (Id id : changes.retyped)
-    if (live_caption_overwrites(work, *work.stories.at(id)))
-      return Err(
-          CommandError::msg("the change was not made: a live caption's text is made from its picture"));
+    if (live_caption_overwrites(work, *work.stories.at(id))) captions.push_back(id);
+  // Records the edit put into a generated story or took out of it (an
+  // object anchored there, a note) would be lost with its share, or left
+  // without their mark: that story's part is refused, and with it the
+  // edit, whose other part they came from or went to.
+  bool endnotes_undone = false;
+  if (edited) {
+    const auto rebuilt = work.stories.find(*work.endnoteStory);
+    if (rebuilt == work.stories.end() || !same_story_record(*rebuilt->second, *edited, true))
+      return Err(CommandError::msg(std::string(kEndnotesRefused)));
+    endnotes_undone = !same_story_record(*rebuilt->second, *edited);
+  }
+  for (Id id : captions)
+    if (!same_story_record(*before.stories.at(id), *work.stories.at(id), true))
+      return Err(CommandError::msg(std::string(kCaptionRefused)));
+  if (!captions.empty()) {
+    // A caption's share is left out: its text from before, and the endnote
+    // list made again without what the edit put there.
+    for (Id id : captions) work.stories[id] = before.stories.at(id);
+    update_endnote_story(work);
+    if (selection && selection->text && !selection->text->nested() &&
+        std::find(captions.begin(), captions.end(), selection->text->ref.story) != captions.end()) {
+      const std::string& text = before.stories.at(selection->text->ref.story)->text;
+      for (std::size_t* at : {&selection->text->anchor, &selection->text->focus})
+        *at = utf8::floor_char_boundary(text, std::min(*at, text.size()));
+    }
+  }
+  if (endnotes_undone || !captions.empty()) {
+    // Each generated story alone: its share of the edit is left out (the
+    // rebuild has put the endnote story back) and named, and the rest of
+    // the edit goes through. An edit that was nothing but that share is
+    // refused, so that it is not answered as made.
+    std::vector<Id> left_out = captions;
+    if (endnotes_undone) left_out.push_back(*work.endnoteStory);
+    if (!changed_apart_from(before, work, left_out))
+      return Err(CommandError::msg(std::string(endnotes_undone ? kEndnotesRefused : kCaptionRefused)));
+    if (endnotes_undone)
+      warnings.push_back(
+          "the endnote frame lists the endnotes: what the change made there was left out; edit the endnotes "
+          "themselves");
+    if (!captions.empty())
+      warnings.push_back(
+          cat(captions.size(),
+              " live caption(s) keep the text made from their picture: what the change made there "
+              "was left out"));
+    if (!captions.empty()) {
+      change = document_change(work, before);
+      changes = story_changes(change);
+    }
+  }
   if (!work.endnoteStory && changes.endnotes_added)
     warnings.push_back(
         cat(changes.endnotes_added, " endnote(s) show nowhere: the document has no endnote frame"));

@@ -25,13 +25,16 @@ namespace detail {
 // found once for all of them (so that a key in a document of many spreads
 // and stories pays for one look at them), in this order:
 // - the data-merge placeholders are revalidated, then the endnote story is
-//   rebuilt; an edit that put text or records into the endnote story, which
-//   the rebuild would replace, is refused: "the change was not made: the
-//   endnote frame lists the endnotes; edit the endnotes themselves"; so is
-//   one that changed a live caption's text, which the refresh after the
-//   command writes over ("… a live caption's text is made from its
-//   picture"); endnotes the edit brought into a document without an endnote
-//   frame are named in `warnings`, as they show nowhere;
+//   rebuilt; each story the program makes itself is then judged alone: what
+//   the edit made of the endnote story that the rebuild replaced (its whole
+//   record, formatting included), and a live caption's new text, which the
+//   refresh after the command would write over (the caption gets its text
+//   from before), are left out of the edit and named in `warnings`, the
+//   rest of the edit going through; an edit that was nothing but that share
+//   is refused: "the change was not made: the endnote frame lists the
+//   endnotes; edit the endnotes themselves", "… a live caption's text is
+//   made from its picture"; endnotes the edit brought into a document
+//   without an endnote frame are named in `warnings`, as they show nowhere;
 // - groups nested deeper than a saved file can hold ("groups can nest at
 //   most 32 deep");
 // - in the changed spreads, the styles or the settings, a value no saved
@@ -42,8 +45,10 @@ namespace detail {
 // - in the changed stories or styles, what the project reader refuses, with
 //   the reader's reason: "the change was not made: the saved document would
 //   not open again (…)".
+// A text selection in a story whose share was left out stays inside it.
 Result<void, CommandError> refresh_and_check_edit(const Document& before, Document& work,
-                                                  std::vector<std::string>& warnings);
+                                                  std::vector<std::string>& warnings,
+                                                  Selection* selection = nullptr);
 // Swaps the refreshed document and the selection into the slot and raises
 // the revision.
 void commit_edit(DocSlot& slot, Document&& work, Selection&& selection);
@@ -66,7 +71,7 @@ CommandResult edit_active_document(Engine& engine, Fn&& fn) {
   CommandResult result = std::forward<Fn>(fn)(work, selection);
   if (!result) return result;
   std::vector<std::string> warnings;
-  if (auto checked = detail::refresh_and_check_edit(*slot->document, work, warnings); !checked)
+  if (auto checked = detail::refresh_and_check_edit(*slot->document, work, warnings, &selection); !checked)
     return Err(std::move(checked).error());
   detail::commit_edit(*slot, std::move(work), std::move(selection));
   if (!warnings.empty()) detail::add_edit_warnings(*result, std::move(warnings));

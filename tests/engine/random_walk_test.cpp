@@ -35,20 +35,13 @@
 #include "format/project.h"
 #include "images/pixmap.h"
 #include "output_fixtures.h"
+#include "random_walk_rows.h"
 
 namespace pm {
 namespace random_walk {
 
 namespace fs = std::filesystem;
 using json::Value;
-
-// One command's argument forms; each `$WORD` is filled from the document
-// at the step (see Walk::fill). A weight below 1 makes a slow command rarer.
-struct Row {
-  std::string_view id;
-  std::vector<std::string_view> forms;
-  double weight = 1;
-};
 
 // clang-format off
 const std::vector<Row>& rows() {

@@ -7,9 +7,12 @@
 #include <string>
 
 #include "base/json/value.h"
+#include "doc/doc_error.h"
 #include "doc/edit/doc_geometry.h"
+#include "doc/edit/doc_items.h"
 #include "engine/command.h"
 #include "engine/engine.h"
+#include "geom/shapes.h"
 #include "ui/app_state.h"
 #include "ui/dialogs/dialog_fields.h"
 #include "ui/dialogs/dialog_host.h"
@@ -36,6 +39,27 @@ struct MathDesk {
     return r ? *r : json::Value(json::Object{});
   }
   const Document& doc() const { return *engine.active_slot()->document; }
+  // A frame showing a picture, selected.
+  void select_picture() {
+    Document d = doc();
+    Asset asset;
+    asset.id = issue_id(d);
+    asset.name = "harbour.png";
+    asset.mime = "image/png";
+    asset.link = "/photos/harbour.png";
+    asset.pixels = std::pair<std::uint32_t, std::uint32_t>{30, 20};
+    Item item = new_item(issue_id(d), d.layers.front().id, Shape::Rectangle, rect_path({0, 0, 30, 20}));
+    item.xf = Affine::translate(300, 100);
+    Graphic g;
+    g.asset = asset.id;
+    g.size = {30, 20};
+    item.content = g;
+    d.assets[asset.id] = share(std::move(asset));
+    const Id id = item.id;
+    EXPECT_TRUE(insert_item(d, SpreadList::Doc, 0, std::move(item)).has_value());
+    engine.active_slot()->document = share(std::move(d));
+    run("selection.set", "{\"ids\":[" + std::to_string(id) + "]}");
+  }
 };
 
 // What the form's OK did: the equation's place, or what the form says.
@@ -71,11 +95,23 @@ TEST(MathMenu, TheEquationGoesIntoTheSelectedFrame) {
       {"an empty frame",
        [](MathDesk& d) { d.run("selection.set", "{\"ids\":[" + std::to_string(d.empty) + "]}"); },
        "the selected frame @200,300"},
+      {"a filled rectangle",
+       [](MathDesk& d) {
+         d.run("selection.set", "{\"ids\":[" + std::to_string(d.empty) + "]}");
+         d.run("object.fill", R"({"swatch":"Black"})");
+       },
+       "the selected frame @200,300"},
+      // What cannot become the equation stays; the equation gets a new frame.
       {"a text frame holding text",
        [](MathDesk& d) { d.run("selection.set", "{\"ids\":[" + std::to_string(d.text_frame) + "]}"); },
-       "says invalid parameters for `math.insert`: object {text} is a text frame holding text; only an "
-       "equation or "
-       "an empty frame becomes one"},
+       "a new frame @36,36"},
+      {"a picture", [](MathDesk& d) { d.select_picture(); }, "a new frame @36,36"},
+      {"a group",
+       [](MathDesk& d) {
+         d.run("object.group",
+               "{\"ids\":[" + std::to_string(d.empty) + "," + std::to_string(d.text_frame) + "]}");
+       },
+       "a new frame @36,36"},
       {"a caret",
        [](MathDesk& d) {
          d.run("text.select", "{\"story\":" + std::to_string(d.story) + ",\"anchor\":2,\"focus\":2}");

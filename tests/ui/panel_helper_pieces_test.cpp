@@ -144,6 +144,11 @@ TEST_F(PanelPiecesTest, TheStyleSentWithANewFamily) {
       {{"Regular", "Bold"}, "Bold Italic", "Bold"},
       {{"Regular", "Italic"}, "Bold Italic", "Italic"},
       {{"Regular", "Italic"}, "Black", "Regular"},
+      // A style the family lacks: Regular where it has one, the nearest
+      // weight only where it has none.
+      {{"Light", "Regular", "Black"}, "Bold", "Regular"},
+      {{"Light", "Regular", "Black"}, "Bold Italic", "Regular"},
+      {{"Thin", "Regular", "Heavy"}, "ExtraLight", "Regular"},
       {{"Book", "Heavy"}, "Bold", "Heavy"},  // the nearest weight
       // Slope, then width, then weight.
       {{"ExtraLight", "Book", "Condensed", "Bold", "Condensed Bold", "Oblique", "Bold Oblique"},

@@ -128,8 +128,10 @@ std::string style_for_family_change(std::span<const std::string> styles, std::st
       if (has(weight)) return std::string(weight);
       if (has(slant.substr(1))) return std::string(slant.substr(1));
     }
-  // Else the style nearest in slope, width and weight ("Regular" finds
-  // "Book"), never simply the family's lightest.
+  // Else Regular when the family has it; only a family without one gets
+  // the style nearest in slope, width and weight ("Regular" finds "Book"),
+  // never simply the family's lightest.
+  if (has("Regular")) return "Regular";
   const bool italic = style_is_italic(current);
   const int width = style_width_class(current);
   const float weight = style_weight(current);

@@ -120,17 +120,43 @@ std::uint64_t resolve_story_changes(Document& doc, Shared<Story>& shared, bool a
 
 CommandResult resolve_all_changes(Engine& engine, const Value& args, bool accept) {
   const auto story_id = arg_u64(args, "story");
-  return edit_active_document(engine, [&](Document& doc, Selection& selection) -> CommandResult {
-    std::uint64_t count = 0;
-    if (story_id) {
-      if (auto it = doc.stories.find(*story_id); it != doc.stories.end())
-        count += resolve_story_changes(doc, it->second, accept);
-    } else {
-      for (auto& [sid, story] : doc.stories) count += resolve_story_changes(doc, story, accept);
-    }
-    clamp_selection_after_changes(doc, selection);
-    return count_result("changes", count);
-  });
+  if (!engine.active_slot()) return Err(CommandError::no_active_document());
+  // The changes of each story, so that a story the edit's check leaves out
+  // (a live caption, whose text its picture makes) is not counted.
+  const Shared<Document> was = engine.active_slot()->document;
+  std::vector<std::pair<Id, std::uint64_t>> counted;
+  CommandResult result =
+      edit_active_document(engine, [&](Document& doc, Selection& selection) -> CommandResult {
+        std::uint64_t count = 0;
+        if (story_id) {
+          if (auto it = doc.stories.find(*story_id); it != doc.stories.end())
+            count += resolve_story_changes(doc, it->second, accept);
+        } else {
+          // Only the stories that hold a change are copied: an edit costs what
+          // it changed, and the check after it judges each changed story alone.
+          for (auto& [sid, story] : doc.stories)
+            if (!tracked_runs_of(*story).empty()) {
+              const std::uint64_t n = resolve_story_changes(doc, story, accept);
+              counted.emplace_back(sid, n);
+              count += n;
+            }
+        }
+        clamp_selection_after_changes(doc, selection);
+        return count_result("changes", count);
+      });
+  if (!result || !result->is_object()) return result;
+  const Document& now = *engine.active_slot()->document;
+  std::uint64_t left_out = 0;
+  for (const auto& [id, n] : counted) {
+    const auto kept = now.stories.find(id);
+    const auto then = was->stories.find(id);
+    if (kept != now.stories.end() && then != was->stories.end() && same(kept->second, then->second))
+      left_out += n;
+  }
+  if (const Value* count = result->find("changes"); left_out && count && count->kind() == json::Kind::U64)
+    result->as_object().insert_or_assign("changes",
+                                         Value(count->as_u64() - std::min(count->as_u64(), left_out)));
+  return result;
 }
 
 }  // namespace

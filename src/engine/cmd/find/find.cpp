@@ -139,7 +139,12 @@ CommandResult handle_find_change(Engine& engine, json::Value args) {
   // document passes it over, as the story's rebuild would undo it.
   const bool whole_document =
       !json_object_get(args, "story") && json_get_str(args, "scope").value_or("document") == "document";
-  return edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
+  // The changes made in each story, so that a story the edit's check leaves
+  // out (a live caption, whose text its picture makes) is not counted.
+  if (!engine.active_slot()) return Err(CommandError::no_active_document());
+  const Shared<Document> was = engine.active_slot()->document;
+  std::vector<std::pair<Id, std::uint64_t>> counted;
+  CommandResult result = edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
     const std::set<Id> targets = cross_reference_targets(doc);
     std::string replacement;
     // Only a change text with a group reference differs from match to match.
@@ -195,6 +200,7 @@ CommandResult handle_find_change(Engine& engine, json::Value args) {
       if (refused) return Err(std::move(*refused));
       if (!rewriter) continue;
       count += rewriter->replaced();
+      counted.emplace_back(range.story, rewriter->replaced());
       if (moves_selection) {
         if (!anchor) anchor = rewriter->new_offset(sel.text->anchor);
         if (!focus) focus = rewriter->new_offset(sel.text->focus);
@@ -212,6 +218,21 @@ CommandResult handle_find_change(Engine& engine, json::Value args) {
     add_reserved_marks_warning(answer, replaced_marks * count);
     return answer;
   });
+  if (!result || !result->is_object()) return result;
+  const Document& now = *engine.active_slot()->document;
+  std::uint64_t left_out = 0;
+  for (const auto& [id, n] : counted) {
+    const auto kept = now.stories.find(id);
+    const auto then = was->stories.find(id);
+    if (kept != now.stories.end() && then != was->stories.end() && same(kept->second, then->second))
+      left_out += n;
+  }
+  if (left_out) {
+    const Value* count = result->find("count");
+    const std::uint64_t made = count && count->kind() == json::Kind::U64 ? count->as_u64() : 0;
+    result->as_object().insert_or_assign("count", Value(made - std::min(made, left_out)));
+  }
+  return result;
 }
 
 CommandResult handle_find_next(Engine& engine, json::Value args) {

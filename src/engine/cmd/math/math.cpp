@@ -8,6 +8,7 @@
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
+#include "doc/edit/equation_target.h"
 #include "doc/text/story_edit.h"
 #include "engine/args.h"
 #include "engine/availability.h"
@@ -78,31 +79,12 @@ CommandResult math_insert_edit(Engine& engine, std::optional<TextSelection> at, 
   });
 }
 
-// Why the item may not become an equation, if it may not: only an equation
-// or a frame that holds nothing is replaced, so that no text or picture goes.
-std::optional<std::string> not_replaceable(const Document& doc, const Item& item) {
-  if (std::holds_alternative<Unassigned>(item.content)) return std::nullopt;
-  if (const auto* frame = std::get_if<TextFrame>(&item.content)) {
-    const Shared<Story> story = story_by_id(doc, frame->story);
-    if (!story || story->text.empty()) return std::nullopt;
-    return cat("object ", item.id, " is a text frame holding text");
-  }
-  if (const auto* graphic = std::get_if<Graphic>(&item.content)) {
-    const auto asset = doc.assets.find(graphic->asset);
-    if (asset != doc.assets.end() && asset->second->name == "math.svg" &&
-        asset->second->mime == "image/svg+xml")
-      return std::nullopt;
-    return cat("object ", item.id, " holds a picture");
-  }
-  return cat("object ", item.id, " is a group");
-}
-
 CommandResult math_replace_edit(Engine& engine, Id id, const std::string& source, double size,
                                 std::optional<Id> layer) {
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     const Shared<Item> old = item_by_id(doc, id);
     if (!old) return Err(invalid_params_error(kMathInsert, "no such object"));
-    if (const std::optional<std::string> why = not_replaceable(doc, *old))
+    if (const std::optional<std::string> why = why_not_equation(doc, *old))
       return Err(
           invalid_params_error(kMathInsert, cat(*why, "; only an equation or an empty frame becomes one")));
     const Rect bounds = item_bounds(*old);

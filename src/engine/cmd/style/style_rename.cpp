@@ -100,6 +100,11 @@ void rename_style_everywhere(Document& doc, StyleNameKind kind, std::string_view
       if (s.paragraphStyle) rename_in(*s.paragraphStyle, c);
     rename_in(styles.defaultParagraph, c);
     rename_export_tag(styles, "p:", c);
+    // The note options name the styles the notes and the endnote list are
+    // made in; the list rebuilt after the edit takes them from there.
+    rename_in(doc.endnoteOptions.headingStyle, c);
+    rename_in(doc.endnoteOptions.paraStyle, c);
+    rename_in(doc.footnoteOptions.paraStyle, c);
   } else {
     for (CharacterStyle& s : styles.character) {
       rename_in(s.name, c);
@@ -108,6 +113,7 @@ void rename_style_everywhere(Document& doc, StyleNameKind kind, std::string_view
     for (ParagraphStyle& s : styles.paragraph) rename_char_styles_in(s.para, c);
     rename_in(styles.defaultCharacter, c);
     rename_export_tag(styles, "c:", c);
+    rename_in(doc.footnoteOptions.refCharStyle, c);
   }
   detail::visit_document_text_mut(
       doc, [](Story& s, void* ctx) { rename_story_names(s, *static_cast<RenameCtx*>(ctx)); }, &c);

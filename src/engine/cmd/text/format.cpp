@@ -25,6 +25,14 @@ namespace pm {
 
 namespace {
 
+// An answer a handler makes itself keeps the warnings of the edit it ran
+// (what the edit left out of a generated story, say).
+json::Value with_edit_warnings(const json::Value& edit, json::Value answer) {
+  const json::Value* warnings = edit.is_object() ? edit.find("warnings") : nullptr;
+  if (warnings && answer.is_object()) answer.as_object().insert_or_assign("warnings", *warnings);
+  return answer;
+}
+
 using json::Value;
 
 std::size_t clamp_floor(std::string_view text, std::size_t offset) {
@@ -173,13 +181,23 @@ std::ptrdiff_t change_case_in(Story& story, std::size_t s, std::size_t e, std::s
     }
   }
   std::ptrdiff_t change = 0;
+  bool in_place = false;
   for (auto it = stretches.rbegin(); it != stretches.rend(); ++it) {
+    // A stretch of the same length is written over where it stands, inside
+    // its one run: nothing after it moves, so a long story is not copied
+    // again for every word.
+    if (it->text.size() == it->to - it->from) {
+      story.text.replace(it->from, it->text.size(), it->text);
+      in_place = true;
+      continue;
+    }
     const std::size_t r = std::min(run_index(it->from), story.chars.size() - 1);
     CharFormat format = story.chars[r].format;
     story_delete_range(story, it->from, it->to);
     story_insert_formatted_text(story, it->from, it->text, std::move(format));
     change += static_cast<std::ptrdiff_t>(it->text.size()) - static_cast<std::ptrdiff_t>(it->to - it->from);
   }
+  if (in_place) story.rev += 1;
   return change;
 }
 
@@ -401,11 +419,11 @@ CommandResult handle_type_open_type(Engine& engine, json::Value args) {
   }
   json::Array features;
   for (const std::string& f : list) features.push_back(Value(f));
-  PM_TRY(apply_char_attrs(engine, single("otfFeatures", Value(features))));
+  const Value applied = PM_TRY(apply_char_attrs(engine, single("otfFeatures", Value(features))));
   json::Object out;
   out.insert_or_assign("features", Value(std::move(features)));
   out.insert_or_assign("figures", Value(otf_figure_style(list)));
-  return Value(std::move(out));
+  return with_edit_warnings(applied, Value(std::move(out)));
 }
 
 CommandResult handle_type_change_case(Engine& engine, json::Value args) {
@@ -502,7 +520,7 @@ CommandResult handle_type_story_direction(Engine& engine, json::Value args) {
     if (Shared<Item> item = item_by_id(*slot->document, id))
       if (const auto* frame = std::get_if<TextFrame>(&item->content)) add(frame->story);
   const bool value = vertical->as_bool();
-  PM_TRY(edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
+  const Value edited = PM_TRY(edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     for (Id id : stories) {
       Shared<Story> current = story_by_id(doc, id);
       if (!current || current->vertical == value) continue;
@@ -512,7 +530,7 @@ CommandResult handle_type_story_direction(Engine& engine, json::Value args) {
     }
     return Value();
   }));
-  return single("stories", Value(static_cast<std::uint64_t>(stories.size())));
+  return with_edit_warnings(edited, single("stories", Value(static_cast<std::uint64_t>(stories.size()))));
 }
 
 }  // namespace pm

@@ -11,6 +11,8 @@
 #include "base/json/writer.h"
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "doc/edit/doc_items.h"
+#include "doc/edit/equation_target.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "ui/app_state.h"
@@ -72,14 +74,18 @@ const CommandSpec* form_command(const UiApp& app, std::string_view dialog_id) {
   return find_command_in(app.engine.commands, dialog_id.substr(4));
 }
 
-// An equation chosen from the menu goes into the one object selected, as
-// the command puts it given that object's id (in a window nobody types item
-// ids); without one, or at a text insertion point, it is placed as before.
+// An equation chosen from the menu goes into the one object selected when
+// that object can become one (an equation, an empty frame), as the command
+// puts it given that object's id (in a window nobody types item ids);
+// beside a picture, a group, a frame of text, with no object or at a text
+// insertion point it is placed in a new frame, as before.
 json::Value with_selected_object(const UiApp& app, std::string_view id, json::Value args) {
   if (id != "math.insert" || !args.is_object() || args.find("id")) return args;
   const DocSlot* slot = app.engine.active_slot();
   if (!slot || slot->selection.text || slot->selection.items.size() != 1) return args;
-  args.as_object().insert_or_assign("id", json::Value(slot->selection.items.front()));
+  const Shared<Item> item = item_by_id(*slot->document, slot->selection.items.front());
+  if (!item || why_not_equation(*slot->document, *item)) return args;
+  args.as_object().insert_or_assign("id", json::Value(item->id));
   return args;
 }
 

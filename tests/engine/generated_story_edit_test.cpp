@@ -1,0 +1,384 @@
+// Edits beside and inside the stories the program makes itself (the endnote
+// story, rebuilt from the endnotes; a live caption, written from its
+// picture): each such story is judged alone. What its rebuild would undo is
+// left out and named, the rest of the edit goes through; an edit that is
+// nothing but that share is refused; nothing is answered as made and then
+// dropped.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/json/value.h"
+#include "base/strings.h"
+#include "doc/edit/doc_items.h"
+#include "engine/engine.h"
+#include "engine/registry.h"
+#include "engine/runner.h"
+#include "format/project.h"
+#include "random_walk_rows.h"
+
+namespace pm {
+namespace generated_story_edit {
+
+using json::Value;
+
+constexpr std::string_view kEndnotesRefused =
+    "refused: the change was not made: the endnote frame lists the endnotes; edit the endnotes themselves";
+constexpr std::string_view kCaptionRefused =
+    "refused: the change was not made: a live caption's text is made from its picture";
+constexpr std::string_view kEndnotesLeftOut =
+    "the endnote frame lists the endnotes: what the change made there was left out; edit the endnotes "
+    "themselves";
+constexpr std::string_view kCaptionLeftOut =
+    "1 live caption(s) keep the text made from their picture: what the change made there was left out";
+
+// The sample document (body story 23, picture 33) with an endnote, so an
+// endnote frame, and a live caption of the picture.
+struct Desk {
+  Engine engine = engine_new();
+  Id body = 23, body_frame = 0;
+  Id endnotes = 0, endnote_frame = 0;
+  Id caption = 0, caption_frame = 0;
+  std::string caption_text;
+
+  Desk() {
+    engine.commands = command_registry();
+    answer("file.newSample");
+    answer("text.select", R"({"story": 23, "anchor": 5, "focus": 5})");
+    answer("endnote.insert", R"({"text": "First note"})");
+    endnotes = *doc().endnoteStory;
+    endnote_frame = doc().stories.at(endnotes)->frames.front();
+    body_frame = doc().stories.at(body)->frames.front();
+    const Value made = answer("object.caption", R"({"live": true, "text": "{name}", "ids": [33]})");
+    caption_frame = made.find("ids")->as_array().front().as_u64();
+    caption = std::get<TextFrame>(item_by_id(doc(), caption_frame)->content).story;
+    caption_text = story(caption).text;
+    answer("edit.deselectAll");
+  }
+  const Document& doc() const { return *engine.active_slot()->document; }
+  const Story& story(Id id) const { return *doc().stories.at(id); }
+  std::string run(std::string_view id, const std::string& args = "{}") {
+    auto parsed = json::parse(args);
+    EXPECT_TRUE(parsed.has_value()) << args;
+    auto r = run_command(engine, id, parsed ? *parsed : Value());
+    return r ? json::to_compact(*r) : cat("refused: ", fmt_command_error(r.error()));
+  }
+  Value answer(std::string_view id, const std::string& args = "{}") {
+    auto r = run_command(engine, id, *json::parse(args));
+    EXPECT_TRUE(r.has_value()) << id << " " << args << ": " << (r ? "" : fmt_command_error(r.error()));
+    return r ? *r : Value();
+  }
+  void select(Id story, std::size_t from, std::size_t to) {
+    answer("text.select", cat(R"({"story": )", story, R"(, "anchor": )", from, R"(, "focus": )", to, "}"));
+  }
+  // The document saved and opened again.
+  Document reopened() const {
+    auto bytes = write_project(doc());
+    if (!bytes) {
+      ADD_FAILURE() << "not written";
+      return doc();
+    }
+    auto back = read_project(*bytes);
+    if (!back) {
+      ADD_FAILURE() << "not read";
+      return doc();
+    }
+    return std::move(*back);
+  }
+};
+
+// A change throughout the document, Accept All and Change Case over several
+// frames change the body; the generated story's share is left out and said.
+TEST(GeneratedStories, AnEditOverManyStoriesChangesTheBodyAndNamesWhatItLeftOut) {
+  {
+    Desk d;
+    const std::string name = d.caption_text;
+    ASSERT_FALSE(name.empty());
+    d.select(d.body, 0, 0);
+    d.answer("text.insert", R"({"text": ")" + name + R"( "})");
+    // A caret after the caption's text stays inside the text it keeps.
+    d.select(d.caption, name.size(), name.size());
+    const std::string answer =
+        d.run("find.change", R"({"find": ")" + name + R"(", "change": "a longer blue name"})");
+    EXPECT_EQ(answer, R"({"count":1,"warnings":[")" + std::string(kCaptionLeftOut) + R"("]})");
+    EXPECT_TRUE(d.story(d.body).text.starts_with("a longer blue name ")) << d.story(d.body).text;
+    EXPECT_EQ(d.story(d.caption).text, name);
+    const auto& caret = d.engine.active_slot()->selection.text;
+    ASSERT_TRUE(caret.has_value());
+    EXPECT_LE(caret->end(), name.size());
+  }
+  {
+    Desk d;
+    d.answer("changes.track", R"({"on": true})");
+    d.select(d.body, 0, 4);
+    d.answer("text.delete");
+    d.select(d.caption, 0, 2);
+    d.answer("text.delete");
+    ASSERT_EQ(d.run("changes.list").find("\"story\":" + std::to_string(d.caption)) == std::string::npos,
+              false);
+    const std::string body = d.story(d.body).text;
+    EXPECT_EQ(d.run("changes.acceptAll"),
+              R"({"changes":1,"warnings":[")" + std::string(kCaptionLeftOut) + R"("]})");
+    EXPECT_EQ(d.story(d.body).text, body.substr(4));
+    EXPECT_EQ(d.story(d.caption).text, d.caption_text);
+  }
+  for (const bool endnote : {true, false}) {
+    Desk d;
+    const Id other = endnote ? d.endnote_frame : d.caption_frame;
+    const Id other_story = endnote ? d.endnotes : d.caption;
+    const std::string kept = d.story(other_story).text;
+    d.answer("selection.set", cat(R"({"ids": [)", d.body_frame, ", ", other, "]}"));
+    EXPECT_EQ(d.run("type.changeCase", R"({"case": "upper"})"),
+              cat(R"({"warnings":[")", endnote ? kEndnotesLeftOut : kCaptionLeftOut, R"("]})"))
+        << endnote;
+    const std::string& text = d.story(d.body).text;
+    EXPECT_EQ(text.find_first_of("abcdefghijklmnopqrstuvwxyz"), std::string::npos) << text;
+    EXPECT_EQ(d.story(other_story).text, kept);
+  }
+}
+
+// What changes formatting alone inside the endnote story, which its rebuild
+// would put back, is refused with the document as it was; in a live caption
+// it is kept, and the saved document holds it.
+TEST(GeneratedStories, FormattingInsideTheEndnoteStoryIsRefusedAndInACaptionKept) {
+  const struct {
+    const char* id;
+    const char* args;
+  } edits[] = {
+      {"type.char", R"({"attrs": {"size": 20}})"},
+      {"type.char", R"({"attrs": {"fill": "Black"}})"},
+      {"style.character.apply", R"({"name": "Strong"})"},
+      {"style.paragraph.apply", R"({"name": "Heading"})"},
+      {"condition.apply", R"({"name": "Draft"})"},
+      {"text.delete", "{}"},  // with changes tracked: a tracked deletion
+      {"type.ruby", R"({"text": "ru"})"},
+      {"xml.tagText", R"({"tag": "para"})"},
+  };
+  for (const bool endnote : {true, false}) {
+    for (const auto& e : edits) {
+      Desk d;
+      d.answer("style.character.create", R"({"name": "Strong", "chars": {"size": 14}})");
+      d.answer("style.paragraph.create", R"({"name": "Heading"})");
+      d.answer("condition.new", R"({"name": "Draft"})");
+      d.answer("changes.track", R"({"on": true})");
+      const Id story = endnote ? d.endnotes : d.caption;
+      d.select(story, 1, 4);
+      const Shared<Document> before = d.engine.active_slot()->document;
+      const std::string answer = d.run(e.id, e.args);
+      const std::string what = cat(endnote ? "endnotes " : "caption ", e.id, " ", e.args, ": ", answer);
+      if (endnote) {
+        EXPECT_EQ(answer, kEndnotesRefused) << what;
+        EXPECT_TRUE(same(d.engine.active_slot()->document, before)) << what;
+        continue;
+      }
+      EXPECT_FALSE(answer.starts_with("refused")) << what;
+      const Shared<Story> was = before->stories.at(story);
+      EXPECT_FALSE(*was == d.story(story) && equal_values(before->styles, d.doc().styles)) << what;
+      const Document back = d.reopened();
+      EXPECT_TRUE(back.stories.at(story)->chars == d.story(story).chars &&
+                  back.stories.at(story)->paras == d.story(story).paras)
+          << what;
+      EXPECT_EQ(d.story(story).text, d.caption_text) << what;
+    }
+  }
+}
+
+// A style the note options name, renamed, is renamed there too: the
+// endnote list rebuilt after the edit is made in it, and nothing is left out.
+TEST(GeneratedStories, TheEndnoteListFollowsARenameOfItsStyle) {
+  Desk d;
+  d.answer("style.paragraph.create", R"({"name": "Notes"})");
+  d.answer("endnote.options", R"({"paraStyle": "Notes"})");
+  d.answer("footnote.options", R"({"paraStyle": "Notes"})");
+  EXPECT_EQ(d.run("style.paragraph.edit", R"({"name": "Notes", "rename": "Endnote Text"})"), "null");
+  EXPECT_EQ(d.doc().endnoteOptions.paraStyle, "Endnote Text");
+  EXPECT_EQ(d.doc().footnoteOptions.paraStyle, "Endnote Text");
+  const Story& list = d.story(d.endnotes);
+  ASSERT_GE(list.paras.size(), 2u);
+  EXPECT_EQ(list.paras[1].style, "Endnote Text");
+}
+
+// Two versions of a story alike but for the revision.
+bool alike(const Story& a, const Story& b) {
+  Story c = b;
+  c.rev = a.rev;
+  return a == c;
+}
+bool alike(const Shared<Story>& a, const Shared<Story>& b) { return same(a, b) || (a && b && alike(*a, *b)); }
+Shared<Story> story_in(const Document& doc, Id id) {
+  const auto found = doc.stories.find(id);
+  return found == doc.stories.end() ? nullptr : found->second;
+}
+
+// Whether `now` differs from `was` in a spread or a story but the story
+// `apart`: the text and the objects an edit changes (what it defines, a
+// style or a tag made for a selection it could not format, goes with it).
+// An endnote made in the plain document, which has no endnote list, brings
+// a new list with its frame, which the real document has already: that
+// list is no change of the edit's.
+bool changed_apart_from(const Document& was, const Document& now, Id apart) {
+  const bool new_list = !was.endnoteStory && now.endnoteStory;
+  if (!new_list && !equal_values(was.spreads, now.spreads)) return true;
+  for (const auto& [id, story] : now.stories) {
+    if (id == apart || (new_list && id == *now.endnoteStory)) continue;
+    const auto then = was.stories.find(id);
+    if (then == was.stories.end() || !alike(then->second, story)) return true;
+  }
+  return false;
+}
+
+// A filled argument form, or none when it names what this walk does not
+// give (a file, a note, a hyperlink: nothing to do with the text).
+std::optional<std::string> fill(std::string_view form, const std::map<std::string, std::string>& values) {
+  std::string out;
+  for (std::size_t at = 0; at < form.size();) {
+    if (form[at] != '$') {
+      out += form[at++];
+      continue;
+    }
+    std::size_t end = at + 1;
+    while (end < form.size() &&
+           ((form[end] >= 'A' && form[end] <= 'Z') || (form[end] >= '0' && form[end] <= '9')))
+      ++end;
+    const auto value = values.find(std::string(form.substr(at + 1, end - at - 1)));
+    if (value == values.end()) return std::nullopt;
+    out += value->second;
+    at = end;
+  }
+  return out;
+}
+
+// Every command of the registry that edits a document, with each of its
+// argument forms, run over a body frame beside the endnote frame or a live
+// caption (both selected), over a range of text inside either, and with
+// nothing selected: beside the document where the generated story is an
+// ordinary one (no endnote list, no live caption), what the command made of
+// the generated story is kept, or named in the answer, or the command is
+// refused when it made nothing else; it is never refused for the generated
+// story when it changed more, and what it made elsewhere is the same.
+TEST(GeneratedStories, EveryCommandKeepsOrRefusesOrNamesItsShareOfAGeneratedStory) {
+  Desk real, plain;
+  {
+    // The same document in which the two stories are no longer generated.
+    Document doc = plain.doc();
+    doc.endnoteStory.reset();
+    item_by_id_mut(doc, plain.caption_frame)->liveCaption.reset();
+    plain.engine.active_slot()->document = share(std::move(doc));
+  }
+  for (Desk* d : {&real, &plain}) {
+    d->answer("style.character.create", R"({"name": "Strong", "chars": {"size": 14}})");
+    d->answer("style.paragraph.create", R"({"name": "Heading"})");
+    d->answer("condition.new", R"({"name": "Draft"})");
+    d->answer("edit.deselectAll");
+  }
+  const Shared<Document> real_base = real.engine.active_slot()->document;
+  const Shared<Document> plain_base = plain.engine.active_slot()->document;
+  struct Place {
+    const char* name;
+    Id story;      // the generated story
+    bool objects;  // the body frame and the generated story's frame selected, else a range of it
+  };
+  const Place places[] = {
+      {"the body and the endnote frame", real.endnotes, true},
+      {"the body and a live caption", real.caption, true},
+      {"text in the endnote story", real.endnotes, false},
+      {"text in a live caption", real.caption, false},
+      {"nothing selected, beside the endnotes", real.endnotes, false},
+      {"nothing selected, beside a live caption", real.caption, false},
+  };
+  std::map<std::string_view, const random_walk::Row*> forms;
+  for (const random_walk::Row& row : random_walk::rows()) forms[row.id] = &row;
+  const std::string left_out[] = {std::string(kEndnotesLeftOut), std::string(kCaptionLeftOut)};
+  std::size_t runs = 0, touched = 0;
+  for (const CommandSpec& spec : real.engine.commands) {
+    if (!spec.edits_document) continue;
+    const auto row = forms.find(spec.id);
+    ASSERT_NE(row, forms.end()) << spec.id << " has no argument forms in the random walk";
+    for (std::size_t p = 0; p < std::size(places); ++p) {
+      const Place& place = places[p];
+      const Id frame = place.story == real.endnotes ? real.endnote_frame : real.caption_frame;
+      const std::map<std::string, std::string> values{{"TEXT", "Zed"},
+                                                      {"NAME", "Zed"},
+                                                      {"NUM", "2"},
+                                                      {"NUM1", "2"},
+                                                      {"REAL", "12"},
+                                                      {"ANGLE", "30"},
+                                                      {"BOOL", "true"},
+                                                      {"XY", "[60, 60]"},
+                                                      {"RECT", "[300, 300, 400, 400]"},
+                                                      {"POS", "1"},
+                                                      {"END", "4"},
+                                                      {"ITEM", cat(real.body_frame)},
+                                                      {"FRAME", cat(real.body_frame)},
+                                                      {"ITEMS", cat("[", real.body_frame, ", ", frame, "]")},
+                                                      {"STORY", cat(place.story)},
+                                                      {"SWATCH", "Black"},
+                                                      {"PSTYLE", "Heading"},
+                                                      {"CSTYLE", "Strong"},
+                                                      {"TAG", "para"},
+                                                      {"LAYER", cat(real.doc().layers.front().id)},
+                                                      {"PAGE1", "1"}};
+      for (std::string_view form : row->second->forms) {
+        const std::optional<std::string> args = fill(form, values);
+        if (!args) continue;
+        std::string answers[2];
+        Desk* desks[2] = {&real, &plain};
+        for (int k = 0; k < 2; ++k) {
+          DocSlot& slot = *desks[k]->engine.active_slot();
+          slot.document = k == 0 ? real_base : plain_base;
+          slot.undo.clear();
+          slot.redo.clear();
+          desks[k]->answer("edit.deselectAll");
+          if (p < 2)
+            desks[k]->answer("selection.set", cat(R"({"ids": [)", real.body_frame, ", ", frame, "]}"));
+          else if (p < 4)
+            desks[k]->select(place.story, 1, 4);
+          answers[k] = desks[k]->run(spec.id, *args);
+        }
+        ++runs;
+        const std::string what = cat(spec.id, " ", *args, " over ", place.name, ": ", answers[0]);
+        ASSERT_EQ(real.engine.docs.size(), 1u) << what;
+        ASSERT_EQ(plain.engine.docs.size(), 1u) << what;
+        const Document& now = real.doc();
+        const Document& made = plain.doc();
+        const bool refused_for_it = answers[0] == kEndnotesRefused || answers[0] == kCaptionRefused;
+        const bool made_elsewhere =
+            !answers[1].starts_with("refused") && changed_apart_from(*plain_base, made, place.story);
+        const bool made_there = !answers[1].starts_with("refused") &&
+                                !alike(story_in(*plain_base, place.story), story_in(made, place.story));
+        if (made_there) ++touched;
+        if (refused_for_it) {
+          EXPECT_FALSE(made_elsewhere)
+              << what << "\n  refused whole, where it changes more than " << place.name;
+          continue;
+        }
+        if (answers[0].starts_with("refused")) continue;
+        // What it made of the generated story is kept, or named.
+        if (made_there && !alike(story_in(now, place.story), story_in(made, place.story))) {
+          const bool named = answers[0].find(left_out[0]) != std::string::npos ||
+                             answers[0].find(left_out[1]) != std::string::npos;
+          EXPECT_TRUE(named) << what << "\n  answered as made and dropped in " << place.name;
+        }
+        // What it made elsewhere is made.
+        if (answers[1].starts_with("refused")) continue;
+        for (const auto& [id, story] : made.stories) {
+          if (id == real.endnotes || id == real.caption) continue;
+          const auto kept = now.stories.find(id);
+          EXPECT_TRUE(kept != now.stories.end() && alike(kept->second, story)) << what << "\n  story " << id;
+        }
+      }
+    }
+  }
+  // The walk reached the generated stories.
+  EXPECT_GT(touched, 40u) << runs << " runs";
+  std::printf("%zu runs, %zu changed a generated story\n", runs, touched);
+}
+
+}  // namespace generated_story_edit
+}  // namespace pm
