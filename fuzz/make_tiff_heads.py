@@ -42,10 +42,11 @@ def head(little, big, typ, tag, count):
         t += number(f_tag, 2, little) + number(f_type, 2, little) + number(f_count, word, little)
         if array:
             t += number(at, word, little)
-            arrays += bytes(8 if k % size == 0 else 0 for k in range(f_count * size))
+            arrays += b"".join(number(header, size, little) for _ in range(f_count))
             at += f_count * size
         else:
-            t += number(value, min(word, max(f_count * size, 2)), little).ljust(word, b"\0")
+            own = max(SIZES[f_type] if f_type < len(SIZES) else 0, 1)
+            t += number(value, min(word, f_count * own), little).ljust(word, b"\0")
     return t + number(0, word, little) + arrays
 
 

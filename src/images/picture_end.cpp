@@ -93,8 +93,8 @@ using u32 = std::uint32_t;
 
 bool chunk_letters(ByteView name) {
   for (std::size_t i = 0; i < name.size(); ++i) {
-    const std::optional<u8> c = read<u8>(name, i);
-    if (!c || !((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z'))) return false;
+    const int c = read_byte(name, i);
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
   }
   return true;
 }
@@ -130,8 +130,10 @@ PictureExtent png_extent(ByteView b) {
     const std::uint64_t next = std::uint64_t{at} + 12 + *length;
     if (next > most) return cut_unless_empty(at, pixels);
     const std::string_view type = as_chars(*name);
-    const std::optional<u8> cmf = read<u8>(b, at + 8), flg = read<u8>(b, at + 9);
-    if (type == "IDAT" && !pixels && *length >= 2 && cmf && flg) {
+    const bool first_pixels = type == "IDAT" && !pixels && *length >= 2;
+    const std::optional<u8> cmf = first_pixels ? read<u8>(b, at + 8) : std::nullopt;
+    const std::optional<u8> flg = first_pixels ? read<u8>(b, at + 9) : std::nullopt;
+    if (first_pixels && cmf && flg) {
       // The pixel data opens a zlib stream (deflate, a header that checks):
       // zeros or other bytes in its place are no pixels, however long the
       // chunk says it is.
@@ -174,10 +176,10 @@ bool jpeg_frame(std::uint8_t marker) {
 
 // The first 0xFF in [from, to), or `to` when there is none.
 std::size_t next_ff(ByteView b, std::size_t from, std::size_t to) {
-  const std::optional<ByteView> span = read_bytes(b, from, to > from ? to - from : 0);
-  if (!span || span->empty()) return to;
-  const void* ff = std::memchr(span->data(), 0xFF, span->size());
-  return ff ? from + static_cast<std::size_t>(static_cast<const std::uint8_t*>(ff) - span->data()) : to;
+  const std::size_t end = std::min(to, b.size());  // the bytes there are
+  if (from >= end) return to;
+  const void* ff = std::memchr(b.data() + from, 0xFF, end - from);
+  return ff ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(ff) - b.data()) : to;
 }
 
 // JPEG: segments by their lengths, a frame header before the first scan;
@@ -196,7 +198,7 @@ PictureExtent jpeg_extent(ByteView b) {
     const std::optional<u8> lead = read<u8>(b, at);
     if (!lead || !read<u8>(b, at + 1)) return more(at + 2);
     if (*lead != 0xFF) return cut_unless_empty(at, scan);
-    while (read<u8>(b, at + 1) == 0xFF) ++at;  // fill bytes
+    while (read_byte(b, at + 1) == 0xFF) ++at;  // fill bytes
     const std::optional<u8> code = read<u8>(b, at + 1);
     if (!code) return more(at + 2);
     const std::uint8_t marker = *code;
@@ -235,9 +237,9 @@ PictureExtent jpeg_extent(ByteView b) {
     // are skipped whole.
     const std::size_t stop = std::min(b.size(), most);
     for (;;) {
-      const std::optional<u8> x = read<u8>(b, at), y = read<u8>(b, at + 1);
-      if (at + 1 >= stop || !x || !y) break;
-      if (*x == 0xFF && *y != 0 && !jpeg_standalone(*y)) break;
+      const int x = read_byte(b, at), y = read_byte(b, at + 1);
+      if (at + 1 >= stop || x < 0 || y < 0) break;
+      if (x == 0xFF && y != 0 && !jpeg_standalone(static_cast<std::uint8_t>(y))) break;
       const std::size_t ff = next_ff(b, at + 1, stop);
       at = ff < stop ? ff : stop - 1;
     }
@@ -249,9 +251,9 @@ PictureExtent jpeg_extent(ByteView b) {
 // Short when the bytes stop first, Cut at `start` past `room` bytes.
 PictureExtent gif_sub_blocks(ByteView b, std::size_t at, std::size_t start, std::uint64_t room) {
   const std::uint64_t most = add(at, room);
-  for (std::optional<u8> n = read<u8>(b, at); n; n = read<u8>(b, at)) {
-    if (*n == 0) return marked(at + 1);
-    at += 1 + std::size_t{*n};
+  for (int n = read_byte(b, at); n >= 0; n = read_byte(b, at)) {
+    if (n == 0) return marked(at + 1);
+    at += 1 + static_cast<std::size_t>(n);
     if (at > most) return cut(start);
   }
   return short_of(at + 1, kNoBound);
@@ -378,9 +380,9 @@ PictureExtent bmp_extent(ByteView b) {
 bool fourcc(ByteView name) {
   bool letter = false;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    const std::optional<u8> c = read<u8>(name, i);
-    if (!c || *c < 0x20 || *c > 0x7E) return false;
-    letter = letter || *c != ' ';
+    const int c = read_byte(name, i);
+    if (c < 0x20 || c > 0x7E) return false;
+    letter = letter || c != ' ';
   }
   return letter;
 }
@@ -484,7 +486,7 @@ class TiffWalk {
   }
 
  private:
-  std::optional<std::uint64_t> number(std::uint64_t at, std::uint64_t size) const {
+  PM_READ_INLINE std::optional<std::uint64_t> number(std::uint64_t at, std::uint64_t size) const {
     return read_uint(b_, at, size, order_);
   }
   // A value is as wide as its type says; a type of no known size gives none.
@@ -600,13 +602,14 @@ class TiffWalk {
     if (!array_within(counts, n)) return add(counts.at, n * cs);
     const std::uint64_t read = std::min(n, kMostTiffPieceValues - piece_values_);
     piece_values_ += read;
-    for (std::uint64_t k = 0; k < read; ++k) {
-      const std::optional<std::uint64_t> offset = value(offsets.type, value_at(offsets, k)),
-                                         length = value(counts.type, value_at(counts, k));
-      if (!offset) return add(offsets.at, n * os);
-      if (!length) return add(counts.at, n * cs);
-      end_ = std::max(end_, add(*offset, *length));
+    // Within the arrays (their last values read): no sum below overflows.
+    std::uint64_t furthest = end_, offset = 0, length = 0;
+    for (std::uint64_t k = 0, o = offsets.at, c = counts.at; k < read; ++k, o += os, c += cs) {
+      if (!read_uint_into(b_, o, os, order_, offset)) return add(offsets.at, n * os);
+      if (!read_uint_into(b_, c, cs, order_, length)) return add(counts.at, n * cs);
+      furthest = std::max(furthest, add(offset, length));
     }
+    end_ = furthest;
     return std::nullopt;
   }
 

@@ -59,6 +59,25 @@ void ask_as_the_harness(const std::string& name, ByteView given, bool decode = t
   }
 }
 
+// The TIFF walk asked directly (a BigTIFF is no kind the program places, but
+// the walk reads one), of the exact bytes and followed by others: the same
+// answer.
+void walk_within(const std::string& name, ByteView given) {
+  const std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[std::max<std::size_t>(given.size(), 1)]);
+  std::copy(given.begin(), given.end(), exact.get());
+  const PictureExtent extent = extent::tiff(ByteView(exact.get(), given.size()));
+  if (extent.kind == PictureExtent::Kind::Marked || extent.kind == PictureExtent::Kind::Cut) {
+    EXPECT_LE(extent.end, given.size()) << name;
+  }
+  for (const std::uint8_t past : {std::uint8_t{0x00}, std::uint8_t{0xFF}}) {
+    std::vector<std::uint8_t> padded(given.begin(), given.end());
+    padded.resize(given.size() + 16, past);
+    EXPECT_TRUE(same_extent(extent::tiff(ByteView(padded).first(given.size())), extent))
+        << name << ": the walk's answer changes with the bytes after the file (0x" << std::hex << int{past}
+        << ")";
+  }
+}
+
 ByteView bytes_view(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
@@ -141,12 +160,13 @@ std::string tiff_head(bool little, bool big, std::uint16_t type, std::uint16_t t
     if (f.array) {
       put(t, array_at, word);
       // Values that name the first directory again, or a byte of the file.
-      for (std::uint64_t k = 0; k < f.count * size; ++k) arrays.push_back(k % size == 0 ? '\x08' : '\0');
+      for (std::uint64_t k = 0; k < f.count; ++k) put(arrays, header, size);
       array_at += f.count * size;
     } else {
       std::string inline_value;
       // Left in the field, as the format stores a value that fits.
-      put(inline_value, f.value, std::min(word, std::max<std::uint64_t>(f.count * size, 2)));
+      const std::uint64_t own = std::max<std::uint64_t>(tiff_type_size(f.type), 1);
+      put(inline_value, f.value, std::min(word, f.count * own));
       inline_value.resize(word, '\0');
       t += inline_value;
     }
@@ -172,10 +192,11 @@ TEST(FuzzReplay, EveryTiffTypeOfEveryTagTheWalkReadsIsReadAtItsSizeToTheLastByte
           const std::uint64_t word = big ? 8 : 4, size = std::max<std::uint64_t>(tiff_type_size(type), 1);
           for (const std::uint64_t count : {std::uint64_t{1}, word / size + 1}) {
             const std::string head = tiff_head(little, big, type, tag, count);
-            ask_as_the_harness(std::string(little ? "II" : "MM") + (big ? " BigTIFF" : "") + " type " +
-                                   std::to_string(type) + " tag " + std::to_string(tag) + " × " +
-                                   std::to_string(count),
-                               bytes_view(head), false);
+            const std::string name = std::string(little ? "II" : "MM") + (big ? " BigTIFF" : "") + " type " +
+                                     std::to_string(type) + " tag " + std::to_string(tag) + " × " +
+                                     std::to_string(count);
+            ask_as_the_harness(name, bytes_view(head), false);
+            walk_within(name, bytes_view(head));
             ++heads;
           }
         }
