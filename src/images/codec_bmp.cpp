@@ -25,33 +25,50 @@ struct BmpHeader {
   std::size_t palette_entry = 4;
 };
 
+// The little-endian number of T's size at `at`, or nothing past the end.
+template <class T>
+std::optional<T> le(ByteView b, std::size_t at) {
+  return read<T>(b, at, ByteOrder::Little);
+}
+
 std::optional<BmpHeader> read_header(ByteView b) {
   if (b.size() < 26 || !starts_with(b, "BM")) return std::nullopt;
   BmpHeader h;
-  h.data_offset = le32(&b[10]);
-  h.header_size = le32(&b[14]);
+  const auto data_offset = le<std::uint32_t>(b, 10), header_size = le<std::uint32_t>(b, 14);
+  if (!data_offset || !header_size) return std::nullopt;
+  h.data_offset = *data_offset;
+  h.header_size = *header_size;
   if (h.header_size == 12) {
-    h.width = le16(&b[18]);
-    h.height = le16(&b[20]);
-    h.bpp = le16(&b[24]);
+    const auto w = le<std::uint16_t>(b, 18), ht = le<std::uint16_t>(b, 20), bpp = le<std::uint16_t>(b, 24);
+    if (!w || !ht || !bpp) return std::nullopt;
+    h.width = *w;
+    h.height = *ht;
+    h.bpp = *bpp;
     h.palette_entry = 3;
     h.palette_offset = 26;
     return h;
   }
   if (h.header_size < 40 || b.size() < 14 + std::size_t{40}) return std::nullopt;
-  h.width = static_cast<std::int32_t>(le32(&b[18]));
-  h.height = static_cast<std::int32_t>(le32(&b[22]));
-  h.bpp = le16(&b[28]);
-  h.compression = le32(&b[30]);
-  h.colors_used = le32(&b[46]);
+  const auto w = le<std::uint32_t>(b, 18), ht = le<std::uint32_t>(b, 22),
+             compression = le<std::uint32_t>(b, 30), colors = le<std::uint32_t>(b, 46);
+  const auto bpp = le<std::uint16_t>(b, 28);
+  if (!w || !ht || !compression || !colors || !bpp) return std::nullopt;
+  h.width = static_cast<std::int32_t>(*w);
+  h.height = static_cast<std::int32_t>(*ht);
+  h.bpp = *bpp;
+  h.compression = *compression;
+  h.colors_used = *colors;
   std::size_t after = 14 + std::size_t{h.header_size};
   if (h.compression == kBitfields || h.compression == kAlphaBitfields) {
     std::size_t count = h.compression == kAlphaBitfields ? 4 : 3;
     std::size_t at = 54;
     if (h.header_size == 40) after += count * 4;  // the masks follow a plain info header
-    if (b.size() < at + count * 4) return std::nullopt;
-    for (std::size_t i = 0; i < count; ++i) h.masks[i] = le32(&b[at + i * 4]);
-    if (h.header_size >= 56 && b.size() >= 70) h.masks[3] = le32(&b[66]);
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto mask = le<std::uint32_t>(b, at + i * 4);
+      if (!mask) return std::nullopt;
+      h.masks[i] = *mask;
+    }
+    if (const auto alpha = le<std::uint32_t>(b, 66); h.header_size >= 56 && alpha) h.masks[3] = *alpha;
   } else if (h.header_size >= 56 && b.size() >= 70 && h.bpp == 32) {
     h.masks[3] = 0;  // plain 32-bit: the fourth byte is padding
   }

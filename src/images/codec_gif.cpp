@@ -35,8 +35,10 @@ struct GifCloser {
 }  // namespace
 
 std::optional<PixelSize> gif_size(ByteView b) {
-  if (b.size() < 10) return std::nullopt;
-  PixelSize s{le16(&b[6]), le16(&b[8])};
+  const auto w = read<std::uint16_t>(b, 6, ByteOrder::Little),
+             h = read<std::uint16_t>(b, 8, ByteOrder::Little);
+  if (!w || !h) return std::nullopt;
+  PixelSize s{*w, *h};
   if (s.width == 0 || s.height == 0) return std::nullopt;
   return s;
 }

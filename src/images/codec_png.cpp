@@ -69,8 +69,10 @@ bool run_decode(ByteView b, std::vector<std::uint8_t>* out, std::uint32_t* w_out
 
 std::optional<PixelSize> png_size(ByteView b) {
   // Signature, then the IHDR chunk: length, type, width, height.
-  if (b.size() < 24 || !starts_with(b.subspan(12), "IHDR")) return std::nullopt;
-  PixelSize s{be32(&b[16]), be32(&b[20])};
+  const auto name = pm::read_bytes(b, 12, 4);
+  const auto w = read<std::uint32_t>(b, 16), h = read<std::uint32_t>(b, 20);
+  if (!name || as_chars(*name) != "IHDR" || !w || !h) return std::nullopt;
+  PixelSize s{*w, *h};
   if (s.width == 0 || s.height == 0 || s.width > 0x7fffffff || s.height > 0x7fffffff) return std::nullopt;
   return s;
 }

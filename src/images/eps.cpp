@@ -106,11 +106,9 @@ std::optional<EpsBox> eps_bounding_box(ByteView b) {
   ByteView text = b;
   if (has_dos_signature(b)) {
     text = {};
-    if (b.size() >= 12) {
-      std::uint64_t off = le32(&b[4]), len = le32(&b[8]);
-      if (off + len <= b.size())
-        text = b.subspan(static_cast<std::size_t>(off), static_cast<std::size_t>(len));
-    }
+    const auto off = read<std::uint32_t>(b, 4, ByteOrder::Little),
+               len = read<std::uint32_t>(b, 8, ByteOrder::Little);
+    if (off && len) text = read_bytes(b, *off, *len).value_or(ByteView{});
   }
   std::string s = utf8::sanitize(as_chars(text.first(std::min<std::size_t>(text.size(), 65536))));
   if (auto box = find_bounding_box_line(s, "%%HiResBoundingBox:")) return box;
@@ -125,10 +123,11 @@ std::optional<EpsPreview> eps_preview(ByteView b) {
   out.height = (*box)[3] - (*box)[1];
   // Huge finite corners can still differ by more than a double holds.
   if (!std::isfinite(out.width) || !std::isfinite(out.height)) return std::nullopt;
-  if (has_dos_signature(b) && b.size() >= 28) {
-    std::uint64_t off = le32(&b[20]), len = le32(&b[24]);
-    if (off != 0 && len != 0 && off + len <= b.size()) {
-      ByteView tiff = b.subspan(static_cast<std::size_t>(off), static_cast<std::size_t>(len));
+  const auto off = read<std::uint32_t>(b, 20, ByteOrder::Little),
+             len = read<std::uint32_t>(b, 24, ByteOrder::Little);
+  if (has_dos_signature(b) && off && len && *off != 0 && *len != 0) {
+    if (const auto preview = read_bytes(b, *off, *len)) {
+      ByteView tiff = *preview;
       if (image_pixel_size(tiff)) {
         out.bytes.assign(tiff.begin(), tiff.end());
         return out;

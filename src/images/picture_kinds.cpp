@@ -50,8 +50,9 @@ bool tiff_starts(ByteView b) {
 // "BM" starts many text files too: a header size of its own follows.
 bool bmp_starts(ByteView b) {
   if (!starts_with(b, "BM")) return false;
-  if (b.size() < 18) return true;  // too few bytes to tell
-  const std::uint32_t header = le32(&b[14]);
+  const std::optional<std::uint32_t> size = read<std::uint32_t>(b, 14, ByteOrder::Little);
+  if (!size) return true;  // too few bytes to tell
+  const std::uint32_t header = *size;
   return header == 12 || header == 40 || header == 52 || header == 56 || header == 64 || header == 108 ||
          header == 124;
 }
@@ -60,9 +61,11 @@ bool pdf_starts(ByteView b) { return starts_with(b, "%PDF"); }
 
 // Sides of none, or past the most the program draws, are no picture to keep.
 std::optional<PixelSize> psd_pixels(ByteView b) {
-  if (b.size() < 26) return std::nullopt;
-  const PixelSize size{be32(&b[18]), be32(&b[14])};
-  if (!psd_sides_drawn(be16(&b[4]), size.width, size.height)) return std::nullopt;
+  const std::optional<std::uint16_t> version = read<std::uint16_t>(b, 4);
+  const std::optional<std::uint32_t> h = read<std::uint32_t>(b, 14), w = read<std::uint32_t>(b, 18);
+  if (b.size() < 26 || !version || !h || !w) return std::nullopt;
+  const PixelSize size{*w, *h};
+  if (!psd_sides_drawn(*version, size.width, size.height)) return std::nullopt;
   return size;
 }
 

@@ -47,9 +47,8 @@ struct Cursor {
   std::size_t pos = 0;
   bool has(std::uint64_t n) const { return n <= b.size() - pos; }
   std::optional<std::uint64_t> length(std::size_t width) {
-    if (!has(width)) return std::nullopt;
-    std::uint64_t v = width == 8 ? be64(&b[pos]) : width == 4 ? be32(&b[pos]) : be16(&b[pos]);
-    pos += width;
+    const std::optional<std::uint64_t> v = read_uint(b, pos, width, ByteOrder::Big);
+    if (v) pos += width;
     return v;
   }
   // A length-prefixed section that must fit.
@@ -70,9 +69,9 @@ bool long_key_in_psb(ByteView key) {
   return false;
 }
 
-std::uint64_t entry(const PsdImageData& d, std::size_t i) {
-  const std::uint8_t* p = &d.table[i * d.entry_size];
-  return d.entry_size == 4 ? be32(p) : be16(p);
+// A row's packed length in the table, as wide as the table's entries.
+std::optional<std::uint64_t> entry(const PsdImageData& d, std::size_t i) {
+  return read_uint(d.table, std::uint64_t{i} * d.entry_size, d.entry_size, ByteOrder::Big);
 }
 
 // Reads channel c row by row into `store(row index, unpacked row)`.
@@ -87,9 +86,15 @@ bool read_channel(const PsdImageData& d, std::size_t c, Store&& store) {
   }
   if ((std::uint64_t{c} + 1) * d.height > d.table.size() / d.entry_size) return false;
   std::uint64_t offset = 0;
-  for (std::size_t i = 0; i < c * d.height; ++i) offset += entry(d, i);
+  for (std::size_t i = 0; i < c * d.height; ++i) {
+    const std::optional<std::uint64_t> before = entry(d, i);
+    if (!before) return false;
+    offset += *before;
+  }
   for (std::uint32_t y = 0; y < d.height; ++y) {
-    std::uint64_t len = entry(d, c * d.height + y);
+    const std::optional<std::uint64_t> stated = entry(d, c * d.height + y);
+    if (!stated) return false;
+    const std::uint64_t len = *stated;
     if (offset > d.data.size() || len > d.data.size() - offset) return false;
     auto row = unpack_bits(d.data.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(len)),
                            d.row_bytes);
@@ -144,7 +149,10 @@ std::optional<std::int16_t> psd_merged_alpha(ByteView lm, bool psb) {
   Cursor c{lm};
   auto info_len = c.length(psb ? 8 : 4);
   if (!info_len || !c.has(*info_len)) return std::nullopt;
-  if (*info_len >= 2) return static_cast<std::int16_t>(be16(&lm[c.pos]));
+  if (*info_len >= 2) {
+    const std::optional<std::uint16_t> count = read<std::uint16_t>(lm, c.pos);
+    return count ? std::optional<std::int16_t>(static_cast<std::int16_t>(*count)) : std::nullopt;
+  }
   if (*info_len == 1) return std::nullopt;
   if (!c.section(4)) return std::nullopt;  // global layer mask information
   while (lm.size() - c.pos >= 4) {
@@ -157,8 +165,8 @@ std::optional<std::int16_t> psd_merged_alpha(ByteView lm, bool psb) {
     auto block = c.section(psb && long_key_in_psb(key) ? 8 : 4);
     if (!block) return std::nullopt;
     if (starts_with(key, "Layr") || starts_with(key, "Lr16") || starts_with(key, "Lr32")) {
-      if (block->size() >= 2) return static_cast<std::int16_t>(be16(block->data()));
-      return std::nullopt;
+      const std::optional<std::uint16_t> count = read<std::uint16_t>(*block, 0);
+      return count ? std::optional<std::int16_t>(static_cast<std::int16_t>(*count)) : std::nullopt;
     }
     while (c.pos < lm.size() && lm[c.pos] == 0) ++c.pos;
   }
@@ -176,9 +184,9 @@ bool psd_data_suffices(const PsdImageData& d, std::size_t n) {
   const std::uint64_t least = 2 * ((d.row_bytes + 127) / 128);
   std::uint64_t sum = 0;
   for (std::size_t i = 0; i < rows; ++i) {
-    std::uint64_t e = entry(d, i);
-    if (e < least) return false;
-    sum += e;  // at most 2^32 rows of 2^32 bytes: no overflow
+    const std::optional<std::uint64_t> e = entry(d, i);
+    if (!e || *e < least) return false;
+    sum += *e;  // at most 2^32 rows of 2^32 bytes: no overflow
   }
   return sum <= d.data.size();
 }
@@ -205,12 +213,17 @@ bool psd_sides_drawn(std::uint16_t version, std::uint32_t width, std::uint32_t h
 
 std::optional<DecodedImage> read_psd_composite(ByteView b) {
   if (b.size() < 26 || !starts_with(b, "8BPS")) return std::nullopt;
-  const std::uint16_t version = be16(&b[4]);
+  const auto version_read = read<std::uint16_t>(b, 4), channels_read = read<std::uint16_t>(b, 12),
+             depth_read = read<std::uint16_t>(b, 22), mode_read = read<std::uint16_t>(b, 24);
+  const auto height_read = read<std::uint32_t>(b, 14), width_read = read<std::uint32_t>(b, 18);
+  if (!version_read || !channels_read || !depth_read || !mode_read || !height_read || !width_read)
+    return std::nullopt;
+  const std::uint16_t version = *version_read;
   if (version != 1 && version != 2) return std::nullopt;
   const bool psb = version == 2;
-  const std::uint16_t channels = be16(&b[12]);
-  const std::uint32_t height = be32(&b[14]), width = be32(&b[18]);
-  const std::uint16_t depth = be16(&b[22]), mode = be16(&b[24]);
+  const std::uint16_t channels = *channels_read;
+  const std::uint32_t height = *height_read, width = *width_read;
+  const std::uint16_t depth = *depth_read, mode = *mode_read;
   const std::size_t colour = colour_channels(mode, depth);
   if (colour == 0 || channels < 1 || channels > 56 || channels < colour) return std::nullopt;
   if (!psd_sides_drawn(version, width, height)) return std::nullopt;

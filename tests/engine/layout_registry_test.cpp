@@ -132,6 +132,14 @@ std::string joined_menu(const CommandSpec& spec) {
   return out;
 }
 
+// What each row guards: the order (menus and the command search list the
+// registry in its order, so a row moved moves them), the title, menu and
+// shortcut users see and press (a change there is a change users meet, so it
+// must be made here too, on purpose), the help text the command search and
+// the automation's description show, the availability (refused with "no
+// document open" or "nothing selected" rather than run on nothing) and the
+// two flags, which decide whether a run is an undo step and marks the
+// document changed.
 TEST(LayoutRegistry, RowsAreExactAndContiguousInRegistryOrder) {
   const auto registry = command_registry();
   // The four blocks stand where the registry puts them, each contiguous.

@@ -867,6 +867,10 @@ TEST(RandomWalk, EveryDocumentItMakesReopensTheSame) {
   const std::uint64_t sequences = env_number("PM_RANDOM_WALK_SEQUENCES", 24);
   const std::uint64_t length = env_number("PM_RANDOM_WALK_STEPS", 80);
   test::TempFolder folder;
+  // The program's own temporary copies (Edit Original's private folder for
+  // an unsaved document's pictures) go into the walk's folder, removed with it.
+  fs::create_directories(folder / "tmp");
+  const test::EnvVar tmp("TMPDIR", (folder / "tmp").string());
   make_files(folder.path());
   const fs::path recovery = folder / "recovery";
   // The start document, made once.

@@ -25,6 +25,7 @@
 #include "pdf/outline.h"
 #include "pdf_file_fixture.h"
 #include "sample_document.h"
+#include "support/test_output.h"
 
 namespace pm::pdf::test {
 namespace {
@@ -290,7 +291,7 @@ TEST(ExportPdf, PdfA2bBlackIsDrawnBlackByViewers) {
   PdfExportOptions o = fixed_options();
   o.standard = PdfStandard::PdfA2b;
   const ExportedPdf pdf = export_ok(doc, o);
-  const std::string out = (std::filesystem::path(testing::TempDir()) / "pdfa-black").string();
+  const std::string out = (pm::test::kept_output_folder("pdf") / "pdfa-black").string();
   struct Viewer {
     const char* program;
     std::string args;
@@ -645,7 +646,8 @@ TEST(JoinPdfs, OnePagePerListedSizeInOrder) {
 }
 
 // A sample page with everything the export draws, checked by the judges and
-// rendered to build/pdf-sample.png for a person to look at.
+// rendered to test-output/pdf/pdf-sample.png beside the test program for a
+// person to look at.
 TEST(ExportPdf, SampleDocumentPassesTheJudges) {
   Document placed_doc = pages_document(1, 200, 300);
   put(placed_doc, filled_rect(placed_doc, {20, 20, 180, 140}, "Green"));
@@ -690,7 +692,7 @@ TEST(ExportPdf, SampleDocumentPassesTheJudges) {
 
   // The page as poppler draws it, against a golden that was looked at.
   // PM_UPDATE_GOLDEN=1 rewrites it after a deliberate change.
-  const std::filesystem::path out = std::filesystem::path(testing::TempDir()) / "pdf-sample";
+  const std::filesystem::path out = pm::test::kept_output_folder("pdf") / "pdf-sample";
   const auto png = run_judge("pdftoppm", "-r 50 -png -singlefile {} '" + out.string() + "'", pdf.bytes);
   ASSERT_TRUE(png.has_value());
   ASSERT_EQ(png->status, 0) << png->output;

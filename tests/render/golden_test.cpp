@@ -12,6 +12,7 @@
 #include "render/fixtures_a4.h"
 #include "render/render_fixtures.h"
 #include "support/corpus.h"
+#include "support/test_output.h"
 
 namespace pm::test {
 namespace {
@@ -26,7 +27,7 @@ TEST(Golden, A4PageOfTextAndImage) {
   const std::vector<std::uint8_t> png = encode_png(pm);
   ASSERT_FALSE(png.empty());
   {
-    std::ofstream out(std::filesystem::path(testing::TempDir()) / "a4_text_image.png", std::ios::binary);
+    std::ofstream out(test::kept_output_file("render", "a4_text_image.png"), std::ios::binary);
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   }
   if (const char* update = std::getenv("PM_UPDATE_GOLDEN"); update && std::string(update) == "1") {

@@ -8,6 +8,7 @@
 #include "render/fixtures_probe.h"
 #include "render/page_renderer_p.h"
 #include "render/render_fixtures.h"
+#include "support/test_output.h"
 
 namespace pm::test {
 namespace {
@@ -301,14 +302,14 @@ TEST(RenderPage, EffectsLookTheSameWithWorkerThreads) {
   Document doc = effects_fixture();
   const Pixmap direct = render(doc, 0, 2, {}, 0);
   const Pixmap threaded = render(doc, 0, 2, {}, 4);
-  EXPECT_LE(max_difference(direct, threaded), 2) << "both renders are in " << testing::TempDir();
+  EXPECT_LE(max_difference(direct, threaded), 2)
+      << "both renders are in " << test::kept_output_folder("render");
   {
     // Kept for looking at.
-    const std::filesystem::path dir = testing::TempDir();
     for (const auto& [name, pm] :
          {std::pair{"effects_direct.png", &direct}, {"effects_threaded.png", &threaded}}) {
       const auto png = encode_png(*pm);
-      std::ofstream(dir / name, std::ios::binary)
+      std::ofstream(test::kept_output_file("render", name), std::ios::binary)
           .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     }
   }

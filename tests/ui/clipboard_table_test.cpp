@@ -20,6 +20,7 @@
 #include "engine/engine.h"
 #include "format/project.h"
 #include "images/pixmap.h"
+#include "support/test_output.h"
 #include "ui/app_state.h"
 
 namespace pm {
@@ -38,8 +39,7 @@ void offer_taken_count(Services& services, Count count) {
 
 std::string picture_file() {
   static const std::string path = [] {
-    const std::filesystem::path png =
-        std::filesystem::temp_directory_path() / ("pm_clip_table_" + std::to_string(::getpid()) + ".png");
+    const std::filesystem::path png = test::kept_output_file("clipboard", "table-picture.png");
     Pixmap pixmap;
     pixmap.width = 4;
     pixmap.height = 4;

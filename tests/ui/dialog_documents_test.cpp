@@ -55,7 +55,11 @@ class DialogDocumentsTest : public ::testing::Test {
     app.state.language = "";
     sync_interface_language(app);
   }
-  ~DialogDocumentsTest() override { set_french_interface(false); }
+  ~DialogDocumentsTest() override {
+    set_french_interface(false);
+    std::error_code ec;
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+  }
   void new_document(const std::string& fields = "{}") {
     open_ui_dialog(app, "newDocument", docs_parsed(fields));
     ASSERT_TRUE(apply_dialog(app).has_value()) << app.status_message;
@@ -70,11 +74,16 @@ class DialogDocumentsTest : public ::testing::Test {
     args.insert_or_assign("horizontalUnits", std::string(unit));
     ASSERT_TRUE(run_command(engine, "document.preferences", json::Value(std::move(args))).has_value());
   }
+  // A folder of this test's own, removed with it.
   fs::path temp_dir() {
-    fs::path dir = fs::temp_directory_path() / ("pm_dialogs_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    return dir;
+    if (dir_.empty()) {
+      std::string name = (fs::temp_directory_path() / "pm_dialogs_XXXXXX").string();
+      if (::mkdtemp(name.data())) dir_ = name;
+      EXPECT_FALSE(dir_.empty()) << name;
+    }
+    return dir_;
   }
+  fs::path dir_;
 
   Engine engine = engine_new();
   UiApp app{engine};

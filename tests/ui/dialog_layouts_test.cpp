@@ -18,6 +18,11 @@ Pane measure(ImVec2& size) {
   };
 }
 
+// Each pane of the cross-reference formats and the preferences keeps its
+// size whatever it holds: a pane given more than fits (900 × 900 here)
+// scrolls or cuts it, and the dialog neither grows past the screen nor
+// moves its OK and Cancel as a list lengthens. The sizes are the dialogs'
+// own, so a change to them is seen here.
 TEST(DialogLayouts, PanesKeepTheirSizes) {
   test::WidgetHarness ui;
   ImVec2 styles, paragraphs, list, page;

@@ -79,11 +79,23 @@ TEST_F(EditOriginalTest, WithoutAChosenApplicationTheSystemOpensIt) {
   EXPECT_EQ(json::to_compact(calls_of("links.editTarget").at(1)), "{}");
 }
 
-// An executable file standing for an image editor.
-std::string edit_original_fake_editor() {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("kestrova-editor-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+// A folder of the test's own, removed when the test ends.
+struct EditorFolder {
+  EditorFolder() {
+    std::string name = (std::filesystem::temp_directory_path() / "kestrova-editor-XXXXXX").string();
+    if (::mkdtemp(name.data())) path = name;
+  }
+  ~EditorFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  std::filesystem::path path;
+};
+
+// An executable file standing for an image editor, in `folder`.
+std::string edit_original_fake_editor(const EditorFolder& folder) {
+  const std::filesystem::path dir = folder.path;
+  EXPECT_FALSE(dir.empty());
   const std::filesystem::path editor = dir / "editor.exe";
   std::ofstream(editor) << "#!/bin/sh\n";
   std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
@@ -91,7 +103,8 @@ std::string edit_original_fake_editor() {
 }
 
 TEST_F(EditOriginalTest, AnApplicationMustBeAnExecutableFile) {
-  const std::filesystem::path dir = std::filesystem::path(edit_original_fake_editor()).parent_path();
+  const EditorFolder folder;
+  const std::filesystem::path dir = std::filesystem::path(edit_original_fake_editor(folder)).parent_path();
   const std::string plain = (dir / "notes.txt").string();
   std::ofstream(plain) << "x";
   for (const std::string& app_path : {plain, dir.string(), std::string("gimp"), (dir / "missing").string()}) {
@@ -107,7 +120,8 @@ TEST_F(EditOriginalTest, AnApplicationMustBeAnExecutableFile) {
 
 TEST_F(EditOriginalTest, AChosenApplicationIsRememberedForItsType) {
   // "Edit With…" given the program: remembered for jpg.
-  const std::string editor = edit_original_fake_editor();
+  const EditorFolder folder;
+  const std::string editor = edit_original_fake_editor(folder);
   json::Object given;
   given.insert_or_assign("app", json::Value(editor));
   (void)edit(json::Value(std::move(given)), true);

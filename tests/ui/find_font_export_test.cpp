@@ -40,6 +40,17 @@ TEST(FindFontExport, ThreeFontsTwoFlaggedThenOneFamilyLeft) {
                                             ffexport_run(5, "DejaVu Serif", "Book")};
   Engine engine = engine_new();
   add_document(engine, doc_slot_new(std::move(t.doc)));
+  // The counts and the replacement need DejaVu Sans and DejaVu Serif Book
+  // among the fonts the program finds.
+  const CommandResult used = run_command(engine, "font.list", json::Object{});
+  ASSERT_TRUE(used.has_value() && used->is_array());
+  for (const json::Value& font : used->as_array()) {
+    const std::string family = font.find("family")->as_string();
+    const bool missing = font.find("missing")->as_bool(),
+               style_missing = font.find("styleMissing")->as_bool();
+    if ((family == "DejaVu Sans" && missing) || (family == "DejaVu Serif" && (missing || style_missing)))
+      GTEST_SKIP() << family << " is not among the fonts found (fonts-dejavu-core): the counts would differ";
+  }
   UiApp app{engine};
   app.state.language = "";
   sync_interface_language(app);

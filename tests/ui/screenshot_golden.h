@@ -1,6 +1,8 @@
 #pragma once
-// Screenshots of the offscreen window written to the temporary folder and
-// compared with a golden image (PM_UPDATE_GOLDEN=1 replaces the golden).
+// Screenshots of the offscreen window written under the build folder
+// (test-output/screenshots beside the test program, where they stay for a
+// look after the run) and compared with a golden image (PM_UPDATE_GOLDEN=1
+// replaces the golden).
 
 #include <gtest/gtest.h>
 
@@ -15,11 +17,13 @@
 #include <vector>
 
 #include "images/pixmap.h"
+#include "support/test_output.h"
 #include "ui/lib/gl_window.h"
 
 namespace pm::ui::testing {
 
-// Writes the screenshot as a PNG named `name` in the temporary folder.
+// Writes the screenshot as a PNG named `name` in the screenshot folder, in
+// place of what stood at that name (a link there is removed, not followed).
 inline std::filesystem::path write_screenshot(const Screenshot& shot, std::string_view name) {
   Pixmap pixmap;
   pixmap.width = std::uint32_t(shot.width);
@@ -27,7 +31,7 @@ inline std::filesystem::path write_screenshot(const Screenshot& shot, std::strin
   pixmap.pixels = PixelBytes(shot.rgba);
   std::vector<std::uint8_t> png = encode_png(pixmap);
   EXPECT_FALSE(png.empty());
-  std::filesystem::path out = std::filesystem::temp_directory_path() / name;
+  const std::filesystem::path out = test::kept_output_file("screenshots", name);
   std::ofstream(out, std::ios::binary)
       .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
   std::cout << "screenshot: " << out << "\n";

@@ -308,6 +308,7 @@ CommandResult handle_table_place_graphic(Engine& engine, json::Value args) {
     out.insert_or_assign("asset", Value(asset_id));
     out.insert_or_assign("col", Value(c));
     out.insert_or_assign("row", Value(r));
+    put_source_warnings(out, *source);
     return Value(std::move(out));
   });
 }
