@@ -1,12 +1,15 @@
 #include "doc/text/outside_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "doc/story.h"
 #include "doc/story_marks.h"
+#include "doc/text/story_ops.h"
 
 namespace pm {
 
@@ -64,6 +67,85 @@ bool is_mark_without_record(char32_t c) {
          (c >= kMarkFirstVariable && c <= kMarkLastVariable);
 }
 
+namespace {
+
+// Calls fn(list, kind) for each list of records whose entries stand one per
+// mark of the kind, in text order.
+template <class Fn>
+void for_each_record_list(Story& story, Fn&& fn) {
+  fn(story.notes, kMarkFootnote);
+  fn(story.endnotes, kMarkEndnote);
+  fn(story.anchors, kMarkAnchor);
+  fn(story.xrefs, kMarkXref);
+  fn(story.indexRefs, kMarkIndex);
+  fn(story.objects, kMarkObject);
+  fn(story.editorial, kMarkEditorial);
+}
+
+void write_replacement(std::string& text, std::size_t at) {
+  text[at] = '\xEF';
+  text[at + 1] = '\xBF';
+  text[at + 2] = '\xBD';
+}
+
+}  // namespace
+
+std::vector<const void*> story_record_entries(const Story& story) {
+  std::vector<const void*> out;
+  for_each_record_list(const_cast<Story&>(story), [&](const auto& list, char32_t) {
+    for (const auto& entry : list) out.push_back(entry.get());
+  });
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::size_t replace_marks_without_records(Story& story, const std::vector<const void*>& before,
+                                          std::size_t from, std::size_t to, std::size_t variables) {
+  std::string& text = story.text;
+  to = std::min(to, text.size());
+  if (from >= to || std::string_view(text).substr(from, to - from).find('\xEE') == std::string_view::npos)
+    return 0;
+  std::size_t replaced = 0;
+  for_each_record_list(story, [&](auto& list, char32_t kind) {
+    const std::string mark = utf8::encode(kind);
+    std::size_t j = 0;
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 3)) {
+      if (j >= list.size()) break;
+      const bool fresh = !std::binary_search(before.begin(), before.end(), static_cast<const void*>(list[j].get()));
+      if (at >= from && at < to && fresh) {
+        write_replacement(text, at);
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(j));
+        ++replaced;
+      } else {
+        ++j;
+      }
+    }
+  });
+  // Table marks and variables stand for the table of their paragraph and
+  // for the document's variable.
+  std::size_t para = static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(from), '\n'));
+  for (std::size_t at = from; at + 2 < to; ++at) {
+    if (text[at] == '\n') {
+      ++para;
+      continue;
+    }
+    if (text[at] != '\xEE') continue;
+    const utf8::Decoded d = utf8::decode(text, at);
+    bool orphan = false;
+    if (d.cp == kMarkTable) {
+      const ParaFormat* format = para < story.paras.size() ? &story.paras[para] : nullptr;
+      orphan = !format || !format->table || !story.tables.contains(*format->table);
+    } else if (d.cp >= kMarkFirstVariable && d.cp <= kMarkLastVariable) {
+      orphan = d.cp - kMarkFirstVariable >= variables;
+    }
+    if (orphan) {
+      write_replacement(text, at);
+      ++replaced;
+    }
+  }
+  return replaced;
+}
+
 std::size_t replace_reserved_marks(std::string& text) { return replace_reserved_marks(text, nullptr); }
 
 std::size_t replace_reserved_marks(std::string& text, bool (*keep)(char32_t)) {
@@ -75,15 +157,58 @@ std::size_t replace_undefined_variable_marks(std::string& text, std::size_t defi
       text, [defined](char32_t c) { return c >= kMarkFirstVariable && c - kMarkFirstVariable >= defined; });
 }
 
-std::size_t mend_invalid_utf8(std::string& text) {
-  // Arguments carry whole files in Base64: ASCII is passed eight bytes at a
-  // time before the first byte that needs decoding.
-  std::size_t ascii = 0;
-  for (std::uint64_t word; ascii + 8 <= text.size(); ascii += 8) {
-    std::memcpy(&word, text.data() + ascii, 8);
-    if (word & 0x8080808080808080ULL) break;
+namespace {
+
+// What one pass over a text finds: whether it is UTF-8 throughout, and
+// whether it may hold a mark (every mark is led by EE). Arguments carry
+// whole files (Base64, a pasted chapter): runs of ASCII are passed eight
+// bytes at a time, and each other character is checked where it stands,
+// with no decoding into code points.
+struct TextScan {
+  bool valid = true;
+  bool maybe_marks = false;
+};
+
+TextScan scan_text(std::string_view text) {
+  TextScan out;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* const end = p + text.size();
+  const auto continues = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+  while (p < end) {
+    if (*p < 0x80) {
+      for (std::uint64_t word; end - p >= 8; p += 8) {
+        std::memcpy(&word, p, 8);
+        if (word & 0x8080808080808080ULL) break;
+      }
+      while (p < end && *p < 0x80) ++p;
+      continue;
+    }
+    const unsigned char c = *p;
+    const std::ptrdiff_t left = end - p;
+    if (c >= 0xC2 && c <= 0xDF) {
+      if (left < 2 || !continues(p[1])) return {false, out.maybe_marks};
+      p += 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      // No overlong form (E0 80–9F), no surrogate (ED A0–BF).
+      const unsigned char lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+      if (left < 3 || p[1] < lo || p[1] > hi || !continues(p[2])) return {false, out.maybe_marks};
+      out.maybe_marks = out.maybe_marks || c == 0xEE;
+      p += 3;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      // No overlong form (F0 80–8F), nothing past U+10FFFF (F4 90–BF).
+      const unsigned char lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+      if (left < 4 || p[1] < lo || p[1] > hi || !continues(p[2]) || !continues(p[3]))
+        return {false, out.maybe_marks};
+      p += 4;
+    } else {
+      return {false, out.maybe_marks};
+    }
   }
-  if (utf8::is_valid(std::string_view(text).substr(ascii))) return 0;
+  return out;
+}
+
+// The slow way, once a fault is known to be there: one U+FFFD a sequence.
+std::size_t mend_invalid_sequences(std::string& text) {
   std::size_t mended = 0;
   std::string out;
   out.reserve(text.size() + 8);
@@ -100,6 +225,23 @@ std::size_t mend_invalid_utf8(std::string& text) {
   }
   text = std::move(out);
   return mended;
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view text) { return scan_text(text).valid; }
+
+std::size_t mend_invalid_utf8(std::string& text) {
+  if (scan_text(text).valid) return 0;
+  return mend_invalid_sequences(text);
+}
+
+OutsideTextMends mend_outside_text(std::string& text, bool marks) {
+  OutsideTextMends mends;
+  const TextScan scan = scan_text(text);
+  if (!scan.valid) mends.invalid = mend_invalid_sequences(text);
+  if (marks && (scan.maybe_marks || !scan.valid)) mends.marks = replace_reserved_marks(text);
+  return mends;
 }
 
 std::string reserved_marks_warning(std::size_t replaced) {
