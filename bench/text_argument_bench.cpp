@@ -13,6 +13,7 @@
 
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_new.h"
+#include "doc/text/story_ops.h"
 #include "engine/engine.h"
 #include "engine/runner.h"
 
