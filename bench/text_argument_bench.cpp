@@ -35,8 +35,8 @@ void BM_InsertLongArgument(benchmark::State& state) {
   NewDocumentOptions o;
   o.pages = 1;
   Document doc = document_new(o);
-  const auto made = new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 500, 700}, std::nullopt, "",
-                                   para_format_default());
+  const auto made =
+      new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 500, 700}, std::nullopt, "", para_format_default());
   if (!made) {
     state.SkipWithError("no frame");
     return;

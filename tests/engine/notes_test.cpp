@@ -427,7 +427,8 @@ TEST(Endnotes, SettingTheTextAgainDropsTheEndnoteOfTheReferenceRemoved) {
       {"the last reference removed", "ab" + e + "cdef", {"first"}},
       {"the text between changed", "ab" + e + "XYZ" + e + "def", {"first", "second"}},
       {"the text around changed", "aZ" + e + "c" + e + "de!", {"first", "second"}},
-      {"a reference typed between (no endnote behind it)", "ab" + e + "c!" + e + "?" + e + "def",
+      {"a reference typed between (no endnote behind it)",
+       "ab" + e + "c!" + e + "?" + e + "def",
        {"first", "second"}},
       {"both removed", "abcdef", {}},
   };

@@ -10,11 +10,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <cctype>
 #include <optional>
 #include <set>
 #include <string>
@@ -302,7 +302,6 @@ std::vector<Carrier> all_carriers() {
   return rows;
 }
 
-
 std::vector<std::string> warnings_of(const Value& answer) {
   std::vector<std::string> out;
   if (const Value* list = answer.is_object() ? answer.find("warnings") : nullptr; list && list->is_array())
@@ -439,10 +438,9 @@ TEST_F(OutsideArguments, EveryCommandHasARow) {
   const std::string mark = "a\uE00Ab";
   for (const auto& [command, paths] : described)
     for (const std::string& path : paths) {
-      const bool own = std::any_of(own_text_arguments().begin(), own_text_arguments().end(),
-                                   [&](const OwnTextArgument& row) {
-                                     return row.command == command && row.path == path;
-                                   });
+      const bool own =
+          std::any_of(own_text_arguments().begin(), own_text_arguments().end(),
+                      [&](const OwnTextArgument& row) { return row.command == command && row.path == path; });
       Value args = value_at(path, mark);
       const OutsideTextMends mends = mend_command_arguments(command, args);
       EXPECT_EQ(mends.marks, own ? 0u : 1u) << command << " " << path;
@@ -504,7 +502,8 @@ TEST_F(OutsideArguments, MakeNoMarksAndNoTextNoSaveCanWrite) {
     const Fixture f = fixture(dir_);
     const std::size_t variables = f.engine.active_slot()->document->textVariables.size();
     for (auto [at, c] : utf8::chars(marks))
-      kept_in_story += is_mark_without_record(c) && (c < kMarkFirstVariable || c - kMarkFirstVariable < variables);
+      kept_in_story +=
+          is_mark_without_record(c) && (c < kMarkFirstVariable || c - kMarkFirstVariable < variables);
   }
   std::size_t walked = 0;
   for (const Carrier& c : all_carriers()) {

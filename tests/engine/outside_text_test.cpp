@@ -310,7 +310,6 @@ TEST(OutsideText, LetsNoTextInThatNoSaveCanWrite) {
   EXPECT_GT(taken, ways().size() / 2);
 }
 
-
 std::vector<std::string> warnings_of(const CommandResult& r) {
   std::vector<std::string> out;
   if (!r) return out;
@@ -366,9 +365,9 @@ TEST(OutsideText, TextThatReachesAStoryLaterMakesNoMarks) {
   } ways[] = {
       {"a section's prefix and marker, through a table of contents and a last page number",
        [&](Engine& e, const std::string& t) {
-         const CommandResult r = ok(
-             e, "layout.section",
-             obj({{"page", Value(1)}, {"prefix", t}, {"includePrefix", Value(true)}, {"marker", t}}));
+         const CommandResult r =
+             ok(e, "layout.section",
+                obj({{"page", Value(1)}, {"prefix", t}, {"includePrefix", Value(true)}, {"marker", t}}));
          (void)ok(e, "text.insert", obj({{"text", "\uE000\uE001"}, {"special", Value(true)}}));
          (void)ok(e, "variables.define", obj({{"name", "L"}, {"type", "lastPageNumber"}}));
          (void)ok(e, "variables.insert", obj({{"name", "L"}}));
@@ -379,9 +378,9 @@ TEST(OutsideText, TextThatReachesAStoryLaterMakesNoMarks) {
        }},
       {"a variable's before and after, made text",
        [&](Engine& e, const std::string& t) {
-         const CommandResult r = ok(
-             e, "variables.define",
-             obj({{"name", "V"}, {"type", "custom"}, {"text", "v"}, {"before", t}, {"after", t}}));
+         const CommandResult r =
+             ok(e, "variables.define",
+                obj({{"name", "V"}, {"type", "custom"}, {"text", "v"}, {"before", t}, {"after", t}}));
          (void)ok(e, "variables.insert", obj({{"name", "V"}}));
          (void)ok(e, "variables.delete", obj({{"name", "V"}}));
          return r;
@@ -396,8 +395,9 @@ TEST(OutsideText, TextThatReachesAStoryLaterMakesNoMarks) {
        }},
       {"an index cross-reference's target, through the index",
        [&](Engine& e, const std::string& t) {
-         const CommandResult r = ok(e, "index.addReference",
-                                    obj({{"topics", Value(json::Array{Value("topic")})}, {"range", "see"}, {"target", t}}));
+         const CommandResult r =
+             ok(e, "index.addReference",
+                obj({{"topics", Value(json::Array{Value("topic")})}, {"range", "see"}, {"target", t}}));
          (void)ok(e, "index.generate", obj({{"page", Value(1)}}));
          return r;
        }},
@@ -426,7 +426,8 @@ TEST(OutsideText, TextThatReachesAStoryLaterMakesNoMarks) {
     EXPECT_TRUE(a_story_shows(engine, "\uFFFDb\uFFFDc")) << w.way << ": the text reaches a story";
     EXPECT_EQ(reserved_held(engine), reserved_held(plain)) << w.way;
     EXPECT_FALSE(a_story_shows(engine, "\uE00A")) << w.way;
-    EXPECT_TRUE(says(r, reserved_marks_warning(3)) || says(r, reserved_marks_warning(6))) << w.way << ": " << (r ? json::to_compact(*r) : "");
+    EXPECT_TRUE(says(r, reserved_marks_warning(3)) || says(r, reserved_marks_warning(6)))
+        << w.way << ": " << (r ? json::to_compact(*r) : "");
     auto bytes = write_project(*engine.active_slot()->document);
     ASSERT_TRUE(bytes.has_value()) << w.way;
     EXPECT_TRUE(read_project(*bytes).has_value()) << w.way;
@@ -518,7 +519,10 @@ TEST(OutsideTextRoutine, JudgesUtf8AsTheDecoderDoes) {
     for (std::size_t i = 0; i < n; ++i) {
       const unsigned b = next();
       // Mostly the bytes around the edges of the forms.
-      text += static_cast<char>(b < 64 ? 0x80 + b % 64 : b < 128 ? 0xC0 + b % 64 : b < 160 ? b - 128 + 0x20 : b);
+      text += static_cast<char>(b < 64    ? 0x80 + b % 64
+                                : b < 128 ? 0xC0 + b % 64
+                                : b < 160 ? b - 128 + 0x20
+                                          : b);
     }
     EXPECT_EQ(is_valid_utf8(text), utf8::is_valid(text)) << base64_encode(text);
     std::string mended = text;

@@ -111,7 +111,8 @@ std::size_t replace_marks_without_records(Story& story, const std::vector<const 
     std::size_t j = 0;
     for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 3)) {
       if (j >= list.size()) break;
-      const bool fresh = !std::binary_search(before.begin(), before.end(), static_cast<const void*>(list[j].get()));
+      const bool fresh =
+          !std::binary_search(before.begin(), before.end(), static_cast<const void*>(list[j].get()));
       if (at >= from && at < to && fresh) {
         write_replacement(text, at);
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(j));
@@ -123,7 +124,8 @@ std::size_t replace_marks_without_records(Story& story, const std::vector<const 
   });
   // Table marks and variables stand for the table of their paragraph and
   // for the document's variable.
-  std::size_t para = static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(from), '\n'));
+  std::size_t para = static_cast<std::size_t>(
+      std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(from), '\n'));
   for (std::size_t at = from; at + 2 < to; ++at) {
     if (text[at] == '\n') {
       ++para;
