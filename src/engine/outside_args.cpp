@@ -97,10 +97,18 @@ constexpr OwnTextArgument kOwnTextArguments[] = {
     {"kestrova.foldedTest", "path", OT::Path},
 };
 
-// Whether the member at `path` (steps joined by dots) lies under a row.
+// Whether the member at `path` (steps joined by dots) lies under a row, and
+// whether a row lies deeper below it.
 bool under_row(std::span<const OwnTextArgument> rows, std::string_view path) {
   for (const OwnTextArgument& row : rows)
     if (path.starts_with(row.path) && (path.size() == row.path.size() || path[row.path.size()] == '.'))
+      return true;
+  return false;
+}
+
+bool row_below(std::span<const OwnTextArgument> rows, std::string_view path) {
+  for (const OwnTextArgument& row : rows)
+    if (row.path.size() > path.size() && row.path.starts_with(path) && row.path[path.size()] == '.')
       return true;
   return false;
 }
@@ -109,16 +117,17 @@ class Door {
  public:
   explicit Door(std::span<const OwnTextArgument> rows) : rows_(rows) {}
 
-  void mend(json::Value& v, bool own) {
+  // `track`: whether a row may lie below, so that the path is kept.
+  void mend(json::Value& v, bool own, bool track) {
     switch (v.kind()) {
       case json::Kind::String:
         mends_ += mend_outside_text(v.as_string(), !own);
         return;
       case json::Kind::Array:
-        for (json::Value& item : v.as_array()) mend(item, own);
+        for (json::Value& item : v.as_array()) mend(item, own, track);
         return;
       case json::Kind::Object:
-        return mend_object(v.as_object(), own);
+        return mend_object(v.as_object(), own, track);
       default:
         return;
     }
@@ -127,17 +136,18 @@ class Door {
   const OutsideTextMends& mends() const { return mends_; }
 
  private:
-  void mend_object(json::Object& members, bool own) {
+  void mend_object(json::Object& members, bool own, bool track) {
     bool bad_key = false;
     for (auto& [key, member] : members) {
-      bool member_own = own;
+      bool member_own = own, member_track = false;
       const std::size_t depth = path_.size();
-      if (!own && !rows_.empty()) {
+      if (track) {
         if (!path_.empty()) path_ += '.';
         path_ += key;
         member_own = under_row(rows_, path_);
+        member_track = !member_own && row_below(rows_, path_);
       }
-      mend(member, member_own);
+      mend(member, member_own, member_track);
       path_.resize(depth);
       if (is_valid_utf8(key) && (own || key.find('\xEE') == std::string::npos)) continue;
       std::string probe = key;
@@ -175,7 +185,7 @@ OutsideTextMends mend_command_arguments(std::string_view command, json::Value& a
       break;
     }
   Door door(rows);
-  door.mend(args, false);
+  door.mend(args, false, !rows.empty());
   return door.mends();
 }
 
