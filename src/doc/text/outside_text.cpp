@@ -71,8 +71,8 @@ namespace {
 
 // Calls fn(list, kind) for each list of records whose entries stand one per
 // mark of the kind, in text order.
-template <class Fn>
-void for_each_record_list(Story& story, Fn&& fn) {
+template <class S, class Fn>
+void for_each_record_list(S& story, Fn&& fn) {
   fn(story.notes, kMarkFootnote);
   fn(story.endnotes, kMarkEndnote);
   fn(story.anchors, kMarkAnchor);
@@ -92,7 +92,7 @@ void write_replacement(std::string& text, std::size_t at) {
 
 std::vector<const void*> story_record_entries(const Story& story) {
   std::vector<const void*> out;
-  for_each_record_list(const_cast<Story&>(story), [&](const auto& list, char32_t) {
+  for_each_record_list(story, [&](const auto& list, char32_t) {
     for (const auto& entry : list) out.push_back(entry.get());
   });
   std::sort(out.begin(), out.end());
@@ -110,12 +110,12 @@ std::size_t replace_marks_without_records(Story& story, const std::vector<const 
     const std::string mark = utf8::encode(kind);
     std::size_t j = 0;
     for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 3)) {
-      if (j >= list.size()) break;
-      const bool fresh =
-          !std::binary_search(before.begin(), before.end(), static_cast<const void*>(list[j].get()));
+      // Past the list's end a mark has no entry at all.
+      const bool fresh = j >= list.size() || !std::binary_search(before.begin(), before.end(),
+                                                                 static_cast<const void*>(list[j].get()));
       if (at >= from && at < to && fresh) {
         write_replacement(text, at);
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(j));
+        if (j < list.size()) list.erase(list.begin() + static_cast<std::ptrdiff_t>(j));
         ++replaced;
       } else {
         ++j;
@@ -124,14 +124,12 @@ std::size_t replace_marks_without_records(Story& story, const std::vector<const 
   });
   // Table marks and variables stand for the table of their paragraph and
   // for the document's variable.
-  std::size_t para = static_cast<std::size_t>(
-      std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(from), '\n'));
-  for (std::size_t at = from; at + 2 < to; ++at) {
-    if (text[at] == '\n') {
-      ++para;
-      continue;
-    }
-    if (text[at] != '\xEE') continue;
+  std::size_t para = 0, counted = 0;
+  for (std::size_t at = text.find('\xEE', from); at != std::string::npos && at + 3 <= to;
+       at = text.find('\xEE', at + 1)) {
+    para += static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(counted),
+                                                text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    counted = at;
     const utf8::Decoded d = utf8::decode(text, at);
     bool orphan = false;
     if (d.cp == kMarkTable) {
