@@ -100,9 +100,7 @@ constexpr Row kRows[] = {
      "{showHiddenCharacters?, typographersQuotes?, polygonSides?, starInset?, scaleStrokes?, "
      "dimensionsIncludeStroke?, transformationsAreTotals?, absolutePageNumbers?, highlightHj?, "
      "highlightKeeps?, highlightCustomTracking?, highlightSubstitutedFonts?, richBlackOutput?, "
-     "favoriteFonts?: [family], showFontNamesInEnglish?, smartTextReflow?, autocorrect?, autocorrectList?: "
-     "[[typed, replacement]], showAddedText?, showNoteAnchors?, recoveryMinutes?} → all application "
-     "preferences"},
+     "favoriteFonts?: [family], showFontNamesInEnglish?} → all application preferences"},
     {"document.preferences", "Document Preferences", "", "", "require_document", true, true,
      "{horizontalUnits?, verticalUnits?: points|picas|inches|millimeters|…, keyboardIncrement? (pt), "
      "baselineGrid?: {start, increment, relativeTo, color, viewThreshold}, grid?: {horizontal, vertical, "

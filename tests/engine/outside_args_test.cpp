@@ -33,6 +33,7 @@
 #include "engine/command_error.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
+#include "engine/prefs.h"
 #include "engine/registry.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
@@ -403,6 +404,17 @@ std::vector<std::string> described_arguments(std::string_view help) {
   return out;
 }
 
+// What the registry says a command takes: its description's members, and
+// for the preferences the members of the record they set.
+std::vector<std::string> arguments_of(const CommandSpec& spec) {
+  std::vector<std::string> out = described_arguments(spec.help);
+  if (spec.id == "prefs.set")
+    for (const auto& [key, value] : json::to_value(Prefs{}).as_object()) out.push_back(key);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
 // The value holding `text` at `path`: {"a": {"b": text}} for "a.b".
 Value value_at(std::string_view path, const std::string& text) {
   const std::size_t dot = path.find('.');
@@ -418,7 +430,7 @@ TEST_F(OutsideArguments, EveryCommandHasARow) {
   std::map<std::string_view, std::vector<std::string>> described;
   std::size_t arguments = 0;
   for (const CommandSpec& spec : command_registry()) {
-    described[spec.id] = described_arguments(spec.help);
+    described[spec.id] = arguments_of(spec);
     arguments += described[spec.id].size();
   }
   EXPECT_GT(arguments, 1000u) << "the descriptions are read";
@@ -465,7 +477,7 @@ TEST_F(OutsideArguments, EveryDescribedArgumentMakesNoMarkAndAnswersUtf8) {
   for (const CommandSpec& spec : command_registry()) {
     // The printer is a real one.
     if (spec.id == "file.print") continue;
-    for (const std::string& path : described_arguments(spec.help)) {
+    for (const std::string& path : arguments_of(spec)) {
       const auto run = [&](const std::string& text, std::string* answer) {
         // A folder of its own: no file an earlier command wrote is read.
         const std::filesystem::path here = dir_ / cat(walked, &text == &sent ? "m" : "p");

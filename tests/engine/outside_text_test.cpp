@@ -22,6 +22,7 @@
 #include "doc/story_marks.h"
 #include "doc/text/story_ops.h"
 #include "engine/command_error.h"
+#include "engine/edit.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "engine/runner.h"
@@ -409,6 +410,15 @@ TEST(OutsideText, TextThatReachesAStoryLaterMakesNoMarks) {
                      {"autocorrectList", Value(json::Array{Value(json::Array{Value("teh"), Value(t)})})}}));
          (void)type_keys(e, " teh ");
          return r;
+       }},
+      {"a variable's before kept in a stored document, made text",
+       [&](Engine& e, const std::string& t) {
+         (void)ok(e, "variables.define", obj({{"name", "S"}, {"type", "custom"}, {"text", "v"}}));
+         Document doc = clone_document(*e.active_slot()->document);
+         doc.textVariables.back().before = t;
+         e.active_slot()->document = share(std::move(doc));
+         (void)ok(e, "variables.insert", obj({{"name", "S"}}));
+         return ok(e, "variables.delete", obj({{"name", "S"}}));
        }},
       {"an autocorrect replacement kept in the settings, typed a key at a time",
        [&](Engine& e, const std::string& t) {

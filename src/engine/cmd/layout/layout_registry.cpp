@@ -228,9 +228,7 @@ std::vector<CommandSpec> register_prefs_commands() {
        "{showHiddenCharacters?, typographersQuotes?, polygonSides?, starInset?, scaleStrokes?, "
        "dimensionsIncludeStroke?, transformationsAreTotals?, absolutePageNumbers?, highlightHj?, "
        "highlightKeeps?, highlightCustomTracking?, highlightSubstitutedFonts?, richBlackOutput?, "
-       "favoriteFonts?: [family], showFontNamesInEnglish?, smartTextReflow?, autocorrect?, autocorrectList?: "
-       "[[typed, replacement]], showAddedText?, showNoteAnchors?, recoveryMinutes?} → all application "
-       "preferences",
+       "favoriteFonts?: [family], showFontNamesInEnglish?} → all application preferences",
        always_available,
        handle_prefs_set,
        true,
