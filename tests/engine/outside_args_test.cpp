@@ -408,8 +408,10 @@ std::vector<std::string> described_arguments(std::string_view help) {
 // for the preferences the members of the record they set.
 std::vector<std::string> arguments_of(const CommandSpec& spec) {
   std::vector<std::string> out = described_arguments(spec.help);
-  if (spec.id == "prefs.set")
-    for (const auto& [key, value] : json::to_value(Prefs{}).as_object()) out.push_back(key);
+  if (spec.id == "prefs.set") {
+    const Value prefs = json::to_value(Prefs{});
+    for (const auto& [key, value] : prefs.as_object()) out.push_back(key);
+  }
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;

@@ -525,7 +525,7 @@ TEST(OutsideTextRoutine, JudgesUtf8AsTheDecoderDoes) {
   const auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0xFF; };
   for (int round = 0; round < 20000; ++round) {
     std::string text;
-    const std::size_t n = 1 + next() % 12;
+    const std::size_t n = 1 + next() % 40;
     for (std::size_t i = 0; i < n; ++i) {
       const unsigned b = next();
       // Mostly the bytes around the edges of the forms.
@@ -535,6 +535,10 @@ TEST(OutsideTextRoutine, JudgesUtf8AsTheDecoderDoes) {
                                           : b);
     }
     EXPECT_EQ(is_valid_utf8(text), utf8::is_valid(text)) << base64_encode(text);
+    // Runs of two-byte characters, whole or broken anywhere.
+    std::string run;
+    for (std::size_t i = 0; i < n; ++i) run += i == n / 2 && round % 3 == 0 ? text.substr(0, 1) : "\u00e9";
+    EXPECT_EQ(is_valid_utf8(run), utf8::is_valid(run)) << base64_encode(run);
     std::string mended = text;
     mend_invalid_utf8(mended);
     EXPECT_TRUE(utf8::is_valid(mended));

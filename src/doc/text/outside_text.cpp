@@ -1,6 +1,7 @@
 #include "doc/text/outside_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -169,6 +170,17 @@ struct TextScan {
   bool maybe_marks = false;
 };
 
+// Whether the eight bytes (the first the lowest) are four whole two-byte
+// characters.
+bool two_byte_run(std::uint64_t word) {
+  static_assert(std::endian::native == std::endian::little);
+  if ((word & 0xC0E0C0E0C0E0C0E0ULL) != 0x80C080C080C080C0ULL) return false;
+  // No lead C0 or C1: each lead's bits 1–4 are not all zero, which sets the
+  // top bit of its 16-bit lane once 7FFF is added (no lane carries over).
+  const std::uint64_t leads = (word & 0x001E001E001E001EULL) + 0x7FFF7FFF7FFF7FFFULL;
+  return (leads & 0x8000800080008000ULL) == 0x8000800080008000ULL;
+}
+
 TextScan scan_text(std::string_view text) {
   TextScan out;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -186,8 +198,16 @@ TextScan scan_text(std::string_view text) {
     const unsigned char c = *p;
     const std::ptrdiff_t left = end - p;
     if (c >= 0xC2 && c <= 0xDF) {
-      if (left < 2 || !continues(p[1])) return {false, out.maybe_marks};
-      p += 2;
+      // Four two-byte characters at a time (accented Latin, Greek,
+      // Cyrillic), then one the ordinary way; what follows comes round again.
+      for (std::uint64_t word; end - p >= 8; p += 8) {
+        std::memcpy(&word, p, 8);
+        if (!two_byte_run(word)) break;
+      }
+      if (p < end && *p >= 0xC2 && *p <= 0xDF) {
+        if (end - p < 2 || !continues(p[1])) return {false, out.maybe_marks};
+        p += 2;
+      }
     } else if (c >= 0xE0 && c <= 0xEF) {
       // No overlong form (E0 80–9F), no surrogate (ED A0–BF).
       const unsigned char lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
