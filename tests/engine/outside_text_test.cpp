@@ -373,8 +373,11 @@ TEST(OutsideText, TextThatReachesAStoryLaterMakesNoMarks) {
          (void)ok(e, "variables.define", obj({{"name", "L"}, {"type", "lastPageNumber"}}));
          (void)ok(e, "variables.insert", obj({{"name", "L"}}));
          (void)ok(e, "variables.delete", obj({{"name", "L"}}));
-         const std::string style = e.active_slot()->document->styles->paragraph.front().name;
-         (void)ok(e, "toc.generate", obj({{"styles", Value(json::Array{Value(style)})}, {"page", Value(1)}}));
+         (void)ok(e, "style.paragraph.create", obj({{"name", "Head"}}));
+         (void)ok(e, "style.paragraph.apply", obj({{"name", "Head"}}));
+         (void)ok(e, "toc.generate",
+                  obj({{"styles", Value(json::Array{Value("Head")})}, {"page", Value(1)}}));
+         EXPECT_TRUE(a_story_shows(e, "\ta\uFFFDb\uFFFDc\uFFFDd1")) << "the contents' page number";
          return r;
        }},
       {"a variable's before and after, made text",
