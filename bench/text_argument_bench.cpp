@@ -12,6 +12,7 @@
 #include <string>
 
 #include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_items.h"
 #include "doc/edit/doc_new.h"
 #include "doc/text/story_ops.h"
 #include "engine/engine.h"
@@ -67,6 +68,48 @@ BENCHMARK(BM_InsertLongArgument)
     ->ArgsProduct({{256 << 10, 1 << 20}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
+
+// The story's own text set again: N paragraphs, each holding a footnote's
+// mark, the first mark moved to the end. What the check for marks with no
+// record behind them costs is its share of the command:
+//   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*run_command*'
+//     ./text_argument_bench --benchmark_filter='BM_SetStoryTextWithMarks/16000'
+void BM_SetStoryTextWithMarks(benchmark::State& state) {
+  const std::size_t n = static_cast<std::size_t>(state.range(0));
+  NewDocumentOptions o;
+  o.pages = 1;
+  Document doc = document_new(o);
+  const std::string mark = "\xEE\x80\x8A";  // a footnote's
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i) text += "Paragraph holds plain words" + mark + ".\n";
+  const auto made =
+      new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 500, 700}, std::nullopt, text, para_format_default());
+  if (!made) {
+    state.SkipWithError("no frame");
+    return;
+  }
+  const Id story = made->second;
+  story_sync_footnotes(*story_by_id_mut(doc, story));
+  Engine engine = engine_new();
+  add_document(engine, doc_slot_new(std::move(doc)));
+  std::string moved = text;
+  moved.erase(moved.find(mark), mark.size());
+  moved.insert(moved.size() - 1, mark);
+  const Shared<Document> start = engine.active_slot()->document;
+  for (auto _ : state) {
+    state.PauseTiming();
+    engine.active_slot()->document = start;
+    json::Object args;
+    args.insert_or_assign("story", json::Value(story));
+    args.insert_or_assign("text", json::Value(moved));
+    json::Value value(std::move(args));
+    state.ResumeTiming();
+    auto r = run_command(engine, "story.setText", std::move(value));
+    if (!r) state.SkipWithError("story.setText failed");
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_SetStoryTextWithMarks)->Arg(1000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pm

@@ -1,6 +1,7 @@
 #include "doc/text/outside_text.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -106,44 +107,69 @@ std::size_t replace_marks_without_records(Story& story, const std::vector<const 
   to = std::min(to, text.size());
   if (from >= to || std::string_view(text).substr(from, to - from).find('\xEE') == std::string_view::npos)
     return 0;
-  std::size_t replaced = 0;
-  for_each_record_list(story, [&](auto& list, char32_t kind) {
-    const std::string mark = utf8::encode(kind);
-    std::size_t j = 0;
-    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 3)) {
-      // Past the list's end a mark has no entry at all.
-      const bool fresh = j >= list.size() || !std::binary_search(before.begin(), before.end(),
-                                                                 static_cast<const void*>(list[j].get()));
-      if (at >= from && at < to && fresh) {
-        write_replacement(text, at);
-        if (j < list.size()) list.erase(list.begin() + static_cast<std::ptrdiff_t>(j));
-        ++replaced;
-      } else {
-        ++j;
-      }
-    }
-  });
-  // Table marks and variables stand for the table of their paragraph and
-  // for the document's variable.
-  std::size_t para = 0, counted = 0;
-  for (std::size_t at = text.find('\xEE', from); at != std::string::npos && at + 3 <= to;
+  // One pass over the marks (each led by EE), the entry each record mark
+  // stands for counted from the story's start.
+  struct Orphan {
+    std::size_t at;
+    char32_t kind;
+    std::size_t entry;
+  };
+  std::vector<Orphan> orphans;
+  std::array<std::size_t, kMarkEditorial - kMarkPageNumber + 1> seen{};
+  std::size_t para = 0, counted = 0, replaced = 0;
+  for (std::size_t at = text.find('\xEE'); at != std::string::npos && at + 3 <= to;
        at = text.find('\xEE', at + 1)) {
-    para += static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(counted),
-                                                text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
-    counted = at;
-    const utf8::Decoded d = utf8::decode(text, at);
-    bool orphan = false;
-    if (d.cp == kMarkTable) {
-      const ParaFormat* format = para < story.paras.size() ? &story.paras[para] : nullptr;
-      orphan = !format || !format->table || !story.tables.contains(*format->table);
-    } else if (d.cp >= kMarkFirstVariable && d.cp <= kMarkLastVariable) {
-      orphan = d.cp - kMarkFirstVariable >= variables;
-    }
-    if (orphan) {
-      write_replacement(text, at);
-      ++replaced;
+    const auto b1 = static_cast<unsigned char>(text[at + 1]), b2 = static_cast<unsigned char>(text[at + 2]);
+    const bool here = at >= from;
+    if (b1 == 0x80 && b2 >= 0x80 && b2 <= 0x80 + (kMarkEditorial - kMarkPageNumber)) {
+      const char32_t kind = kMarkPageNumber + (b2 - 0x80);
+      if (kind == kMarkTable) {
+        if (!here) continue;
+        para += static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(counted),
+                                                    text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+        counted = at;
+        const ParaFormat* format = para < story.paras.size() ? &story.paras[para] : nullptr;
+        if (!format || !format->table || !story.tables.contains(*format->table))
+          orphans.push_back({at, kind, 0});
+        continue;
+      }
+      bool record = false, fresh = false;
+      const std::size_t entry = seen[b2 - 0x80]++;
+      for_each_record_list(story, [&](const auto& list, char32_t of) {
+        if (of != kind) return;
+        record = true;
+        // Past the list's end a mark has no entry at all.
+        fresh = entry >= list.size() || !std::binary_search(before.begin(), before.end(),
+                                                            static_cast<const void*>(list[entry].get()));
+      });
+      if (record && here && fresh) orphans.push_back({at, kind, entry});
+    } else if (here && b1 >= 0x84 && b1 <= 0x87 && (b2 & 0xC0) == 0x80 &&
+               static_cast<std::size_t>((b1 - 0x84) << 6 | (b2 & 0x3F)) >= variables) {
+      orphans.push_back({at, kMarkFirstVariable, 0});
     }
   }
+  if (orphans.empty()) return 0;
+  for (const Orphan& orphan : orphans) {
+    write_replacement(text, orphan.at);
+    ++replaced;
+  }
+  // The fresh entries go, each list in one pass: a list may hold thousands.
+  for_each_record_list(story, [&](auto& list, char32_t kind) {
+    std::vector<std::size_t> gone;
+    for (const Orphan& orphan : orphans)
+      if (orphan.kind == kind && orphan.entry < list.size()) gone.push_back(orphan.entry);
+    if (gone.empty()) return;
+    std::remove_reference_t<decltype(list)> kept;
+    kept.reserve(list.size() - gone.size());
+    for (std::size_t j = 0, g = 0; j < list.size(); ++j) {
+      if (g < gone.size() && gone[g] == j) {
+        ++g;
+        continue;
+      }
+      kept.push_back(std::move(list[j]));
+    }
+    list = std::move(kept);
+  });
   return replaced;
 }
 
