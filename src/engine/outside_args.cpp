@@ -1,100 +1,192 @@
 #include "engine/outside_args.h"
 
+#include <string>
 #include <utility>
 #include <vector>
-
-#include "base/utf8.h"
 
 namespace pm {
 
 namespace {
 
-// Typed text, pasted text, notes' and captions' text mend their own (their
-// handlers count as they go): these are the rest.
-constexpr OutsideTextArgument kOutsideTextArguments[] = {
-    {"endnote.options", "prefix"},
-    {"endnote.options", "suffix"},
-    {"endnote.options", "heading"},
-    {"endnote.options", "separator"},
-    {"note.new", "text"},
-    {"note.edit", "text"},
-    {"type.ruby", "text"},
-    {"variables.define", "text"},
-    {"toc.generate", "title"},
-    {"index.addReference", "topics[]"},
-    {"index.addReference", "topic"},
-    {"index.generate", "title"},
-    {"spelling.change", "to"},
-    {"data.placeholder.add", "field"},
-    {"kestrova.updateImageReferences", "text"},
-    {"kestrova.insertToc", "title"},
+using OT = OwnText;
+
+// The arguments that keep their marks. A row for a member the registry's
+// description does not name fails its test.
+constexpr OwnTextArgument kOwnTextArguments[] = {
+    {"file.open", "path", OT::Path},
+    {"file.openBytes", "name", OT::Path},
+    {"file.openBytes", "base64", OT::Bytes},
+    {"file.save", "path", OT::Path},
+    {"file.saveAs", "path", OT::Path},
+    {"file.saveACopy", "path", OT::Path},
+    {"file.recovery.list", "dir", OT::Path},
+    {"file.recovery.save", "dir", OT::Path},
+    {"file.recovery.open", "dir", OT::Path},
+    {"snippet.export", "path", OT::Path},
+    {"place.styles", "path", OT::Path},
+    {"place.styles", "base64", OT::Bytes},
+    {"place.styles", "name", OT::Path},
+    {"snippet.place", "path", OT::Path},
+    {"snippet.place", "base64", OT::Bytes},
+    {"place.load", "path", OT::Path},
+    {"place.load", "base64", OT::Bytes},
+    {"place.load", "name", OT::Path},
+    {"file.place", "path", OT::Path},
+    {"file.place", "base64", OT::Bytes},
+    {"file.place", "name", OT::Path},
+    {"file.exportIdml", "path", OT::Path},
+    {"file.openIdml", "path", OT::Path},
+    {"file.openIdml", "base64", OT::Bytes},
+    {"file.openIdml", "name", OT::Path},
+    {"file.exportPdf", "path", OT::Path},
+    {"file.exportEpub", "path", OT::Path},
+    {"file.exportEpub", "cover", OT::Path},
+    {"file.exportFixedEpub", "path", OT::Path},
+    {"file.printBooklet", "path", OT::Path},
+    {"file.exportHtml", "path", OT::Path},
+    {"file.exportText", "path", OT::Path},
+    {"book.new", "path", OT::Path},
+    {"book.open", "path", OT::Path},
+    {"book.add", "path", OT::Path},
+    {"book.exportPdf", "path", OT::Path},
+    {"color.loadProfile", "path", OT::Path},
+    {"library.new", "path", OT::Path},
+    {"library.open", "path", OT::Path},
+    {"library.open", "json", OT::Bytes},
+    {"media.options", "poster.path", OT::Path},
+    {"media.options", "poster.base64", OT::Bytes},
+    {"media.options", "poster.name", OT::Path},
+    {"file.exportXml", "path", OT::Path},
+    {"xml.loadDtd", "path", OT::Path},
+    {"xml.loadDtd", "text", OT::Bytes},
+    {"file.importXml", "path", OT::Path},
+    {"file.importXml", "text", OT::Bytes},
+    {"script.run", "text", OT::Commands},
+    {"file.package", "dir", OT::Path},
+    {"links.copyTo", "dir", OT::Path},
+    {"file.print", "printer", OT::Find},
+    {"text.insert", "text", OT::Typed},
+    {"story.setText", "text", OT::StoryText},
+    {"story.replaceRange", "text", OT::StoryText},
+    {"swatch.load", "path", OT::Path},
+    {"swatch.load", "base64", OT::Bytes},
+    {"swatch.save", "path", OT::Path},
+    {"table.placeGraphic", "path", OT::Path},
+    {"table.placeGraphic", "base64", OT::Bytes},
+    {"table.placeGraphic", "name", OT::Path},
+    {"find.find", "find", OT::Find},
+    {"find.change", "find", OT::Find},
+    {"find.next", "find", OT::Find},
+    {"links.relink", "path", OT::Path},
+    {"links.relinkFolder", "dir", OT::Path},
+    {"links.relinkFolder", "extension", OT::Path},
+    {"data.source.select", "path", OT::Path},
+    {"data.source.select", "bytes", OT::Bytes},
+    {"data.source.select", "base64", OT::Bytes},
+    {"data.source.select", "name", OT::Path},
+    {"data.fields", "path", OT::Path},
+    {"data.fields", "bytes", OT::Bytes},
+    {"data.fields", "name", OT::Path},
+    {"data.merge", "path", OT::Path},
+    {"data.merge", "bytes", OT::Bytes},
+    {"data.merge", "name", OT::Path},
+    {"kestrova.importImages", "paths", OT::Path},
+    {"kestrova.importImages", "folder", OT::Path},
+    {"kestrova.printerTemplate", "path", OT::Path},
+    {"file.exportFolded", "path", OT::Path},
+    {"kestrova.foldedTest", "path", OT::Path},
 };
 
-// Invalid UTF-8 in every string of `v`, keys included.
-std::size_t mend_all_strings(json::Value& v) {
-  std::size_t mended = 0;
-  switch (v.kind()) {
-    case json::Kind::String:
-      return mend_invalid_utf8(v.as_string());
-    case json::Kind::Array:
-      for (json::Value& item : v.as_array()) mended += mend_all_strings(item);
-      return mended;
-    case json::Kind::Object: {
-      json::Object& members = v.as_object();
-      bool bad_key = false;
-      for (auto& [key, member] : members) {
-        mended += mend_all_strings(member);
-        bad_key = bad_key || !utf8::is_valid(key);
-      }
-      if (bad_key) {
-        // Keys keep the object's order: it is built again.
-        std::vector<json::Object::value_type> rebuilt;
-        for (auto& [key, member] : members) {
-          std::string mended_key = key;
-          mended += mend_invalid_utf8(mended_key);
-          rebuilt.emplace_back(std::move(mended_key), std::move(member));
-        }
-        members = json::Object::from_members(std::move(rebuilt));
-      }
-      return mended;
-    }
-    default:
-      return 0;
-  }
+// Whether the member at `path` (steps joined by dots) lies under a row, and
+// whether a row lies deeper below it.
+bool under_row(std::span<const OwnTextArgument> rows, std::string_view path) {
+  for (const OwnTextArgument& row : rows)
+    if (path.starts_with(row.path) && (path.size() == row.path.size() || path[row.path.size()] == '.'))
+      return true;
+  return false;
 }
 
-// The marks in the strings `path` names under `v`.
-std::size_t replace_marks_at(json::Value& v, std::string_view path) {
-  if (path.empty()) {
-    if (v.is_string()) return replace_reserved_marks(v.as_string());
-    return 0;
-  }
-  const std::size_t dot = path.find('.');
-  std::string_view step = path.substr(0, dot);
-  const std::string_view rest = dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1);
-  const bool each = step.ends_with("[]");
-  if (each) step.remove_suffix(2);
-  if (!v.is_object()) return 0;
-  json::Object& members = v.as_object();
-  const auto found = members.find(step);
-  if (found == members.end()) return 0;
-  if (!each) return replace_marks_at(found->second, rest);
-  if (!found->second.is_array()) return 0;
-  std::size_t replaced = 0;
-  for (json::Value& item : found->second.as_array()) replaced += replace_marks_at(item, rest);
-  return replaced;
+bool row_below(std::span<const OwnTextArgument> rows, std::string_view path) {
+  for (const OwnTextArgument& row : rows)
+    if (row.path.size() > path.size() && row.path.starts_with(path) && row.path[path.size()] == '.')
+      return true;
+  return false;
 }
+
+class Door {
+ public:
+  explicit Door(std::span<const OwnTextArgument> rows) : rows_(rows) {}
+
+  // `track`: whether a row may lie below, so that the path is kept.
+  void mend(json::Value& v, bool own, bool track) {
+    switch (v.kind()) {
+      case json::Kind::String:
+        mends_ += mend_outside_text(v.as_string(), !own);
+        return;
+      case json::Kind::Array:
+        for (json::Value& item : v.as_array()) mend(item, own, track);
+        return;
+      case json::Kind::Object:
+        return mend_object(v.as_object(), own, track);
+      default:
+        return;
+    }
+  }
+
+  const OutsideTextMends& mends() const { return mends_; }
+
+ private:
+  void mend_object(json::Object& members, bool own, bool track) {
+    bool bad_key = false;
+    for (auto& [key, member] : members) {
+      bool member_own = own, member_track = false;
+      const std::size_t depth = path_.size();
+      if (track) {
+        if (!path_.empty()) path_ += '.';
+        path_ += key;
+        member_own = under_row(rows_, path_);
+        member_track = !member_own && row_below(rows_, path_);
+      }
+      mend(member, member_own, member_track);
+      path_.resize(depth);
+      if (is_valid_utf8(key) && (own || key.find('\xEE') == std::string::npos)) continue;
+      std::string probe = key;
+      const OutsideTextMends found = mend_outside_text(probe, !own);
+      bad_key = bad_key || found.marks > 0 || found.invalid > 0;
+    }
+    if (!bad_key) return;
+    // Keys keep the object's order: it is built again.
+    std::vector<json::Object::value_type> rebuilt;
+    for (auto& [key, member] : members) {
+      std::string mended_key = key;
+      mends_ += mend_outside_text(mended_key, !own);
+      rebuilt.emplace_back(std::move(mended_key), std::move(member));
+    }
+    members = json::Object::from_members(std::move(rebuilt));
+  }
+
+  std::span<const OwnTextArgument> rows_;
+  std::string path_;
+  OutsideTextMends mends_;
+};
 
 }  // namespace
 
-std::span<const OutsideTextArgument> outside_text_arguments() { return kOutsideTextArguments; }
+std::span<const OwnTextArgument> own_text_arguments() { return kOwnTextArguments; }
 
 OutsideTextMends mend_command_arguments(std::string_view command, json::Value& args) {
-  OutsideTextMends mends;
-  mends.invalid = mend_all_strings(args);
-  for (const OutsideTextArgument& argument : kOutsideTextArguments)
-    if (argument.command == command) mends.marks += replace_marks_at(args, argument.path);
-  return mends;
+  // The command's rows lie together.
+  std::span<const OwnTextArgument> all = kOwnTextArguments, rows;
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (all[i].command == command) {
+      std::size_t n = 1;
+      while (i + n < all.size() && all[i + n].command == command) ++n;
+      rows = all.subspan(i, n);
+      break;
+    }
+  Door door(rows);
+  door.mend(args, false, !rows.empty());
+  return door.mends();
 }
 
 }  // namespace pm

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/log.h"
 #include "base/strings.h"
@@ -145,9 +147,57 @@ std::optional<CommandError> too_deep(const Engine& engine, std::string_view id) 
                                static_cast<std::uint64_t>(kMaxCommandDepth), " deep"));
 }
 
+// Invalid UTF-8 in every string of `v`, keys included: an answer quotes
+// what it read (a file's bytes in a reader's fault) and a JSON client can
+// read only UTF-8.
+void mend_answer(json::Value& v) {
+  switch (v.kind()) {
+    case json::Kind::String:
+      mend_invalid_utf8(v.as_string());
+      return;
+    case json::Kind::Array:
+      for (json::Value& item : v.as_array()) mend_answer(item);
+      return;
+    case json::Kind::Object: {
+      json::Object& members = v.as_object();
+      bool bad_key = false;
+      for (auto& [key, member] : members) {
+        mend_answer(member);
+        bad_key = bad_key || !is_valid_utf8(key);
+      }
+      if (!bad_key) return;
+      std::vector<json::Object::value_type> rebuilt;
+      for (auto& [key, member] : members) {
+        std::string mended = key;
+        mend_invalid_utf8(mended);
+        rebuilt.emplace_back(std::move(mended), std::move(member));
+      }
+      members = json::Object::from_members(std::move(rebuilt));
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+CommandResult run_command_at_door(Engine& engine, std::string_view id, json::Value args);
+
 }  // namespace
 
 CommandResult run_command(Engine& engine, std::string_view id, json::Value args) {
+  CommandResult result = run_command_at_door(engine, id, std::move(args));
+  if (result) {
+    mend_answer(*result);
+  } else {
+    mend_invalid_utf8(result.error().id);
+    mend_invalid_utf8(result.error().message);
+  }
+  return result;
+}
+
+namespace {
+
+CommandResult run_command_at_door(Engine& engine, std::string_view id, json::Value args) {
   if (auto refused = too_deep(engine, id)) return Err(std::move(*refused));
   if (engine.command_depth == 0) engine.reflow_warning.clear();
   const NestingLevel level(engine.command_depth);
@@ -245,6 +295,8 @@ CommandResult run_command(Engine& engine, std::string_view id, json::Value args)
   if (spec->changes_state) engine.journal.push_back({std::string(id), std::move(args)});
   return std::move(*result);
 }
+
+}  // namespace
 
 CommandResult run_handler(Engine& engine, std::string_view id, json::Value args) {
   const CommandSpec* spec = find_command_in(engine.commands, id);

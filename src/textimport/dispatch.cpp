@@ -1,7 +1,7 @@
 #include "textimport/dispatch.h"
 
 #include "base/strings.h"
-#include "base/utf8.h"
+#include "doc/text/outside_text.h"
 #include "textimport/docx/docx_import.h"
 #include "textimport/rtf/rtf_import.h"
 #include "textimport/tagged/tagged_text.h"
@@ -25,7 +25,11 @@ Result<ImportedText, TextImportError> open_text_file(std::string_view name, std:
   if (is_tagged_text(bytes)) return import_tagged_text(bytes);
   if (lower.ends_with(".doc"))
     return Err(TextImportError{TextImportError::Kind::Unsupported, "legacy Word .doc (save it as .docx)"});
-  return import_plain_text(utf8::sanitize(bytes));
+  std::string text(bytes);
+  const std::size_t invalid = mend_invalid_utf8(text);
+  ImportedText imported = import_plain_text(text);
+  if (invalid > 0) imported.notices.push_back(invalid_utf8_warning(invalid));
+  return imported;
 }
 
 }  // namespace pm

@@ -400,15 +400,16 @@ TEST(Endnotes, SettingTheTextAgainKeepsTheEndnotesItRefersTo) {
   auto back = read_project(*bytes);
   ASSERT_TRUE(back.has_value()) << back.error().message();
   EXPECT_EQ(back->stories.at(n.story)->endnotes.at(1)->text.text, "second");
-  // A text with fewer references keeps the first; one with more gets fresh ones.
+  // A text with fewer references keeps the first; a reference with no endnote
+  // behind it is outside text: no endnote is made of it.
   args.insert_or_assign("text", json::Value(text.substr(0, text.rfind("\xEE\x80\x8F"))));
   ASSERT_TRUE(run_command(n.engine, "story.setText", json::Value(args)));
   ASSERT_EQ(main_story(n).endnotes.size(), 1u);
   EXPECT_EQ(main_story(n).endnotes[0]->text.text, "first");
   args.insert_or_assign("text", json::Value(text + "\xEE\x80\x8F"));
   ASSERT_TRUE(run_command(n.engine, "story.setText", json::Value(args)));
-  ASSERT_EQ(main_story(n).endnotes.size(), 3u);
-  EXPECT_EQ(main_story(n).endnotes[2]->text.text, "");
+  ASSERT_EQ(main_story(n).endnotes.size(), 1u);
+  EXPECT_EQ(main_story(n).endnotes[0]->text.text, "first");
   EXPECT_TRUE(read_project(*write_project(test::doc_of(n.engine))).has_value());
 }
 
@@ -426,7 +427,9 @@ TEST(Endnotes, SettingTheTextAgainDropsTheEndnoteOfTheReferenceRemoved) {
       {"the last reference removed", "ab" + e + "cdef", {"first"}},
       {"the text between changed", "ab" + e + "XYZ" + e + "def", {"first", "second"}},
       {"the text around changed", "aZ" + e + "c" + e + "de!", {"first", "second"}},
-      {"a reference typed between", "ab" + e + "c!" + e + "?" + e + "def", {"first", "", "second"}},
+      {"a reference typed between (no endnote behind it)",
+       "ab" + e + "c!" + e + "?" + e + "def",
+       {"first", "second"}},
       {"both removed", "abcdef", {}},
   };
   for (const auto& c : cases) {

@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -31,6 +33,7 @@
 #include "engine/command_error.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
+#include "engine/prefs.h"
 #include "engine/registry.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
@@ -126,7 +129,7 @@ std::string png_file(const std::filesystem::path& dir, std::string_view name) {
 enum class Carries {
   Marks,    // outside text: marks replaced, invalid UTF-8 mended
   LeftOut,  // outside text that cannot keep even U+FFFD: marks left out
-  OwnText,  // the program's own story text: its marks stay, invalid UTF-8 mended
+  OwnText,  // the story's own text: the marks needing no record stay, invalid UTF-8 mended
   Reader,   // file bytes: the readers' table walks them
 };
 
@@ -266,7 +269,7 @@ const std::vector<Carrier>& carriers() {
        [](Fixture&, const std::string& t) {
          return obj({{"csv", "Name\n" + t + "\n"}});
        }},
-      {"table.setCell", "text", Carries::LeftOut,
+      {"table.setCell", "text", Carries::Marks,
        [](Fixture& f, const std::string& t) {
          ok(f.engine, "table.insert", obj({{"rows", Value(1)}, {"cols", Value(1)}}));
          return text_arg("text", t);
@@ -300,93 +303,6 @@ std::vector<Carrier> all_carriers() {
   return rows;
 }
 
-// The commands none of whose arguments carry outside text into a story or
-// a record that a story shows (names, numbers, choices, paths of files the
-// program writes, its own files and clipboard).
-// clang-format off
-constexpr std::string_view kCarryNone[] = {
-    "file.new", "file.newSample", "file.presets", "file.save", "file.saveAs", "file.saveACopy", "file.revert",
-    "file.recovery.list", "file.recovery.save", "file.recovery.open", "file.serialize", "file.close",
-    "file.activate", "snippet.export", "place.styles", "snippet.place", "place.load", "place.drop",
-    "file.exportIdml", "file.exportPdf", "file.exportEpub", "file.exportFixedEpub", "file.printBooklet",
-    "file.exportHtml", "file.exportText", "edit.undo", "edit.redo", "selection.set", "selection.toggle",
-    "edit.selectAll", "edit.deselectAll", "edit.clear", "edit.copy", "edit.cut", "edit.pasteInto",
-    "edit.duplicate", "endnote.delete", "endnote.list", "note.delete", "note.convertToText", "note.list",
-    "line.create", "transform.move", "transform.resize", "transform.rotate", "transform.scale",
-    "transform.again", "transform.clear", "transform.shear", "object.matchAttributes", "transform.flip",
-    "transform.set", "transform.info", "object.arrange", "object.bringToFront", "object.bringForward",
-    "object.sendBackward", "object.sendToBack", "object.group", "object.ungroup", "object.lock",
-    "object.unlockAll", "object.hide", "object.showAll", "object.setFlags", "object.fill", "object.stroke",
-    "object.opacity", "object.dropShadow", "object.innerShadow", "object.outerGlow", "object.exportOptions",
-    "object.innerGlow", "object.bevel", "object.satin", "object.directionalFeather", "object.feather",
-    "object.content", "object.textFrameOptions", "object.cornerOptions", "object.textWrap", "object.fit",
-    "object.fittingOptions", "object.rename", "edit.stepAndRepeat", "path.create", "path.appendAnchor",
-    "path.close", "path.moveAnchors", "object.align", "object.distribute", "tool.polygonSettings", "gap.move",
-    "frame.grid", "object.clippingPath", "object.primaryTextFrame", "object.attributes", "object.globalLight",
-    "object.label", "object.altText", "object.transparencyGroup", "object.findByLabel", "object.setLayer",
-    "path.addAnchor", "path.deleteAnchor", "path.convertAnchor", "path.erase", "path.smooth", "article.list",
-    "article.new", "article.add", "article.remove", "article.options", "article.delete",
-    "object.makeCompoundPath", "object.releaseCompoundPath", "type.createOutlines", "object.pathfinder",
-    "object.gradientFeather", "path.split", "book.new", "book.open", "book.close", "book.add", "book.remove",
-    "book.styleSource", "book.list", "book.paginate", "book.syncStyles", "book.exportPdf", "button.set",
-    "button.clear", "form.set", "form.clear", "form.list", "button.list", "color.settings", "color.loadProfile",
-    "color.convert", "changes.track", "changes.list", "changes.accept", "changes.reject", "changes.acceptAll",
-    "changes.rejectAll", "condition.list", "condition.new", "condition.options", "condition.delete",
-    "condition.apply", "library.new", "library.open", "library.list", "library.json", "library.add",
-    "library.place", "library.remove", "conveyor.collect", "conveyor.place", "conveyor.list", "conveyor.clear",
-    "library.close", "list.define", "list.delete", "story.placeAndLink", "story.links", "story.updateLink",
-    "story.unlink", "math.insert", "math.svg", "media.options", "media.get", "object.pdfLayers",
-    "object.layerOptions", "liquid.pageRule", "liquid.object", "guide.liquid", "layout.createAlternate",
-    "xml.tags", "xml.newTag", "xml.deleteTag", "xml.tagText", "xml.tag", "xml.mapStyle", "xml.structure",
-    "file.exportXml", "xml.loadDtd", "xml.deleteDtd", "xml.validate", "strokeStyle.list", "strokeStyle.new",
-    "strokeStyle.delete", "script.run", "states.create", "states.list", "states.show", "states.rename",
-    "states.release", "page.transition", "page.transitions", "type.pathOptions", "object.qrCode",
-    "select.firstAbove", "select.nextAbove", "select.nextBelow", "select.lastBelow", "select.container",
-    "select.content", "select.nextInGroup", "select.previousInGroup", "object.convertShape", "file.package",
-    "links.copyTo", "file.printers", "file.print", "text.placeCaret", "text.release", "text.extendTo",
-    "text.selectWord", "text.select", "text.delete", "text.move", "text.exitToFrame", "story.setDirection",
-    "story.get", "type.fillWithPlaceholder", "type.char", "type.para", "type.align", "type.alignLeft",
-    "type.alignCenter", "type.alignRight", "type.justify", "type.bold", "type.italic", "type.underline",
-    "type.allCaps", "type.tateChuYoko", "type.kenten", "type.storyDirection", "type.sizeUp", "type.sizeDown",
-    "type.changeCase", "type.openType", "style.breakLink", "type.selectionAttrs", "style.compositeFont.list",
-    "style.compositeFont.set", "style.exportTag", "style.paragraph.apply", "style.character.apply",
-    "style.paragraph.create", "style.paragraph.edit", "style.paragraph.delete", "style.character.create",
-    "style.character.edit", "style.list", "style.object.apply", "style.object.create", "swatch.create",
-    "object.gradient", "style.group", "swatch.load", "swatch.save", "object.color", "swatch.addToSwatches",
-    "swatch.addUnnamed", "swatch.delete", "ink.list", "ink.options", "swatch.newColorGroup",
-    "swatch.moveToGroup", "swatch.ungroupColorGroup", "swatch.renameColorGroup", "style.cell.create",
-    "style.cell.apply", "style.cell.edit", "style.table.create", "style.table.apply", "style.table.edit",
-    "table.insert", "table.convertFromText", "table.convertToText", "table.insertRow", "table.insertRowAbove",
-    "table.insertRowBelow", "table.insertColumn", "table.insertColumnLeft", "table.insertColumnRight",
-    "table.deleteRow", "table.deleteColumn", "table.delete", "table.merge", "table.dropCells",
-    "table.placeGraphic", "table.textCell", "table.moveRow", "table.moveColumn", "table.sortRows",
-    "table.unmerge", "table.splitHorizontally", "table.splitVertically", "table.setRowHeight",
-    "table.setColumnWidth", "table.distributeColumns", "table.options", "table.select", "table.selectTable",
-    "table.selectRow", "table.selectColumn", "table.nextCell", "table.prevCell", "table.get",
-    "layout.pages.insert", "layout.rotateSpreadView", "layout.pages.delete", "layout.pages.move",
-    "layout.pages.duplicateSpread", "layout.pages.applyParent", "layout.parents.new", "layout.parents.edit",
-    "layout.marginsAndColumns", "layout.documentSetup", "layout.pages.toSpread", "layout.spreadShuffle",
-    "layout.pageSize", "layout.section", "layer.move", "layer.selectItems", "layer.new", "layer.set",
-    "layer.delete", "layer.merge", "layer.deleteUnused", "layer.others", "layer.activate",
-    "layout.overrideParentItems", "layout.removeOverrides", "layout.detachAll", "edit.transparencyBlendSpace",
-    "prefs.set", "document.preferences", "document.inspect", "document.list", "tool.select", "tool.list",
-    "document.history", "find.objects", "find.changeObjects", "find.find", "find.next", "variables.list",
-    "variables.delete", "variables.insert", "toc.update", "toc.entries", "footnote.options", "footnote.list",
-    "footnote.delete", "footnote.goToReference", "xref.insert", "anchor.create", "xref.list", "anchor.list",
-    "xref.formats", "xref.defineFormat", "xref.setFormat", "index.list", "index.update", "anchored.insert",
-    "anchored.options", "anchored.release", "anchored.list", "guide.add", "guide.move", "guide.delete",
-    "guide.deleteAll", "guide.list", "layout.createGuides", "links.list", "links.relink", "links.relinkFolder",
-    "links.update", "links.embed", "links.editTarget", "links.goTo", "font.list", "font.replace",
-    "spelling.check", "hyphenation.addException", "hyphenation.removeException", "hyphenation.list",
-    "spelling.setWords", "spelling.words", "spelling.addWord", "data.source.update", "data.source.remove",
-    "data.fields", "data.placeholder.remove", "data.options", "data.preview", "data.preview.stop",
-    "hyperlink.create", "hyperlink.delete", "hyperlink.list", "hyperlink.edit", "hyperlink.goToSource",
-    "bookmark.rename", "bookmark.add", "bookmark.delete", "bookmark.list", "preflight.run",
-    "kestrova.templates", "kestrova.newFromTemplate", "kestrova.applyBleed", "kestrova.printerTemplate",
-    "kestrova.imageReferences", "kestrova.updateImageToc", "file.exportFolded", "kestrova.foldedTest",
-};
-// clang-format on
-
 std::vector<std::string> warnings_of(const Value& answer) {
   std::vector<std::string> out;
   if (const Value* list = answer.is_object() ? answer.find("warnings") : nullptr; list && list->is_array())
@@ -411,35 +327,198 @@ class OutsideArguments : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
+// The arguments a command's description in the registry names, as paths
+// ("attrs.fontFamily", an array's items standing where it stands): the
+// names at the members' places of its first {…}, past quotes, parentheses
+// and arrays of plain values.
+std::vector<std::string> described_arguments(std::string_view help) {
+  std::vector<std::string> out;
+  const std::size_t open = help.find('{');
+  if (open == std::string_view::npos) return out;
+  std::vector<std::string> prefix;  // the member each open brace belongs to
+  std::string last;                 // the member named last at this depth
+  bool at_member = true;            // whether a name here names a member
+  bool after_member = false;        // whether the last word named one
+  int brackets = 0;                 // arrays of plain values, skipped
+  std::vector<int> brackets_at;     // arrays open when each brace opened
+  const auto is_name = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (std::size_t i = open + 1; i < help.size();) {
+    const char c = help[i];
+    if (c == '"') {
+      const std::size_t end = help.find('"', i + 1);
+      i = end == std::string_view::npos ? help.size() : end + 1;
+    } else if (c == '(') {
+      int depth = 0;
+      for (; i < help.size(); ++i) {
+        depth += help[i] == '(' ? 1 : help[i] == ')' ? -1 : 0;
+        if (depth == 0) break;
+      }
+      ++i;
+    } else if (c == '[') {
+      ++brackets, ++i;
+    } else if (c == ']') {
+      --brackets, ++i;
+    } else if (c == '{') {
+      prefix.push_back(last);
+      brackets_at.push_back(brackets);
+      brackets = 0;
+      at_member = true, after_member = false, ++i;
+    } else if (c == '}') {
+      if (prefix.empty()) break;
+      last = prefix.back();
+      prefix.pop_back();
+      brackets = brackets_at.back();
+      brackets_at.pop_back();
+      at_member = false, after_member = false, ++i;
+    } else if (c == ',') {
+      if (brackets == 0) at_member = true;
+      after_member = false, ++i;
+    } else if (c == '|' || c == '/' || c == '+') {
+      // "path | base64", "xRelative?/yRelative?": another member; "n|null"
+      // after a colon: another value.
+      if (brackets == 0) at_member = after_member;
+      ++i;
+    } else if (c == ':') {
+      at_member = after_member = false, ++i;
+    } else if (is_name(c)) {
+      std::size_t end = i;
+      while (end < help.size() && is_name(help[end])) ++end;
+      // "paths: [file paths] | folder: path": a member named after a value.
+      const bool named = end < help.size() && (help[end] == ':' || help[end] == '?');
+      if (brackets == 0 && !at_member && named && i >= 2 && help.substr(i - 2, 2) == "| ") at_member = true;
+      if (at_member && brackets == 0) {
+        at_member = false, after_member = true;
+        last = std::string(help.substr(i, end - i));
+        std::string path;
+        for (const std::string& step : prefix)
+          if (!step.empty()) path += step + ".";
+        out.push_back(path + last);
+      }
+      i = end;
+    } else {
+      ++i;
+    }
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+// What the registry says a command takes: its description's members, and
+// for the preferences the members of the record they set.
+std::vector<std::string> arguments_of(const CommandSpec& spec) {
+  std::vector<std::string> out = described_arguments(spec.help);
+  if (spec.id == "prefs.set") {
+    const Value prefs = json::to_value(Prefs{});
+    for (const auto& [key, value] : prefs.as_object()) out.push_back(key);
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+// The value holding `text` at `path`: {"a": {"b": text}} for "a.b".
+Value value_at(std::string_view path, const std::string& text) {
+  const std::size_t dot = path.find('.');
+  if (dot == std::string_view::npos) return text_arg(path, text);
+  return obj({{std::string(path.substr(0, dot)).c_str(), value_at(path.substr(dot + 1), text)}});
+}
+
+// Every row of the door names an argument the registry describes, and every
+// argument described is outside text unless a row names it: sent a mark, it
+// comes out replaced. A row for an argument no command describes, or an
+// argument added without its description, fails here.
 TEST_F(OutsideArguments, EveryCommandHasARow) {
-  std::set<std::string_view> rows(std::begin(kCarryNone), std::end(kCarryNone));
-  for (const Carrier& c : all_carriers()) rows.insert(c.command);
-  std::set<std::string_view> registry;
+  std::map<std::string_view, std::vector<std::string>> described;
+  std::size_t arguments = 0;
   for (const CommandSpec& spec : command_registry()) {
-    registry.insert(spec.id);
-    EXPECT_TRUE(rows.contains(spec.id))
-        << spec.id << " has no row: say which of its arguments carry outside text";
+    described[spec.id] = arguments_of(spec);
+    arguments += described[spec.id].size();
   }
-  for (std::string_view id : rows) EXPECT_TRUE(registry.contains(id)) << id << " is in no registry";
-  for (const Carrier& c : all_carriers())
-    EXPECT_FALSE(std::find(std::begin(kCarryNone), std::end(kCarryNone), c.command) != std::end(kCarryNone))
-        << c.command << " is in both tables";
-  // The door's own list names carrying arguments only.
-  for (const OutsideTextArgument& a : outside_text_arguments()) {
-    const auto rows_of = all_carriers();
-    EXPECT_TRUE(std::any_of(rows_of.begin(), rows_of.end(),
-                            [&](const Carrier& c) {
-                              return c.command == a.command && c.argument == a.path &&
-                                     c.carries == Carries::Marks;
-                            }))
-        << a.command << " " << a.path;
+  EXPECT_GT(arguments, 1000u) << "the descriptions are read";
+  // Rows lie together by command, each naming a described argument.
+  std::set<std::string_view> seen;
+  std::string_view previous;
+  for (const OwnTextArgument& row : own_text_arguments()) {
+    if (row.command != previous) {
+      EXPECT_TRUE(seen.insert(row.command).second) << row.command << ": its rows are apart";
+      previous = row.command;
+    }
+    const auto found = described.find(row.command);
+    ASSERT_NE(found, described.end()) << row.command << " is in no registry";
+    EXPECT_TRUE(std::find(found->second.begin(), found->second.end(), row.path) != found->second.end())
+        << row.command << " " << row.path << ": the registry describes no such argument";
   }
+  const std::string mark = "a\uE00Ab";
+  for (const auto& [command, paths] : described)
+    for (const std::string& path : paths) {
+      const bool own =
+          std::any_of(own_text_arguments().begin(), own_text_arguments().end(),
+                      [&](const OwnTextArgument& row) { return row.command == command && row.path == path; });
+      Value args = value_at(path, mark);
+      const OutsideTextMends mends = mend_command_arguments(command, args);
+      EXPECT_EQ(mends.marks, own ? 0u : 1u) << command << " " << path;
+      EXPECT_EQ(args, value_at(path, own ? mark : std::string("a\uFFFDb"))) << command << " " << path;
+    }
+}
+
+// Every string argument the registry describes, holding a mark and a byte
+// that is not UTF-8: the command makes no mark of it (the document holds
+// what the same command makes of the mended text), and what it answers and
+// the document it leaves are UTF-8 throughout.
+TEST_F(OutsideArguments, EveryDescribedArgumentMakesNoMarkAndAnswersUtf8) {
+  const std::string sent =
+      "x\uE00Ay\xFF"
+      "z";
+  const std::string mended = "x\uFFFDy\uFFFDz";
+  // Files the commands write land in a folder of the test's own.
+  std::filesystem::create_directories(dir_);
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  std::size_t walked = 0;
+  for (const CommandSpec& spec : command_registry()) {
+    // The printer is a real one.
+    if (spec.id == "file.print") continue;
+    for (const std::string& path : arguments_of(spec)) {
+      const auto run = [&](const std::string& text, std::string* answer) {
+        // A folder of its own: no file an earlier command wrote is read.
+        const std::filesystem::path here = dir_ / cat(walked, &text == &sent ? "m" : "p");
+        std::filesystem::create_directories(here);
+        std::filesystem::current_path(here);
+        Fixture f = fixture(here / "files");
+        const CommandResult r = run_command(f.engine, spec.id, value_at(path, text));
+        *answer = r ? json::to_compact(*r) : fmt_command_error(r.error());
+        const DocSlot* slot = f.engine.active_slot();
+        const std::string held = slot ? document_to_pretty_json(*slot->document) : std::string();
+        EXPECT_TRUE(is_valid_utf8(held)) << spec.id << " " << path << ": the document";
+        return slot ? marks_held(f.engine) : 0;
+      };
+      std::string answer, plain_answer;
+      const std::size_t marks = run(sent, &answer);
+      const std::size_t plain = run(mended, &plain_answer);
+      EXPECT_EQ(marks, plain) << spec.id << " " << path << ": " << answer;
+      EXPECT_TRUE(is_valid_utf8(answer)) << spec.id << " " << path << ": " << answer;
+      ++walked;
+    }
+  }
+  std::filesystem::current_path(was);
+  EXPECT_GT(walked, 1000u);
 }
 
 TEST_F(OutsideArguments, MakeNoMarksAndNoTextNoSaveCanWrite) {
   std::size_t mark_count = 0;
   const std::string marks = marks_text(&mark_count);
   const std::string invalid(kInvalidText);
+  // The story's own text keeps the marks that need no record: page numbers,
+  // breaks, and the variables the document defines.
+  std::size_t kept_in_story = 0;
+  {
+    const Fixture f = fixture(dir_);
+    const std::size_t variables = f.engine.active_slot()->document->textVariables.size();
+    for (auto [at, c] : utf8::chars(marks))
+      kept_in_story +=
+          is_mark_without_record(c) && (c < kMarkFirstVariable || c - kMarkFirstVariable < variables);
+  }
   std::size_t walked = 0;
   for (const Carrier& c : all_carriers()) {
     if (c.carries == Carries::Reader) continue;
@@ -456,7 +535,7 @@ TEST_F(OutsideArguments, MakeNoMarksAndNoTextNoSaveCanWrite) {
       const std::vector<std::string> warnings = warnings_of(*r);
       const std::size_t after = marks_held(f.engine);
       if (with_marks && c.carries == Carries::OwnText) {
-        EXPECT_EQ(after, before + mark_count) << what << ": the program's own text keeps its marks";
+        EXPECT_EQ(after, before + kept_in_story) << what << ": the program's own text keeps its marks";
       } else {
         EXPECT_EQ(after, before + c.made + (with_marks && c.names_file ? mark_count : 0)) << what;
       }
@@ -465,6 +544,8 @@ TEST_F(OutsideArguments, MakeNoMarksAndNoTextNoSaveCanWrite) {
         said = invalid_utf8_warning(kInvalidCount);
       else if (c.carries == Carries::Marks)
         said = reserved_marks_warning(mark_count);
+      else if (c.carries == Carries::OwnText)
+        said = reserved_marks_warning(mark_count - kept_in_story);
       else if (c.carries == Carries::LeftOut)
         said = reserved_marks_left_out_warning(mark_count);
       if (said) {

@@ -22,6 +22,7 @@
 #include "doc/story_marks.h"
 #include "doc/text/story_ops.h"
 #include "engine/command_error.h"
+#include "engine/edit.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "engine/runner.h"
@@ -308,6 +309,243 @@ TEST(OutsideText, LetsNoTextInThatNoSaveCanWrite) {
     EXPECT_TRUE(read_project(*bytes).has_value()) << w.way;
   }
   EXPECT_GT(taken, ways().size() / 2);
+}
+
+std::vector<std::string> warnings_of(const CommandResult& r) {
+  std::vector<std::string> out;
+  if (!r) return out;
+  if (const Value* list = r->find("warnings"); list && list->is_array())
+    for (const Value& w : list->as_array()) out.push_back(w.as_string());
+  return out;
+}
+
+bool says(const CommandResult& r, const std::string& warning) {
+  const std::vector<std::string> all = warnings_of(r);
+  return std::find(all.begin(), all.end(), warning) != all.end();
+}
+
+// The characters of the marks table the document holds, in its stories and
+// every record, as it saves them.
+std::size_t reserved_held(const Engine& engine) {
+  Held held;
+  auto tree = json::parse(document_to_pretty_json(*engine.active_slot()->document));
+  if (tree) add_strings(*tree, held);
+  return held.reserved;
+}
+
+bool a_story_shows(const Engine& engine, std::string_view text) {
+  for (const auto& [id, story] : engine.active_slot()->document->stories)
+    if (story->text.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// Five ways a command's text reaches a story long after the command: a
+// section's prefix and marker (a table of contents, a last page number made
+// text), a variable's before, after and date format (made text when the
+// variable is deleted), an index cross-reference's target (the generated
+// index), an autocorrect replacement (typed a key at a time, set by a
+// command or kept in the settings). Each followed to the story it reaches
+// holds what the same way makes of the mended text: no mark.
+TEST(OutsideText, TextThatReachesAStoryLaterMakesNoMarks) {
+  const std::string marked = "a\uE00Ab\uE00Ec\uE009d";
+  const std::string mended = "a\uFFFDb\uFFFDc\uFFFDd";
+  const auto ok = [](Engine& e, std::string_view id, Value args) {
+    const CommandResult r = run_command(e, id, std::move(args));
+    EXPECT_TRUE(r) << id << ": " << (r ? "" : fmt_command_error(r.error()));
+    return r;
+  };
+  const auto type_keys = [&](Engine& e, std::string_view keys) {
+    CommandResult last = Value();
+    for (char k : keys) last = ok(e, "text.insert", obj({{"text", std::string(1, k)}}));
+    return last;
+  };
+  using Way = std::function<CommandResult(Engine&, const std::string&)>;
+  const struct {
+    const char* way;
+    Way run;  // the answer of the command that took the text
+  } ways[] = {
+      {"a section's prefix and marker, through a table of contents and a last page number",
+       [&](Engine& e, const std::string& t) {
+         const CommandResult r =
+             ok(e, "layout.section",
+                obj({{"page", Value(1)}, {"prefix", t}, {"includePrefix", Value(true)}, {"marker", t}}));
+         (void)ok(e, "text.insert", obj({{"text", "\uE000\uE001"}, {"special", Value(true)}}));
+         (void)ok(e, "variables.define", obj({{"name", "L"}, {"type", "lastPageNumber"}}));
+         (void)ok(e, "variables.insert", obj({{"name", "L"}}));
+         (void)ok(e, "variables.delete", obj({{"name", "L"}}));
+         (void)ok(e, "style.paragraph.create", obj({{"name", "Head"}}));
+         (void)ok(e, "style.paragraph.apply", obj({{"name", "Head"}}));
+         (void)ok(e, "toc.generate",
+                  obj({{"styles", Value(json::Array{Value("Head")})}, {"page", Value(1)}}));
+         EXPECT_TRUE(a_story_shows(e, "\ta\uFFFDb\uFFFDc\uFFFDd1")) << "the contents' page number";
+         return r;
+       }},
+      {"a variable's before and after, made text",
+       [&](Engine& e, const std::string& t) {
+         const CommandResult r =
+             ok(e, "variables.define",
+                obj({{"name", "V"}, {"type", "custom"}, {"text", "v"}, {"before", t}, {"after", t}}));
+         (void)ok(e, "variables.insert", obj({{"name", "V"}}));
+         (void)ok(e, "variables.delete", obj({{"name", "V"}}));
+         return r;
+       }},
+      {"a date variable's format, made text",
+       [&](Engine& e, const std::string& t) {
+         const CommandResult r =
+             ok(e, "variables.define", obj({{"name", "D"}, {"type", "creationDate"}, {"format", t}}));
+         (void)ok(e, "variables.insert", obj({{"name", "D"}}));
+         (void)ok(e, "variables.delete", obj({{"name", "D"}}));
+         return r;
+       }},
+      {"an index cross-reference's target, through the index",
+       [&](Engine& e, const std::string& t) {
+         const CommandResult r =
+             ok(e, "index.addReference",
+                obj({{"topics", Value(json::Array{Value("topic")})}, {"range", "see"}, {"target", t}}));
+         (void)ok(e, "index.generate", obj({{"page", Value(1)}}));
+         return r;
+       }},
+      {"an autocorrect replacement set by a command, typed a key at a time",
+       [&](Engine& e, const std::string& t) {
+         const CommandResult r =
+             ok(e, "prefs.set",
+                obj({{"autocorrect", Value(true)},
+                     {"autocorrectList", Value(json::Array{Value(json::Array{Value("teh"), Value(t)})})}}));
+         (void)type_keys(e, " teh ");
+         return r;
+       }},
+      {"a variable's before kept in a stored document, made text",
+       [&](Engine& e, const std::string& t) {
+         (void)ok(e, "variables.define", obj({{"name", "S"}, {"type", "custom"}, {"text", "v"}}));
+         Document doc = clone_document(*e.active_slot()->document);
+         doc.textVariables.back().before = t;
+         e.active_slot()->document = share(std::move(doc));
+         (void)ok(e, "variables.insert", obj({{"name", "S"}}));
+         return ok(e, "variables.delete", obj({{"name", "S"}}));
+       }},
+      {"an autocorrect replacement kept in the settings, typed a key at a time",
+       [&](Engine& e, const std::string& t) {
+         e.prefs.autocorrect = true;
+         e.prefs.autocorrectList = {{"teh", t}};
+         (void)type_keys(e, " teh");
+         return type_keys(e, " ");
+       }},
+  };
+  for (const auto& w : ways) {
+    Engine plain = outside_engine();
+    (void)w.run(plain, mended);
+    Engine engine = outside_engine();
+    const CommandResult r = w.run(engine, marked);
+    EXPECT_TRUE(a_story_shows(engine, "\uFFFDb\uFFFDc")) << w.way << ": the text reaches a story";
+    EXPECT_EQ(reserved_held(engine), reserved_held(plain)) << w.way;
+    EXPECT_FALSE(a_story_shows(engine, "\uE00A")) << w.way;
+    EXPECT_TRUE(says(r, reserved_marks_warning(3)) || says(r, reserved_marks_warning(6)))
+        << w.way << ": " << (r ? json::to_compact(*r) : "");
+    auto bytes = write_project(*engine.active_slot()->document);
+    ASSERT_TRUE(bytes.has_value()) << w.way;
+    EXPECT_TRUE(read_project(*bytes).has_value()) << w.way;
+  }
+}
+
+// Bytes that are not UTF-8 in a placed file are replaced each by U+FFFD and
+// counted; a Word run keeps its valid text; a reader's fault that quotes the
+// file's bytes answers in UTF-8.
+TEST(OutsideText, NamesTheInvalidBytesItReplaces) {
+  // A lone FF, a cut three-byte sequence, an overlong form (two bytes, each
+  // no character).
+  const std::string bad =
+      "one \xFF two \xE2\x82 three \xC0\xAF"
+      " four";
+  {
+    Engine engine = outside_engine();
+    const CommandResult r = place(engine, "t.txt", bad);
+    ASSERT_TRUE(r) << fmt_command_error(r.error());
+    EXPECT_TRUE(says(r, invalid_utf8_warning(4))) << json::to_compact(*r);
+    EXPECT_TRUE(a_story_shows(engine, "one \uFFFD two \uFFFD three \uFFFD\uFFFD four"));
+  }
+  {
+    Engine engine = outside_engine();
+    const CommandResult r = place(engine, "t.docx", test::docx_of(test::para("keptA \xFF keptB")));
+    ASSERT_TRUE(r) << fmt_command_error(r.error());
+    EXPECT_TRUE(says(r, invalid_utf8_warning(1))) << json::to_compact(*r);
+    EXPECT_TRUE(a_story_shows(engine, "keptA \uFFFD keptB"));
+  }
+  {
+    Engine engine = outside_engine();
+    const std::string document = cat("<?xml version=\"1.0\"?><w:document ", test::kW, "><w:body>",
+                                     test::para("x"), "</w:body></w:documentkeptA \xFF keptB>");
+    const CommandResult r = place(engine, "t.docx", test::zip_of({{"word/document.xml", document}}));
+    ASSERT_FALSE(r);
+    const std::string said = fmt_command_error(r.error());
+    EXPECT_TRUE(is_valid_utf8(said)) << said;
+    EXPECT_NE(said.find("keptA \uFFFD keptB"), std::string::npos) << said;
+  }
+}
+
+// The story's own text, set again or in a range, keeps the marks whose
+// records it keeps; a mark that would stand for a record made from nothing
+// (a note, an anchored object with nothing in it, a table mark with no
+// table, a variable the document lacks) is outside text.
+TEST(OutsideText, AStorysTextKeepsOnlyTheMarksWithRecords) {
+  const std::string f = marker_text(kMarkFootnote);
+  for (const bool as_range : {false, true}) {
+    const char* how = as_range ? "story.replaceRange" : "story.setText";
+    Engine engine = outside_engine();
+    ASSERT_TRUE(run_command(engine, "footnote.insert", obj({{"text", "kept"}})));
+    const DocSlot& slot = *engine.active_slot();
+    Id body = 0;
+    for (const auto& [id, s] : slot.document->stories)
+      if (s->text.find(f) != std::string::npos) body = id;
+    ASSERT_NE(body, 0u);
+    const std::string was = story_by_id(*slot.document, body)->text;
+    const std::size_t variables = slot.document->textVariables.size();
+    const std::string added = "\uE00A\uE00E\uE009" + marker_text(kMarkFirstVariable + char32_t(variables)) +
+                              marker_text(kMarkFirstVariable) + "\uE000";
+    json::Object args;
+    args.insert_or_assign("story", Value(body));
+    args.insert_or_assign("text", Value(as_range ? added : was + added));
+    if (as_range) {
+      args.insert_or_assign("start", Value(std::uint64_t(was.size())));
+      args.insert_or_assign("end", Value(std::uint64_t(was.size())));
+    }
+    const CommandResult r = run_command(engine, how, Value(std::move(args)));
+    ASSERT_TRUE(r) << fmt_command_error(r.error());
+    EXPECT_TRUE(says(r, reserved_marks_warning(4))) << how << ": " << json::to_compact(*r);
+    const Story& now = *story_by_id(*engine.active_slot()->document, body);
+    EXPECT_EQ(now.text, was + "\uFFFD\uFFFD\uFFFD\uFFFD" + marker_text(kMarkFirstVariable) + "\uE000") << how;
+    ASSERT_EQ(now.notes.size(), 1u) << how;
+    EXPECT_EQ(now.notes[0]->text.text, "kept") << how;
+    EXPECT_TRUE(now.objects.empty()) << how;
+    auto bytes = write_project(*engine.active_slot()->document);
+    ASSERT_TRUE(bytes.has_value()) << how;
+    EXPECT_TRUE(read_project(*bytes).has_value()) << how;
+  }
+}
+
+// The routine's one pass judges UTF-8 as the decoder does, byte for byte.
+TEST(OutsideTextRoutine, JudgesUtf8AsTheDecoderDoes) {
+  std::uint32_t seed = 12345;
+  const auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0xFF; };
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const std::size_t n = 1 + next() % 40;
+    for (std::size_t i = 0; i < n; ++i) {
+      const unsigned b = next();
+      // Mostly the bytes around the edges of the forms.
+      text += static_cast<char>(b < 64    ? 0x80 + b % 64
+                                : b < 128 ? 0xC0 + b % 64
+                                : b < 160 ? b - 128 + 0x20
+                                          : b);
+    }
+    EXPECT_EQ(is_valid_utf8(text), utf8::is_valid(text)) << base64_encode(text);
+    // Runs of two-byte characters, whole or broken anywhere.
+    std::string run;
+    for (std::size_t i = 0; i < n; ++i) run += i == n / 2 && round % 3 == 0 ? text.substr(0, 1) : "\u00e9";
+    EXPECT_EQ(is_valid_utf8(run), utf8::is_valid(run)) << base64_encode(run);
+    std::string mended = text;
+    mend_invalid_utf8(mended);
+    EXPECT_TRUE(utf8::is_valid(mended));
+  }
 }
 
 }  // namespace

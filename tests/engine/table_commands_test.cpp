@@ -266,11 +266,11 @@ TEST_F(TableFixture, EveryEditIsOneUndoStepAndSelectionsNone) {
 
 TEST_F(TableFixture, CellTextDropsMarkerCharacters) {
   const Id id = insert(R"({"rows": 1, "cols": 1})");
-  // Those kept for marks are named as they go.
-  EXPECT_EQ(
-      run(engine, "table.setCell", R"({"text": "a\uE00Ab\uE009c\uE1FFd\uE200"})"),
-      "{\"warnings\":[\"3 character(s) of the ranges U+E000\u2013U+E010 and U+E100\u2013U+E1FF were left "
-      "out\"]}");
+  // Those kept for marks are replaced at the door, and named.
+  EXPECT_EQ(run(engine, "table.setCell", R"({"text": "a\uE00Ab\uE009c\uE1FFd\uE200"})"),
+            "{\"warnings\":[\"3 character(s) of the ranges U+E000\u2013U+E010 and U+E100\u2013U+E1FF were "
+            "replaced by U+FFFD\"]}");
+  EXPECT_EQ(table(id).cells[0].text.text, "a\uFFFDb\uFFFDc\uFFFDd\uE200");
   EXPECT_EQ(run(engine, "table.setCell", R"({"text": "abcd\uE200"})"), "null");
   EXPECT_EQ(table(id).cells[0].text.text, "abcd\uE200");
   EXPECT_TRUE(table(id).cells[0].text.notes.empty());

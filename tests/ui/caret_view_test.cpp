@@ -127,6 +127,17 @@ TEST_F(CaretViewTest, TypingArrowsAndReturnBringTheCaretIntoView) {
   EXPECT_EQ(text().back(), '!');
 }
 
+// A character kept for marks typed through the window's text input becomes
+// U+FFFD, and the status line says so, as it does for a paste.
+TEST_F(CaretViewTest, AReservedCharacterTypedIsSaidInTheStatusLine) {
+  frame();
+  frame();
+  ui_.type("\uE00A");
+  frame();
+  EXPECT_EQ(text(), "Far away\uFFFD");
+  EXPECT_NE(app.status_message.find("U+E000\u2013U+E010"), std::string::npos) << app.status_message;
+}
+
 // A zoom chosen from the status bar's list (or its shortcuts) keeps the
 // view's centre: the caret is brought back into view at the zoom chosen.
 TEST_F(CaretViewTest, AZoomChosenFromTheListFollowsTheCaret) {

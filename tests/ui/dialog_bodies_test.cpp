@@ -603,12 +603,13 @@ TEST(FindChangeOnADocument, CountsAndReplacements) {
   EXPECT_EQ(dialog_field_text(f, "status"), "3 replacement(s) made");
   find_count_clicked(app, f);
   EXPECT_EQ(dialog_field_text(f, "status"), "0 match(es)");
-  // A change text holding a character kept for marks says what it replaced.
+  // A change text holding a character kept for marks says what it replaced
+  // (in the text given, once).
   set_dialog_field(f, "find", json::Value("d.g"));
   set_dialog_field(f, "change", json::Value("\uE00Adog"));
   find_change_all_clicked(app, f);
   EXPECT_EQ(dialog_field_text(f, "status"),
-            "3 replacement(s) made. Warnings: 3 character(s) of the ranges U+E000\u2013U+E010 and "
+            "3 replacement(s) made. Warnings: 1 character(s) of the ranges U+E000\u2013U+E010 and "
             "U+E100\u2013U+E1FF were replaced by U+FFFD");
   set_dialog_field(f, "find", json::Value("\uFFFD"));
   set_dialog_field(f, "change", json::Value(""));

@@ -136,7 +136,9 @@ std::string XmlError::text() const {
       head = "invalid character reference: ";
       break;
   }
-  return cat(head, detail);
+  // The detail quotes the input (a close tag's name), which need not be
+  // UTF-8: what users and JSON clients read must be.
+  return cat(head, utf8::sanitize(detail));
 }
 
 PullReader::PullReader(std::string_view input) : in_(input) {

@@ -10,10 +10,14 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/json/value.h"
 
 namespace pm {
+
+struct Story;
 
 // What stands for a reserved character from outside: U+FFFD, the same three
 // UTF-8 bytes long, so that no offset into the text moves.
@@ -33,6 +37,18 @@ bool is_mark_without_record(char32_t c);
 // `defined` or more, the document's count); returns how many.
 std::size_t replace_undefined_variable_marks(std::string& text, std::size_t defined);
 
+// The records a story's marks stand for, as they are before an edit (one
+// entry of each list, compared by identity).
+std::vector<const void*> story_record_entries(const Story& story);
+// Replaces by U+FFFD each mark in [from, to) of `story`'s text that stands
+// for no record it held before the edit (`before`, from
+// story_record_entries): one given a fresh empty entry (a footnote, an
+// anchored object with nothing in it), a table mark with no table, the
+// marker of a variable the document lacks (its index `variables` or more).
+// The fresh entries go with their marks; returns how many were replaced.
+std::size_t replace_marks_without_records(Story& story, const std::vector<const void*>& before,
+                                          std::size_t from, std::size_t to, std::size_t variables);
+
 // Replaces each invalid UTF-8 sequence of `text` by U+FFFD; returns how
 // many. Offsets after the first one move.
 std::size_t mend_invalid_utf8(std::string& text);
@@ -40,7 +56,19 @@ std::size_t mend_invalid_utf8(std::string& text);
 struct OutsideTextMends {
   std::size_t marks = 0;    // reserved characters replaced
   std::size_t invalid = 0;  // invalid UTF-8 sequences replaced
+
+  OutsideTextMends& operator+=(const OutsideTextMends& more) {
+    marks += more.marks;
+    invalid += more.invalid;
+    return *this;
+  }
 };
+
+// Mends `text` as text from outside in one pass where nothing needs
+// mending: its invalid sequences, then (with `marks`) its marks.
+OutsideTextMends mend_outside_text(std::string& text, bool marks);
+// Whether `text` is UTF-8 throughout, as mend_invalid_utf8 judges it.
+bool is_valid_utf8(std::string_view text);
 
 // "{n} character(s) of the ranges U+E000–U+E010 and U+E100–U+E1FF were
 // replaced by U+FFFD", the ranges named from kStoryMarkRanges.

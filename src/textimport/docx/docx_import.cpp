@@ -420,10 +420,11 @@ void walk_docx_blocks(DocxImportState& st, const OoxmlElement& container, Story&
 }
 
 Result<std::optional<OoxmlElement>, TextImportError> read_tree(const zip::Reader& archive,
-                                                               std::string_view name) {
+                                                               std::string_view name,
+                                                               std::size_t* mended = nullptr) {
   auto bytes = PM_TRY(read_ooxml_part(archive, name));
   if (!bytes) return std::optional<OoxmlElement>();
-  return std::optional<OoxmlElement>(PM_TRY(parse_ooxml_tree(*bytes)));
+  return std::optional<OoxmlElement>(PM_TRY(parse_ooxml_tree(*bytes, mended)));
 }
 
 // Adds the paragraphs of a cell, or of a content control in it, to the
@@ -593,7 +594,9 @@ Result<ImportedText, TextImportError> import_docx(std::string_view bytes) {
   const zip::Reader archive = PM_TRY(open_ooxml_archive(bytes));
   auto document_bytes = PM_TRY(read_ooxml_part(archive, "word/document.xml"));
   if (!document_bytes) return Err(TextImportError::unreadable("no word/document.xml (not a Word document)"));
-  const OoxmlElement document = PM_TRY(parse_ooxml_tree(*document_bytes));
+  // The text's invalid UTF-8, the notes' with it.
+  std::size_t invalid = 0;
+  const OoxmlElement document = PM_TRY(parse_ooxml_tree(*document_bytes, &invalid));
   document_bytes.reset();
   if (const std::uint64_t paragraphs = count_docx_paragraphs(document); paragraphs > kMaxImportedParagraphs)
     return Err(TextImportError::unreadable(too_many_paragraphs_text("the file", paragraphs)));
@@ -604,7 +607,7 @@ Result<ImportedText, TextImportError> import_docx(std::string_view bytes) {
     read_docx_style_numbering(st, *styles);
   }
   if (auto numbering = PM_TRY(read_tree(archive, "word/numbering.xml"))) read_docx_numbering(st, *numbering);
-  if (auto notes = PM_TRY(read_tree(archive, "word/footnotes.xml")))
+  if (auto notes = PM_TRY(read_tree(archive, "word/footnotes.xml", &invalid)))
     for (OoxmlNode& node : notes->children)
       if (auto* note = std::get_if<OoxmlElement>(&node.value); note && note->name == "footnote")
         if (const auto id = ooxml_attr(*note, "id"); id && is_footnote_id(*id)) {
@@ -660,6 +663,7 @@ Result<ImportedText, TextImportError> import_docx(std::string_view bytes) {
   not_imported(st.looks.tabbedParagraphs, "tab stops", "paragraph(s)");
   not_imported(st.looks.spacedParagraphs, "line spacing", "paragraph(s)");
   if (st.reservedReplaced > 0) st.notices.push_back(reserved_marks_warning(st.reservedReplaced));
+  if (invalid > 0) st.notices.push_back(invalid_utf8_warning(invalid));
   out.notices = std::move(st.notices);
   return out;
 }

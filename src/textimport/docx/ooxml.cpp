@@ -3,6 +3,7 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "base/xml/pull_reader.h"
+#include "doc/text/outside_text.h"
 
 namespace pm {
 
@@ -34,13 +35,15 @@ std::string xml_line_ends(std::string_view text) {
   return out;
 }
 
-std::vector<std::pair<std::string, std::string>> ooxml_attributes(std::string_view raw) {
+std::vector<std::pair<std::string, std::string>> ooxml_attributes(std::string_view raw, std::size_t& mended) {
   std::vector<std::pair<std::string, std::string>> out;
   xml::AttributeReader reader(raw);
   while (auto item = reader.next()) {
     if (!*item) continue;  // a malformed or repeated attribute is skipped
     auto value = xml::unescape_value((*item)->raw_value);
-    out.emplace_back(ooxml_local_name((*item)->name), value ? std::move(*value) : std::string());
+    std::string text = value ? std::move(*value) : std::string();
+    mended += mend_invalid_utf8(text);
+    out.emplace_back(ooxml_local_name((*item)->name), std::move(text));
   }
   return out;
 }
@@ -71,13 +74,14 @@ Result<std::optional<std::string>, TextImportError> read_ooxml_part(const zip::R
   return std::optional<std::string>(std::move(*bytes));
 }
 
-Result<OoxmlElement, TextImportError> parse_ooxml_tree(std::string_view bytes) {
+Result<OoxmlElement, TextImportError> parse_ooxml_tree(std::string_view bytes, std::size_t* mended) {
   xml::PullReader reader(bytes);
   std::vector<OoxmlElement> stack(1);
-  auto make = [](const xml::Event& e) {
+  std::size_t replaced = 0;
+  auto make = [&replaced](const xml::Event& e) {
     OoxmlElement el;
     el.name = ooxml_local_name(e.name);
-    el.attributes = ooxml_attributes(e.attrs);
+    el.attributes = ooxml_attributes(e.attrs, replaced);
     return el;
   };
   for (;;) {
@@ -101,14 +105,18 @@ Result<OoxmlElement, TextImportError> parse_ooxml_tree(std::string_view bytes) {
           stack.back().children.push_back(OoxmlNode{std::move(done)});
         }
         break;
-      case xml::EventKind::Text:
-        stack.back().children.push_back(
-            OoxmlNode{utf8::is_valid(e.text) ? xml_line_ends(e.text) : std::string()});
+      case xml::EventKind::Text: {
+        // A byte that is not UTF-8 costs its own character, not its run.
+        std::string text = xml_line_ends(e.text);
+        replaced += mend_invalid_utf8(text);
+        stack.back().children.push_back(OoxmlNode{std::move(text)});
         break;
+      }
       case xml::EventKind::Reference:
         stack.back().children.push_back(OoxmlNode{ooxml_reference_text(e.name)});
         break;
       case xml::EventKind::Eof: {
+        if (mended) *mended += replaced;
         for (OoxmlNode& node : stack.front().children)
           if (auto* el = std::get_if<OoxmlElement>(&node.value)) return std::move(*el);
         return OoxmlElement{};

@@ -44,8 +44,10 @@ Result<zip::Reader, TextImportError> open_ooxml_archive(std::string_view bytes);
 // for a damaged entry, as an Unreadable error.
 Result<std::optional<std::string>, TextImportError> read_ooxml_part(const zip::Reader& archive,
                                                                     std::string_view name);
-// The root element, or the XML reader's message for the first fault.
-Result<OoxmlElement, TextImportError> parse_ooxml_tree(std::string_view bytes);
+// The root element, or the XML reader's message for the first fault. Each
+// invalid UTF-8 sequence of a text or an attribute value is replaced by
+// U+FFFD, counted into `mended` when given.
+Result<OoxmlElement, TextImportError> parse_ooxml_tree(std::string_view bytes, std::size_t* mended = nullptr);
 
 // After the last colon; invalid UTF-8 replaced.
 std::string ooxml_local_name(std::string_view qualified);

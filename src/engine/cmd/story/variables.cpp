@@ -10,6 +10,7 @@
 #include "doc/edit/doc_items.h"
 #include "doc/story_marks.h"
 #include "doc/text/date_format.h"
+#include "doc/text/outside_text.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
 #include "doc/text/variable_values.h"
@@ -195,10 +196,16 @@ CommandResult handle_variables_delete(Engine& engine, Value args) {
   const auto index = variable_index(*slot->document, *name);
   if (!index) return Err(invalid_params_error(kId, cat("no variable `", *name, "`")));
   // Worked out once, before anything changes, for every instance.
-  const std::string replacement = text_variable_text(*slot->document, *index, std::size_t{0}).value_or("");
+  std::string replacement = text_variable_text(*slot->document, *index, std::size_t{0}).value_or("");
+  // Made text, the value keeps no mark: what it shows may come from outside
+  // (a running header's heading with its note, a stored definition, a file
+  // name), and a mark in a story stands for a record.
+  const std::size_t replaced = replace_reserved_marks(replacement);
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     delete_text_variable(doc, *index, replacement);
-    return Value();
+    Value answer;
+    add_reserved_marks_warning(answer, replaced);
+    return answer;
   });
 }
 

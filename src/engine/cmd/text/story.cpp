@@ -13,6 +13,7 @@
 #include "compose/compose_cache.h"
 #include "doc/edit/doc_items.h"
 #include "doc/story_marks.h"
+#include "doc/text/outside_text.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
 #include "engine/args.h"
@@ -329,10 +330,20 @@ CommandResult handle_story_set_text(Engine& engine, json::Value args) {
   if (!id) return Err(invalid_params_error("story.setText", "missing story"));
   const std::string text = string_arg(args, "text");
   return edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
+    const Story* was = story_by_id(doc, *id).get();
+    const std::vector<const void*> before = was ? story_record_entries(*was) : std::vector<const void*>();
     if (auto done = story_set_text(doc, *id, text); !done)
       return Err(command_error_from_doc_error(done.error()));
-    clamp_selection(sel, *story_by_id(doc, *id));
-    return Value();
+    // A mark the text brings with no record of the story behind it is
+    // outside text: the program makes notes, anchors and tables by their
+    // own commands.
+    Story& story = *story_by_id_mut(doc, *id);
+    const std::size_t replaced =
+        replace_marks_without_records(story, before, 0, story.text.size(), doc.textVariables.size());
+    clamp_selection(sel, story);
+    Value answer;
+    add_reserved_marks_warning(answer, replaced);
+    return answer;
   });
 }
 
@@ -347,11 +358,16 @@ CommandResult handle_story_replace_range(Engine& engine, json::Value args) {
     if (!story) return Err(command_error_from_doc_error(DocError::no_such_story(*id)));
     const std::size_t s = std::min<std::uint64_t>(start, story->text.size());
     const std::size_t e = std::max<std::size_t>(s, std::min<std::uint64_t>(end, story->text.size()));
+    const std::vector<const void*> before = story_record_entries(*story);
     replace_keeping_records(*story, s, e, text);
+    const std::size_t replaced =
+        replace_marks_without_records(*story, before, s, s + text.size(), doc.textVariables.size());
     clamp_selection(sel, *story);
     json::Object out;
     out.insert_or_assign("length", Value(static_cast<std::uint64_t>(story->text.size())));
-    return Value(std::move(out));
+    Value answer(std::move(out));
+    add_reserved_marks_warning(answer, replaced);
+    return answer;
   });
 }
 

@@ -99,9 +99,11 @@ bool typing_true_arg(const Value& args, std::string_view key) {
 }
 
 // Replaces the word before the caret when the list knows it; returns the
-// caret after the replacement.
+// caret after the replacement. The list is the user's (a settings file, a
+// script's prefs.set): its text is outside text, and the marks it holds,
+// counted into `replaced`, make none.
 std::optional<std::size_t> autocorrect_word(Story& story, std::size_t caret,
-                                            const std::vector<AutocorrectPair>& list) {
+                                            const std::vector<AutocorrectPair>& list, std::size_t& replaced) {
   const std::string_view text = story.text;
   std::size_t word = caret;
   while (word > 0) {
@@ -113,7 +115,9 @@ std::optional<std::size_t> autocorrect_word(Story& story, std::size_t caret,
   const std::string_view typed = text.substr(word, caret - word);
   for (const auto& [from, to] : list) {
     if (!ascii_iequal(from, typed)) continue;
-    const std::string replacement = is_upper_letter(utf8::decode(typed, 0).cp) ? capitalize_first(to) : to;
+    std::string replacement = is_upper_letter(utf8::decode(typed, 0).cp) ? capitalize_first(to) : to;
+    const OutsideTextMends mends = mend_outside_text(replacement, true);
+    replaced += mends.marks;
     story_replace_text(story, word, caret, replacement);
     return word + replacement.size();
   }
@@ -269,10 +273,11 @@ CommandResult handle_text_insert(Engine& engine, json::Value args) {
     if (!story) return Err(command_error_from_doc_error(DocError::no_such_story(sel.text->ref.story)));
     std::size_t start = typing_clamp_floor(story->text, sel.text->start());
     std::size_t end = typing_clamp_floor(story->text, sel.text->end());
-    if (autocorrect && start == end && start > 0 && utf8::count_chars(text) == 1) {
+    // One character typed: at most four bytes, whatever was pasted.
+    if (autocorrect && start == end && start > 0 && text.size() <= 4 && utf8::count_chars(text) == 1) {
       const char32_t c = utf8::decode(text, 0).cp;
       if (is_unicode_white_space(c) || is_ascii_punct(c))
-        if (auto moved = autocorrect_word(*story, start, *autocorrect)) start = end = *moved;
+        if (auto moved = autocorrect_word(*story, start, *autocorrect, replaced)) start = end = *moved;
     }
     const bool nested = sel.text->nested();
     bool added_lf = false;

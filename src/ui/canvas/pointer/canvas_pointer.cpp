@@ -471,7 +471,10 @@ void canvas_pointer(UiApp& app, CanvasHost& host, const CanvasPointerInput& in) 
     if (!text.empty()) {
       json::Object args;
       args.emplace("text", json::Value(text));
-      (void)run_ui_command(app, "text.insert", json::Value(std::move(args)));
+      // What was replaced (a reserved character typed) is said, as a paste says it.
+      if (const CommandResult r = run_ui_command(app, "text.insert", json::Value(std::move(args))); r)
+        if (std::string warnings = said_warnings(app, *r); !warnings.empty())
+          set_status_message(app, std::move(warnings));
       caret_keys = true;
     }
   }
