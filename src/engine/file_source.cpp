@@ -7,7 +7,7 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "engine/args.h"
-#include "engine/idml_links.h"
+#include "engine/linked_files.h"
 #include "engine/output_files.h"
 #include "images/pdf.h"
 #include "images/picture_kinds.h"

@@ -33,7 +33,7 @@ using WholeFileTest = bool (*)(std::string_view lower_name, ByteView head);
 Result<FileSource, CommandError> read_file_source(const json::Value& args);
 
 // As read_file_source, but a file `whole` does not take is read as a link to
-// a picture is (read_picture_bytes, engine/idml_links.h): its first bytes
+// a picture is (read_picture_bytes, engine/linked_files.h): its first bytes
 // decide, a file no picture kind claims is refused after them, a refused one
 // is named as the links name it, and a picture is read only to its end.
 // `unclaimed` is what a file no picture kind claims is told.

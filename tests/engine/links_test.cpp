@@ -13,7 +13,7 @@
 #include <tuple>
 
 #include "base/utf8.h"
-#include "engine/idml_links.h"
+#include "engine/linked_files.h"
 #include "engine/runner.h"
 #include "output_docs.h"
 #include "output_fixtures.h"

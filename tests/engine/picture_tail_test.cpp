@@ -12,7 +12,7 @@
 #include "base/base64.h"
 #include "base/strings.h"
 #include "engine/engine.h"
-#include "engine/idml_links.h"
+#include "engine/linked_files.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
 #include "idml_link_fixtures.h"

@@ -33,7 +33,7 @@
 #include "doc/document.h"
 #include "doc/document_fields.inc"
 #include "doc/story_kinds.h"
-#include "engine/duplicate_items.h"
+#include "engine/transfer.h"
 #include "geom/path.h"
 
 namespace pm {

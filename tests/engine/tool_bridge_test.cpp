@@ -11,8 +11,8 @@
 #include "engine/availability.h"
 #include "engine/cmd/edit/edit.h"
 #include "engine/cmd/inspect/inspect.h"
-#include "engine/duplicate_items.h"
 #include "engine/runner.h"
+#include "engine/transfer.h"
 #include "engine_fixtures.h"
 #include "tools/layout/canvas_layout.h"
 

@@ -3,6 +3,8 @@
 // shows there what it showed in its own document, and the document it went
 // into saves, opens again and comes back from its recovery entry the same.
 
+#include "engine/transfer.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -28,7 +30,6 @@
 #include "doc/text/story_ops.h"
 #include "doc/text/variable_values.h"
 #include "doc/text/xref_format.h"
-#include "engine/duplicate_items.h"
 #include "engine/engine.h"
 #include "engine/recovery.h"
 #include "engine/runner.h"

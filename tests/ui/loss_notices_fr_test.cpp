@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "base/strings.h"
-#include "engine/duplicate_items.h"
+#include "engine/transfer.h"
 #include "epub/story_markup.h"
 #include "idml/export/idml_export.h"
 #include "textimport/export/text_export.h"

@@ -20,7 +20,7 @@
 #include "doc/edit/doc_pages.h"
 #include "engine/args.h"
 #include "engine/availability.h"
-#include "engine/idml_links.h"
+#include "engine/linked_files.h"
 #include "engine/output_files.h"
 #include "engine/project_load.h"
 #include "format/project.h"

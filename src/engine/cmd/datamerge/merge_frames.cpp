@@ -13,7 +13,7 @@
 #include "doc/edit/doc_items.h"
 #include "engine/cmd/datamerge/merge_fill.h"
 #include "engine/cmd/datamerge/merge_plan.h"
-#include "engine/idml_links.h"
+#include "engine/linked_files.h"
 #include "geom/path.h"
 #include "geom/qr.h"
 #include "images/pdf.h"

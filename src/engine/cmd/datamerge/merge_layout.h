@@ -15,7 +15,7 @@
 #include "engine/cmd/datamerge/merge_fill.h"
 #include "engine/cmd/datamerge/merge_frames.h"
 #include "engine/command_error.h"
-#include "engine/duplicate_items.h"
+#include "engine/transfer.h"
 
 namespace pm {
 

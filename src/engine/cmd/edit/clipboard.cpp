@@ -23,11 +23,11 @@
 #include "engine/availability.h"
 #include "engine/cmd/shared/snippet_doc.h"
 #include "engine/command_error.h"
-#include "engine/duplicate_items.h"
 #include "engine/edit.h"
 #include "engine/edit_routines.h"
 #include "engine/engine.h"
 #include "engine/runner.h"
+#include "engine/transfer.h"
 #include "geom/shapes.h"
 
 namespace pm {

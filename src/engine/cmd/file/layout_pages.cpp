@@ -13,11 +13,11 @@
 #include "doc/edit/doc_items.h"
 #include "engine/args.h"
 #include "engine/cmd/file/place.h"
-#include "engine/duplicate_items.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
-#include "engine/idml_links.h"
+#include "engine/linked_files.h"
 #include "engine/runner.h"
+#include "engine/transfer.h"
 #include "format/project.h"
 #include "idml/import/idml_import.h"
 

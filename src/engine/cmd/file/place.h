@@ -44,7 +44,7 @@ std::vector<Id> page_item_ids(const Spread& spread, std::size_t page);
 // images they show, through their stories too, come in under fresh ids
 // unless the document holds the very same asset under that id. The copies
 // become the selection. One edit; the new ids in order, and in `warnings`
-// what could not come (engine/duplicate_items.h), then what the edit says
+// what could not come (engine/transfer.h), then what the edit says
 // (endnotes that show nowhere), as Paste answers. Snippets, libraries and
 // the conveyor place through it as well.
 Result<std::vector<Id>, CommandError> place_page_items(Engine& engine, const Document& source,

@@ -10,9 +10,9 @@
 #include "engine/availability.h"
 #include "engine/cmd/layout/layout.h"
 #include "engine/cmd/layout/layout_common.h"
-#include "engine/duplicate_items.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
+#include "engine/transfer.h"
 
 namespace pm {
 

@@ -23,7 +23,7 @@
 #include "engine/cmd/links/edit_original.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
-#include "engine/idml_links.h"
+#include "engine/linked_files.h"
 #include "engine/output_files.h"
 #include "images/bytes.h"
 #include "images/pdf.h"

@@ -9,10 +9,10 @@
 #include "engine/availability.h"
 #include "engine/cmd/object/object_common.h"
 #include "engine/cmd/object/object_handlers.h"
-#include "engine/duplicate_items.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
 #include "engine/runner.h"
+#include "engine/transfer.h"
 
 namespace pm {
 

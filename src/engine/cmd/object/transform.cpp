@@ -10,10 +10,10 @@
 #include "engine/availability.h"
 #include "engine/cmd/object/object_common.h"
 #include "engine/cmd/object/object_handlers.h"
-#include "engine/duplicate_items.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
+#include "engine/transfer.h"
 #include "geom/path.h"
 
 namespace pm {

@@ -1,4 +1,4 @@
-#include "engine/duplicate_items.h"
+#include "engine/transfer.h"
 
 #include <algorithm>
 #include <map>

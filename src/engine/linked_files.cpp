@@ -1,4 +1,4 @@
-#include "engine/idml_links.h"
+#include "engine/linked_files.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,7 @@
 #pragma once
 // The files an opened package or older project links: where they are sought
-// and how they are read.
+// and how they are read; and the one reader of a picture's bytes that every
+// path taking a picture from a file goes through (links, Place, IDML).
 
 #include <cstdint>
 #include <filesystem>

@@ -1,7 +1,9 @@
 #pragma once
-// Copying page items, with what they show, from one document into another
-// (or into the same one): the common step of pasting, pasting into a frame,
-// duplicating, placing pages and snippets, and data merge.
+// What every way between documents brings: copying page items, with what
+// they show, from one document into another (or into the same one), the
+// common step of pasting, pasting into a frame, duplicating, placing pages
+// and snippets, and data merge; and the kinds of record items refer to
+// (`kRecordKinds`), with what a copy keeps of each.
 
 #include <array>
 #include <cstdint>

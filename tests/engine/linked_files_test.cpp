@@ -3,7 +3,7 @@
 // without what follows the picture's end, and named in the warnings when
 // found outside the folder or not at all.
 
-#include "engine/idml_links.h"
+#include "engine/linked_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
