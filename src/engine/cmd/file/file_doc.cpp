@@ -418,6 +418,37 @@ CommandResult handle_file_open_bytes(Engine& engine, Value args) {
 
 // ---- Saving and reverting -------------------------------------------------
 
+std::optional<std::size_t> document_open_at(const Engine& engine, const fs::path& path,
+                                            std::optional<std::size_t> except) {
+  std::error_code ec;
+  const fs::path spelled = fs::weakly_canonical(path, ec);
+  for (std::size_t i = 0; i < engine.docs.size(); ++i) {
+    if (except == i || !engine.docs[i].path) continue;
+    const fs::path& other = *engine.docs[i].path;
+    std::error_code same_ec, other_ec;
+    if (fs::equivalent(path, other, same_ec)) return i;
+    // A file not written yet, or gone since: the names alone.
+    if (same_ec && !spelled.empty() && fs::weakly_canonical(other, other_ec) == spelled && !other_ec)
+      return i;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// Writing over another open document's file would leave two documents
+// showing one file, each Save overwriting the other's work: refused, as
+// editors refuse a file open in another window.
+Result<void, CommandError> refuse_another_documents_file(const Engine& engine, const fs::path& target) {
+  const std::optional<std::size_t> other = document_open_at(engine, target, engine.active);
+  if (!other) return {};
+  return Err(
+      CommandError::msg(cat("can't save to ", utf8_from_path(target), ": another open document (number ",
+                            *other + 1, ") is that file; close it first, or save under another name")));
+}
+
+}  // namespace
+
 CommandResult handle_file_save(Engine& engine, Value args) {
   DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
@@ -428,6 +459,8 @@ CommandResult handle_file_save(Engine& engine, Value args) {
     target = slot->path;
   if (!target)
     return Err(CommandError::invalid_params("file.save", "missing `path` (document has never been saved)"));
+  if (auto refused = refuse_another_documents_file(engine, *target); !refused)
+    return Err(std::move(refused).error());
 
   Document updated = *slot->document;
   set_data_source_relative_paths(updated, *target);
@@ -451,6 +484,8 @@ CommandResult handle_file_save_a_copy(Engine& engine, Value args) {
   const DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
   const fs::path target = path_from_utf8(*p);
+  if (auto refused = refuse_another_documents_file(engine, target); !refused)
+    return Err(std::move(refused).error());
   auto bytes = PM_TRY(serialize(*slot->document, target));
   PM_TRY(write_file_replacing(target, bytes));
   return path_and_size(target, bytes.size());

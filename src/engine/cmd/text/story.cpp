@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,57 +82,95 @@ std::vector<char32_t> code_points(std::string_view text) {
 }
 
 // The pairs (i, j), ascending, of a longest common subsequence of `a` and
-// `b`, found by the greedy diff; none when the two differ by more than
-// kMaxEdits characters or the search passes kMaxSteps comparisons (the
-// caller then falls back to order alone).
+// `b`, found by the linear-space diff (each part split at its middle snake),
+// so that a far-reaching change (every letter re-cased) still tells which
+// mark is which; none when the search passes kMaxSteps comparisons (the
+// caller then falls back to order alone, and says so).
+class CommonCharacters {
+ public:
+  CommonCharacters(const std::vector<char32_t>& a, const std::vector<char32_t>& b) : a_(a), b_(b) {}
+
+  std::optional<std::vector<std::pair<std::size_t, std::size_t>>> find() {
+    if (!part(0, std::ptrdiff_t(a_.size()), 0, std::ptrdiff_t(b_.size()))) return std::nullopt;
+    std::sort(pairs_.begin(), pairs_.end());
+    return std::move(pairs_);
+  }
+
+ private:
+  // About a second of work: past it the texts are too far apart to tell.
+  static constexpr std::size_t kMaxSteps = std::size_t(1) << 27;
+
+  struct Snake {
+    std::ptrdiff_t x, y, u, v;  // from (x, y) to (u, v), relative to the part
+  };
+
+  bool spend(std::size_t n) { return (steps_ += n) <= kMaxSteps; }
+
+  bool part(std::ptrdiff_t a0, std::ptrdiff_t a1, std::ptrdiff_t b0, std::ptrdiff_t b1) {
+    const std::size_t had = pairs_.size();
+    while (a0 < a1 && b0 < b1 && a_[std::size_t(a0)] == b_[std::size_t(b0)])
+      pairs_.emplace_back(std::size_t(a0++), std::size_t(b0++));
+    while (a0 < a1 && b0 < b1 && a_[std::size_t(a1 - 1)] == b_[std::size_t(b1 - 1)])
+      pairs_.emplace_back(std::size_t(--a1), std::size_t(--b1));
+    if (!spend(pairs_.size() - had + 1)) return false;
+    if (a0 == a1 || b0 == b1) return true;
+    const std::optional<Snake> snake = middle_snake(a0, a1, b0, b1);
+    if (!snake) return false;
+    const std::ptrdiff_t x = a0 + snake->x, y = b0 + snake->y, u = a0 + snake->u, v = b0 + snake->v;
+    // Each side of the snake is smaller than the whole (it lies on a
+    // shortest path with edits on both sides); checked, not assumed.
+    if ((x == a1 && y == b1) || (u == a0 && v == b0)) return true;
+    if (!part(a0, x, b0, y)) return false;
+    for (std::ptrdiff_t i = x, j = y; i < u; ++i, ++j) pairs_.emplace_back(std::size_t(i), std::size_t(j));
+    return part(u, a1, v, b1);
+  }
+
+  // Myers' middle snake of a[a0, a1) and b[b0, b1), neither empty.
+  std::optional<Snake> middle_snake(std::ptrdiff_t a0, std::ptrdiff_t a1, std::ptrdiff_t b0,
+                                    std::ptrdiff_t b1) {
+    const std::ptrdiff_t n = a1 - a0, m = b1 - b0, delta = n - m, most = (n + m + 1) / 2;
+    const bool odd = (delta & 1) != 0;
+    const auto A = [&](std::ptrdiff_t i) { return a_[std::size_t(a0 + i)]; };
+    const auto B = [&](std::ptrdiff_t j) { return b_[std::size_t(b0 + j)]; };
+    // forward[k + off]: the furthest x on diagonal k = x - y from (0, 0);
+    // backward[k + off]: the least x on diagonal k from (n, m).
+    const std::ptrdiff_t off = most + std::abs(delta) + 2;
+    std::vector<std::ptrdiff_t> forward(std::size_t(2 * off + 1), 0), backward(std::size_t(2 * off + 1), n);
+    const auto f = [&](std::ptrdiff_t k) -> std::ptrdiff_t& { return forward[std::size_t(k + off)]; };
+    const auto r = [&](std::ptrdiff_t k) -> std::ptrdiff_t& { return backward[std::size_t(k + off)]; };
+    for (std::ptrdiff_t d = 0; d <= most; ++d) {
+      for (std::ptrdiff_t k = -d; k <= d; k += 2) {
+        std::ptrdiff_t x = k == -d || (k != d && f(k - 1) < f(k + 1)) ? f(k + 1) : f(k - 1) + 1;
+        std::ptrdiff_t y = x - k;
+        const std::ptrdiff_t x0 = x, y0 = y;
+        while (x < n && y < m && A(x) == B(y)) ++x, ++y;
+        if (!spend(std::size_t(x - x0) + 1)) return std::nullopt;
+        f(k) = x;
+        if (odd && k >= delta - (d - 1) && k <= delta + (d - 1) && f(k) >= r(k)) return Snake{x0, y0, x, y};
+      }
+      for (std::ptrdiff_t k = delta + d; k >= delta - d; k -= 2) {
+        std::ptrdiff_t x =
+            k == delta + d || (k != delta - d && r(k - 1) <= r(k + 1) - 1) ? r(k - 1) : r(k + 1) - 1;
+        std::ptrdiff_t y = x - k;
+        const std::ptrdiff_t x0 = x, y0 = y;
+        while (x > 0 && y > 0 && A(x - 1) == B(y - 1)) --x, --y;
+        if (!spend(std::size_t(x0 - x) + 1)) return std::nullopt;
+        r(k) = x;
+        if (!odd && k >= -d && k <= d && r(k) <= f(k)) return Snake{x, y, x0, y0};
+      }
+    }
+    return std::nullopt;
+  }
+
+  const std::vector<char32_t>& a_;
+  const std::vector<char32_t>& b_;
+  std::vector<std::pair<std::size_t, std::size_t>> pairs_;
+  std::size_t steps_ = 0;
+};
+
 std::optional<std::vector<std::pair<std::size_t, std::size_t>>> common_characters(
     const std::vector<char32_t>& a, const std::vector<char32_t>& b) {
-  constexpr std::ptrdiff_t kMaxEdits = 1024;
-  constexpr std::size_t kMaxSteps = std::size_t(1) << 24;
-  const auto n = std::ptrdiff_t(a.size()), m = std::ptrdiff_t(b.size());
-  // trace[d][k + d]: the furthest x reached on diagonal k = x - y in d edits.
-  std::vector<std::vector<std::ptrdiff_t>> trace;
-  std::size_t steps = 0;
-  std::ptrdiff_t found = -1;
-  for (std::ptrdiff_t d = 0; d <= std::min(n + m, kMaxEdits) && found < 0; ++d) {
-    std::vector<std::ptrdiff_t> v(std::size_t(2 * d + 1));
-    for (std::ptrdiff_t k = -d; k <= d; k += 2) {
-      std::ptrdiff_t x = 0;
-      if (d > 0) {
-        const std::vector<std::ptrdiff_t>& prev = trace.back();
-        const auto at = [&](std::ptrdiff_t diagonal) { return prev[std::size_t(diagonal + d - 1)]; };
-        x = k == -d || (k != d && at(k - 1) < at(k + 1)) ? at(k + 1) : at(k - 1) + 1;
-      }
-      std::ptrdiff_t y = x - k;
-      while (x < n && y < m && a[std::size_t(x)] == b[std::size_t(y)]) ++x, ++y, ++steps;
-      if (++steps > kMaxSteps) return std::nullopt;
-      v[std::size_t(k + d)] = x;
-      if (x >= n && y >= m && found < 0) found = d;
-    }
-    trace.push_back(std::move(v));
-  }
-  if (found < 0) return std::nullopt;
-  std::vector<std::pair<std::size_t, std::size_t>> pairs;
-  std::ptrdiff_t x = n, y = m;
-  for (std::ptrdiff_t d = found; d >= 0; --d) {
-    const std::ptrdiff_t k = x - y;
-    // Where this round's diagonal run began, and the point before its edit.
-    std::ptrdiff_t run_from = 0, px = 0, py = 0;
-    if (d > 0) {
-      const std::vector<std::ptrdiff_t>& prev = trace[std::size_t(d - 1)];
-      const auto at = [&](std::ptrdiff_t diagonal) { return prev[std::size_t(diagonal + d - 1)]; };
-      const bool down = k == -d || (k != d && at(k - 1) < at(k + 1));
-      const std::ptrdiff_t pk = down ? k + 1 : k - 1;
-      px = at(pk);
-      py = px - pk;
-      run_from = down ? px : px + 1;
-    }
-    for (; x > run_from; --x, --y) pairs.emplace_back(std::size_t(x - 1), std::size_t(y - 1));
-    x = px;
-    y = py;
-  }
-  std::reverse(pairs.begin(), pairs.end());
-  return pairs;
+  return CommonCharacters(a, b).find();
 }
 
 // The changed middles of the old and the new text, as characters, and the
@@ -139,6 +178,9 @@ std::optional<std::vector<std::pair<std::size_t, std::size_t>>> common_character
 struct ChangedMiddle {
   std::vector<char32_t> was, now;
   std::optional<std::vector<std::pair<std::size_t, std::size_t>>> common;
+  // Both middles hold marks with records and the diff gave up: the marks
+  // take the records in order, which may not be their own.
+  bool by_order = false;
 };
 
 ChangedMiddle changed_middle(std::string_view was, std::string_view now,
@@ -152,7 +194,10 @@ ChangedMiddle changed_middle(std::string_view was, std::string_view now,
       return std::find(kRecordMarks.begin(), kRecordMarks.end(), c) != kRecordMarks.end();
     });
   };
-  if (has_records(out.was) && has_records(out.now)) out.common = common_characters(out.was, out.now);
+  if (has_records(out.was) && has_records(out.now)) {
+    out.common = common_characters(out.was, out.now);
+    out.by_order = !out.common;
+  }
   return out;
 }
 
@@ -221,9 +266,11 @@ bool holds_record_marks(std::string_view text) {
 
 // story_replace_text, where a mark the new text carries again (moved within
 // the range, say) keeps its entry, as with the whole text.
-void replace_keeping_records(Story& story, std::size_t s, std::size_t e, std::string_view text) {
-  if (!holds_record_marks(text) || !holds_record_marks(std::string_view(story.text).substr(s, e - s)))
-    return story_replace_text(story, s, e, text);
+bool replace_keeping_records(Story& story, std::size_t s, std::size_t e, std::string_view text) {
+  if (!holds_record_marks(text) || !holds_record_marks(std::string_view(story.text).substr(s, e - s))) {
+    story_replace_text(story, s, e, text);
+    return false;
+  }
   const std::string was = story.text;
   const std::pair<std::size_t, std::size_t> ends{s, was.size() - e};
   std::string now = was.substr(0, s);
@@ -231,7 +278,7 @@ void replace_keeping_records(Story& story, std::size_t s, std::size_t e, std::st
   Story old;
   for_each_record_list([&](auto list, char32_t) { old.*list = story.*list; });
   story_replace_text(story, s, e, text);
-  if (story.text != now) return;
+  if (story.text != now) return false;
   const ChangedMiddle middle = changed_middle(was, now, ends);
   for_each_record_list([&](auto list, char32_t kind) {
     const std::vector<std::optional<std::size_t>> from = kept_markers(was, now, ends, middle, kind);
@@ -241,6 +288,20 @@ void replace_keeping_records(Story& story, std::size_t s, std::size_t e, std::st
     for (std::size_t j = 0; j < from.size(); ++j)
       if (from[j] && *from[j] < old_entries.size()) entries[j] = old_entries[*from[j]];
   });
+  return middle.by_order;
+}
+
+// What the answer says when the marks of a changed text took their records
+// in order.
+constexpr std::string_view kRecordsByOrder =
+    "the old and the new text are too far apart to tell their marks apart: the notes, anchors and "
+    "markers in the changed text keep their records in order, which may not be their own";
+
+void say_records_by_order(json::Value& answer) {
+  if (answer.is_null()) answer = Value(json::Object{});
+  json::Value& list = answer.as_object()["warnings"];
+  if (!list.is_array()) list = json::Array{};
+  list.as_array().push_back(Value(std::string(kRecordsByOrder)));
 }
 
 }  // namespace
@@ -261,7 +322,7 @@ json::Value story_info_json(const Document& doc, Id id) {
   return Value(std::move(o));
 }
 
-DocResult<void> story_set_text(Document& doc, Id id, std::string_view text) {
+DocResult<void> story_set_text(Document& doc, Id id, std::string_view text, bool* records_by_order) {
   Story* story = story_by_id_mut(doc, id);
   if (!story) return Err(DocError::no_such_story(id));
   ParaFormat para = story->paras.empty() ? para_format_default() : story->paras.front();
@@ -302,6 +363,7 @@ DocResult<void> story_set_text(Document& doc, Id id, std::string_view text) {
   for_each_record_list([&](auto list, char32_t kind) {
     keep_entries(*story, (*story).*list, kind, kept_markers(was, story->text, ends, middle, kind));
   });
+  if (records_by_order) *records_by_order = middle.by_order;
   story_fix_table_paragraphs(*story);
   story->rev += 1;
   return {};
@@ -329,10 +391,13 @@ CommandResult handle_story_set_text(Engine& engine, json::Value args) {
   if (!id) return Err(invalid_params_error("story.setText", "missing story"));
   const std::string text = string_arg(args, "text");
   return edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
-    if (auto done = story_set_text(doc, *id, text); !done)
+    bool by_order = false;
+    if (auto done = story_set_text(doc, *id, text, &by_order); !done)
       return Err(command_error_from_doc_error(done.error()));
     clamp_selection(sel, *story_by_id(doc, *id));
-    return Value();
+    Value answer;
+    if (by_order) say_records_by_order(answer);
+    return answer;
   });
 }
 
@@ -347,11 +412,13 @@ CommandResult handle_story_replace_range(Engine& engine, json::Value args) {
     if (!story) return Err(command_error_from_doc_error(DocError::no_such_story(*id)));
     const std::size_t s = std::min<std::uint64_t>(start, story->text.size());
     const std::size_t e = std::max<std::size_t>(s, std::min<std::uint64_t>(end, story->text.size()));
-    replace_keeping_records(*story, s, e, text);
+    const bool by_order = replace_keeping_records(*story, s, e, text);
     clamp_selection(sel, *story);
     json::Object out;
     out.insert_or_assign("length", Value(static_cast<std::uint64_t>(story->text.size())));
-    return Value(std::move(out));
+    Value answer(std::move(out));
+    if (by_order) say_records_by_order(answer);
+    return answer;
   });
 }
 
