@@ -12,6 +12,7 @@
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_new.h"
 #include "doc/story_marks.h"
+#include "doc/text/story_ops.h"
 #include "engine/cmd/text/story.h"
 #include "engine/engine.h"
 #include "engine/runner.h"

@@ -262,5 +262,59 @@ TEST(StoryTextFarFromTheOld, TooFarApartToTellIsSaid) {
   EXPECT_EQ(lost_records(test::story_of(engine, t.story), kMarkFootnote), std::vector<const void*>{old[0]});
 }
 
+// The linked text of a story's one hyperlink, or why there is none.
+std::string lost_linked_text(const Engine& engine, Id story) {
+  const Document& doc = *engine.active_slot()->document;
+  if (doc.hyperlinks.size() != 1) return cat(doc.hyperlinks.size(), " links");
+  const auto& range = std::get<HyperlinkSourceText>(doc.hyperlinks[0].source);
+  const std::string& text = doc.stories.at(story)->text;
+  if (range.start > range.end || range.end > text.size())
+    return cat("out of the text: ", range.start, "-", range.end);
+  return cat(range.start, ":", text.substr(range.start, range.end - range.start));
+}
+
+// A link on "three" in "one two three four", then one edit through the
+// commands: the link stays on the text it covered, or what is left of it,
+// and saves and reopens so.
+TEST(HyperlinkOverText, FollowsTheTextEdits) {
+  const struct {
+    const char* what;
+    std::size_t anchor, focus;  // the text selected, then the edit
+    const char* command;
+    const char* args;
+    const char* link;  // "start:linked text"
+  } cases[] = {
+      {"a cut before it", 0, 4, "text.delete", "{}", "4:three"},
+      {"a cut into its start", 4, 10, "text.delete", "{}", "4:ree"},
+      {"a cut from its middle on", 10, 18, "text.delete", "{}", "8:th"},
+      {"a cut over all of it", 7, 14, "text.delete", "{}", "7:"},
+      {"a cut after it", 13, 18, "text.delete", "{}", "8:three"},
+      {"typed at its start", 8, 8, "text.insert", R"({"text":"XY"})", "10:three"},
+      {"typed at its end", 13, 13, "text.insert", R"({"text":"XY"})", "8:three"},
+      {"typed inside", 10, 10, "text.insert", R"({"text":"XY"})", "8:thXYree"},
+      {"its first letter retyped", 8, 9, "text.insert", R"({"text":"T"})", "8:Three"},
+      {"Change All before and inside it", 0, 0, "find.change", R"({"find":"e","change":"EE"})", "9:thrEEEE"},
+      {"the whole text set again, re-cased", 0, 0, "story.setText", "", "8:tHrEe"},
+  };
+  for (const auto& c : cases) {
+    test::TextDoc t = test::text_document("one two three four");
+    Engine engine = engine_new();
+    add_document(engine, doc_slot_new(std::move(t.doc)));
+    ASSERT_TRUE(run_command(engine, "text.select", obj({{"story", t.story}, {"anchor", 8}, {"focus", 13}})));
+    ASSERT_TRUE(run_command(engine, "hyperlink.create", obj({{"url", "https://example.org/"}})));
+    ASSERT_EQ(lost_linked_text(engine, t.story), "8:three");
+    ASSERT_TRUE(run_command(engine, "text.select",
+                            obj({{"story", t.story}, {"anchor", c.anchor}, {"focus", c.focus}})));
+    const json::Value args = std::string_view(c.command) == "story.setText"
+                                 ? obj({{"story", t.story}, {"text", "oNe TwO tHrEe FoUr"}})
+                                 : test::parse(c.args);
+    const CommandResult r = run_command(engine, c.command, args);
+    ASSERT_TRUE(r) << c.what << ": " << lost_answer(r);
+    EXPECT_EQ(lost_linked_text(engine, t.story), c.link) << c.what;
+    const Document back = read_project(write_project(*engine.active_slot()->document).value()).value();
+    EXPECT_EQ(back.hyperlinks, engine.active_slot()->document->hyperlinks) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace pm

@@ -503,7 +503,9 @@ TEST(Transfer, EveryWayBringsEveryKindAsItShowedAndTheDocumentReopens) {
       }
 
       // Saved and opened again, and brought back from its recovery entry.
-      const std::string path = (folder / "target.pressmere").string();
+      // A file of its own: the earlier targets are still open, and a Save
+      // over another open document's file is refused.
+      const std::string path = (folder / cat("target-", engine.docs.size(), ".pressmere")).string();
       run(engine, "file.save", cat(R"({"path": ")", path, R"("})"));
       std::ifstream in(path, std::ios::binary);
       const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

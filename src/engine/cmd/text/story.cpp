@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +15,7 @@
 #include "doc/story_marks.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
+#include "doc/text/text_diff.h"
 #include "engine/args.h"
 #include "engine/cmd/shared/text_targets.h"
 #include "engine/edit.h"
@@ -54,134 +54,26 @@ void clamp_selection(Selection& sel, const Story& story) {
   sel.text->focus = story_round_offset(story, sel.text->focus);
 }
 
-// The bytes the old and the new text share at their start and at their end,
-// each ending on a character boundary and not overlapping.
-std::pair<std::size_t, std::size_t> shared_ends(std::string_view was, std::string_view now) {
-  const auto continues = [](char b) { return (static_cast<unsigned char>(b) & 0xC0) == 0x80; };
-  const std::size_t n = std::min(was.size(), now.size());
-  std::size_t prefix = 0;
-  while (prefix < n && was[prefix] == now[prefix]) ++prefix;
-  while (prefix > 0 &&
-         ((prefix < was.size() && continues(was[prefix])) || (prefix < now.size() && continues(now[prefix]))))
-    --prefix;
-  std::size_t suffix = 0;
-  while (suffix < n - prefix && was[was.size() - 1 - suffix] == now[now.size() - 1 - suffix]) ++suffix;
-  while (suffix > 0 && continues(was[was.size() - suffix])) --suffix;
-  return {prefix, suffix};
-}
-
-// The characters of a UTF-8 text.
-std::vector<char32_t> code_points(std::string_view text) {
-  std::vector<char32_t> out;
-  out.reserve(text.size());
-  for (auto [offset, cp] : utf8::chars(text)) {
-    (void)offset;
-    out.push_back(cp);
-  }
-  return out;
-}
-
-// The pairs (i, j), ascending, of a longest common subsequence of `a` and
-// `b`, found by the linear-space diff (each part split at its middle snake),
-// so that a far-reaching change (every letter re-cased) still tells which
-// mark is which; none when the search passes kMaxSteps comparisons (the
-// caller then falls back to order alone, and says so).
-class CommonCharacters {
- public:
-  CommonCharacters(const std::vector<char32_t>& a, const std::vector<char32_t>& b) : a_(a), b_(b) {}
-
-  std::optional<std::vector<std::pair<std::size_t, std::size_t>>> find() {
-    if (!part(0, std::ptrdiff_t(a_.size()), 0, std::ptrdiff_t(b_.size()))) return std::nullopt;
-    std::sort(pairs_.begin(), pairs_.end());
-    return std::move(pairs_);
-  }
-
- private:
-  // About a second of work: past it the texts are too far apart to tell.
-  static constexpr std::size_t kMaxSteps = std::size_t(1) << 27;
-
-  struct Snake {
-    std::ptrdiff_t x, y, u, v;  // from (x, y) to (u, v), relative to the part
-  };
-
-  bool spend(std::size_t n) { return (steps_ += n) <= kMaxSteps; }
-
-  bool part(std::ptrdiff_t a0, std::ptrdiff_t a1, std::ptrdiff_t b0, std::ptrdiff_t b1) {
-    const std::size_t had = pairs_.size();
-    while (a0 < a1 && b0 < b1 && a_[std::size_t(a0)] == b_[std::size_t(b0)])
-      pairs_.emplace_back(std::size_t(a0++), std::size_t(b0++));
-    while (a0 < a1 && b0 < b1 && a_[std::size_t(a1 - 1)] == b_[std::size_t(b1 - 1)])
-      pairs_.emplace_back(std::size_t(--a1), std::size_t(--b1));
-    if (!spend(pairs_.size() - had + 1)) return false;
-    if (a0 == a1 || b0 == b1) return true;
-    const std::optional<Snake> snake = middle_snake(a0, a1, b0, b1);
-    if (!snake) return false;
-    const std::ptrdiff_t x = a0 + snake->x, y = b0 + snake->y, u = a0 + snake->u, v = b0 + snake->v;
-    // Each side of the snake is smaller than the whole (it lies on a
-    // shortest path with edits on both sides); checked, not assumed.
-    if ((x == a1 && y == b1) || (u == a0 && v == b0)) return true;
-    if (!part(a0, x, b0, y)) return false;
-    for (std::ptrdiff_t i = x, j = y; i < u; ++i, ++j) pairs_.emplace_back(std::size_t(i), std::size_t(j));
-    return part(u, a1, v, b1);
-  }
-
-  // Myers' middle snake of a[a0, a1) and b[b0, b1), neither empty.
-  std::optional<Snake> middle_snake(std::ptrdiff_t a0, std::ptrdiff_t a1, std::ptrdiff_t b0,
-                                    std::ptrdiff_t b1) {
-    const std::ptrdiff_t n = a1 - a0, m = b1 - b0, delta = n - m, most = (n + m + 1) / 2;
-    const bool odd = (delta & 1) != 0;
-    const auto A = [&](std::ptrdiff_t i) { return a_[std::size_t(a0 + i)]; };
-    const auto B = [&](std::ptrdiff_t j) { return b_[std::size_t(b0 + j)]; };
-    // forward[k + off]: the furthest x on diagonal k = x - y from (0, 0);
-    // backward[k + off]: the least x on diagonal k from (n, m).
-    const std::ptrdiff_t off = most + std::abs(delta) + 2;
-    std::vector<std::ptrdiff_t> forward(std::size_t(2 * off + 1), 0), backward(std::size_t(2 * off + 1), n);
-    const auto f = [&](std::ptrdiff_t k) -> std::ptrdiff_t& { return forward[std::size_t(k + off)]; };
-    const auto r = [&](std::ptrdiff_t k) -> std::ptrdiff_t& { return backward[std::size_t(k + off)]; };
-    for (std::ptrdiff_t d = 0; d <= most; ++d) {
-      for (std::ptrdiff_t k = -d; k <= d; k += 2) {
-        std::ptrdiff_t x = k == -d || (k != d && f(k - 1) < f(k + 1)) ? f(k + 1) : f(k - 1) + 1;
-        std::ptrdiff_t y = x - k;
-        const std::ptrdiff_t x0 = x, y0 = y;
-        while (x < n && y < m && A(x) == B(y)) ++x, ++y;
-        if (!spend(std::size_t(x - x0) + 1)) return std::nullopt;
-        f(k) = x;
-        if (odd && k >= delta - (d - 1) && k <= delta + (d - 1) && f(k) >= r(k)) return Snake{x0, y0, x, y};
-      }
-      for (std::ptrdiff_t k = delta + d; k >= delta - d; k -= 2) {
-        std::ptrdiff_t x =
-            k == delta + d || (k != delta - d && r(k - 1) <= r(k + 1) - 1) ? r(k - 1) : r(k + 1) - 1;
-        std::ptrdiff_t y = x - k;
-        const std::ptrdiff_t x0 = x, y0 = y;
-        while (x > 0 && y > 0 && A(x - 1) == B(y - 1)) --x, --y;
-        if (!spend(std::size_t(x0 - x) + 1)) return std::nullopt;
-        r(k) = x;
-        if (!odd && k >= -d && k <= d && r(k) <= f(k)) return Snake{x, y, x0, y0};
-      }
-    }
-    return std::nullopt;
-  }
-
-  const std::vector<char32_t>& a_;
-  const std::vector<char32_t>& b_;
-  std::vector<std::pair<std::size_t, std::size_t>> pairs_;
-  std::size_t steps_ = 0;
-};
-
-std::optional<std::vector<std::pair<std::size_t, std::size_t>>> common_characters(
-    const std::vector<char32_t>& a, const std::vector<char32_t>& b) {
-  return CommonCharacters(a, b).find();
-}
-
 // The changed middles of the old and the new text, as characters, and the
 // characters the two share in order (none when too far apart to tell).
 struct ChangedMiddle {
   std::vector<char32_t> was, now;
-  std::optional<std::vector<std::pair<std::size_t, std::size_t>>> common;
+  // Where each kind's marks stand in the two middles, by kind (its place in
+  // kRecordMarks), and the shared characters that are such marks.
+  std::array<std::vector<std::size_t>, kRecordMarks.size()> old_at, new_at;
+  std::vector<std::pair<std::size_t, std::size_t>> common_marks;
   // Both middles hold marks with records and the diff gave up: the marks
   // take the records in order, which may not be their own.
   bool by_order = false;
 };
+
+// The place of a record mark's kind in kRecordMarks, or none.
+std::optional<std::size_t> record_kind(char32_t c) {
+  if (c < 0xE000 || c > 0xE1FF) return std::nullopt;
+  const auto at = std::find(kRecordMarks.begin(), kRecordMarks.end(), c);
+  if (at == kRecordMarks.end()) return std::nullopt;
+  return std::size_t(at - kRecordMarks.begin());
+}
 
 ChangedMiddle changed_middle(std::string_view was, std::string_view now,
                              std::pair<std::size_t, std::size_t> ends) {
@@ -189,14 +81,20 @@ ChangedMiddle changed_middle(std::string_view was, std::string_view now,
   ChangedMiddle out;
   out.was = code_points(was.substr(prefix, was.size() - suffix - prefix));
   out.now = code_points(now.substr(prefix, now.size() - suffix - prefix));
-  const auto has_records = [](const std::vector<char32_t>& text) {
-    return std::any_of(text.begin(), text.end(), [](char32_t c) {
-      return std::find(kRecordMarks.begin(), kRecordMarks.end(), c) != kRecordMarks.end();
-    });
+  const auto find_marks = [](const std::vector<char32_t>& text, auto& at) {
+    bool any = false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (const std::optional<std::size_t> kind = record_kind(text[i])) at[*kind].push_back(i), any = true;
+    return any;
   };
-  if (has_records(out.was) && has_records(out.now)) {
-    out.common = common_characters(out.was, out.now);
-    out.by_order = !out.common;
+  const bool old_marks = find_marks(out.was, out.old_at);
+  const bool new_marks = find_marks(out.now, out.new_at);
+  if (old_marks && new_marks) {
+    const auto common = common_characters(out.was, out.now);
+    out.by_order = !common;
+    if (common)
+      for (const auto& [i, j] : *common)
+        if (record_kind(out.was[i])) out.common_marks.emplace_back(i, j);
   }
   return out;
 }
@@ -211,24 +109,19 @@ std::vector<std::optional<std::size_t>> kept_markers(std::string_view was, std::
                                                      std::pair<std::size_t, std::size_t> ends,
                                                      const ChangedMiddle& middle, char32_t kind) {
   const auto [prefix, suffix] = ends;
-  const auto positions = [kind](const std::vector<char32_t>& text) {
-    std::vector<std::size_t> out;
-    for (std::size_t i = 0; i < text.size(); ++i)
-      if (text[i] == kind) out.push_back(i);
-    return out;
-  };
-  const std::vector<std::size_t> old_at = positions(middle.was), new_at = positions(middle.now);
+  const std::size_t k = *record_kind(kind);
+  const std::vector<std::size_t>& old_at = middle.old_at[k];
+  const std::vector<std::size_t>& new_at = middle.new_at[k];
   const auto ordinal = [](const std::vector<std::size_t>& at, std::size_t i) {
     return std::size_t(std::lower_bound(at.begin(), at.end(), i) - at.begin());
   };
   std::vector<std::optional<std::size_t>> from(new_at.size());
   std::vector<bool> taken(old_at.size(), false);
-  if (middle.common && !old_at.empty() && !new_at.empty())
-    for (const auto& [i, j] : *middle.common)
-      if (middle.was[i] == kind) {
-        from[ordinal(new_at, j)] = ordinal(old_at, i);
-        taken[ordinal(old_at, i)] = true;
-      }
+  for (const auto& [i, j] : middle.common_marks)
+    if (middle.was[i] == kind) {
+      from[ordinal(new_at, j)] = ordinal(old_at, i);
+      taken[ordinal(old_at, i)] = true;
+    }
   std::size_t next = 0;
   for (std::optional<std::size_t>& k : from) {
     if (k) continue;
