@@ -20,7 +20,7 @@
 #include "doc/edit/doc_pages.h"
 #include "engine/args.h"
 #include "engine/availability.h"
-#include "engine/cmd/file/file_doc.h"
+#include "engine/cmd/shared/open_documents.h"
 #include "engine/edit.h"
 #include "engine/idml_links.h"
 #include "engine/output_files.h"

@@ -46,11 +46,6 @@ CommandResult handle_file_export_idml(Engine& engine, json::Value args);
 // since the last save".
 Result<void> require_revertible(const Engine& engine);
 
-// The open document, other than `except`, whose file `path` names (the
-// same file through another spelling or a link too).
-std::optional<std::size_t> document_open_at(const Engine& engine, const std::filesystem::path& path,
-                                            std::optional<std::size_t> except);
-
 // Checks the data-merge sources against the file system: status, and a
 // source found again through its relative path.
 void refresh_data_source_links(Document& doc, const std::optional<std::filesystem::path>& doc_path);
