@@ -15,6 +15,7 @@
 #include "base/utf8.h"
 #include "doc/story_marks.h"
 #include "doc/text/story_ops.h"
+#include "doc/text/variable_values.h"
 #include "engine/cmd/book/book.h"
 #include "engine/cmd/text/story.h"
 #include "engine/engine.h"
@@ -314,6 +315,38 @@ TEST(HyperlinkOverText, FollowsTheTextEdits) {
     const Document back = read_project(write_project(*engine.active_slot()->document).value()).value();
     EXPECT_EQ(back.hyperlinks, engine.active_slot()->document->hyperlinks) << c.what;
   }
+}
+
+// A new document's File Name variable shows its title; saved, it shows the
+// file's name, with the extension it was saved with, and so once the file
+// is opened again, renamed or not; the saved bytes do not hold the name.
+TEST(FileNameVariable, ShowsTheFilesName) {
+  LostFolder f;
+  Engine engine = engine_new();
+  ASSERT_TRUE(run_command(engine, "file.new", obj({{"title", "Untitled-1"}})));
+  ASSERT_TRUE(
+      run_command(engine, "variables.define",
+                  obj({{"name", "f"}, {"type", "fileName"}, {"extension", true}, {"before", "f: "}})));
+  ASSERT_TRUE(run_command(engine, "variables.define", obj({{"name", "g"}, {"type", "fileName"}})));
+  const auto shown = [&](std::string_view name) {
+    const Document& doc = *engine.active_slot()->document;
+    for (std::size_t i = 0; i < doc.textVariables.size(); ++i)
+      if (doc.textVariables[i].name == name) return text_variable_text(doc, i, std::nullopt).value_or("none");
+    return std::string("no variable");
+  };
+  EXPECT_EQ(shown("f"), "f: Untitled-1.pressmere");
+  ASSERT_TRUE(run_command(engine, "file.saveAs", lost_path_arg(f.path("pua.kvbe"))));
+  EXPECT_EQ(shown("f"), "f: pua.kvbe");
+  EXPECT_EQ(shown("g"), "pua");
+  EXPECT_FALSE(engine.active_slot()->unsaved());
+  ASSERT_TRUE(run_command(engine, "file.saveACopy", lost_path_arg(f.path("copy.pressmere"))));
+  EXPECT_EQ(shown("f"), "f: pua.kvbe");
+  EXPECT_EQ(read_whole_file(f.dir / "pua.kvbe").value(), read_whole_file(f.dir / "copy.pressmere").value());
+  fs::rename(f.dir / "pua.kvbe", f.dir / "renamed.pressmere");
+  ASSERT_TRUE(run_command(engine, "file.open", lost_path_arg(f.path("renamed.pressmere"))));
+  EXPECT_EQ(shown("f"), "f: renamed.pressmere");
+  EXPECT_EQ(shown("g"), "renamed");
+  EXPECT_FALSE(engine.active_slot()->unsaved());
 }
 
 }  // namespace

@@ -475,7 +475,9 @@ TEST(Transfer, EveryWayBringsEveryKindAsItShowedAndTheDocumentReopens) {
       const Value result = put(engine, way.way, snippet, target.empty, target.story, source_path);
       // Taking and putting leave the source as it was.
       EXPECT_TRUE(*engine.docs[source.slot].document == *source_before);
-      const Document& landed = *engine.active_slot()->document;
+      // Held: the Save below gives the slot a document that knows its file.
+      const Shared<Document> landed_document = engine.active_slot()->document;
+      const Document& landed = *landed_document;
       std::set<Id> items;
       for (Id id : all_items(landed))
         if (!items_before.contains(id)) items.insert(id);

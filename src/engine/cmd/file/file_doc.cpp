@@ -150,6 +150,9 @@ Result<std::string, CommandError> serialize(const Document& doc, const fs::path&
   return std::move(*bytes);
 }
 
+// What a document's File Name variable shows once it has a file.
+std::string file_name_of(const fs::path& path) { return utf8::sanitize(utf8_from_path(path.filename())); }
+
 Value path_and_size(const fs::path& path, std::size_t bytes) {
   Object out;
   out.insert_or_assign("bytes", Value(static_cast<std::uint64_t>(bytes)));
@@ -384,6 +387,7 @@ CommandResult handle_file_open(Engine& engine, Value args) {
   std::vector<std::string> warnings;
   auto doc = load_project_document(*bytes, &warnings);
   if (!doc) return Err(std::move(doc.error()));
+  doc->file_name = file_name_of(path);
   refresh_data_source_links(*doc, path);
   DocumentFonts fonts = load_document_fonts_folder(*doc, path);
   warnings.insert(warnings.end(), fonts.warnings.begin(), fonts.warnings.end());
@@ -449,7 +453,9 @@ CommandResult handle_file_save(Engine& engine, Value args) {
 
   Document updated = *slot->document;
   set_data_source_relative_paths(updated, *target);
-  if (updated.dataMerge.sources != slot->document->dataMerge.sources) {
+  updated.file_name = file_name_of(*target);
+  if (updated.dataMerge.sources != slot->document->dataMerge.sources ||
+      updated.file_name != slot->document->file_name) {
     slot->document = share(std::move(updated));
     bump_revision(*slot);
   }
@@ -502,6 +508,7 @@ CommandResult handle_file_revert(Engine& engine, Value) {
     return std::move(*imported);
   }();
   if (!doc) return Err(std::move(doc.error()));
+  doc->file_name = file_name_of(path);
   DocumentFonts fonts = load_document_fonts_folder(*doc, path);
 
   DocSlot slot = doc_slot_new(std::move(*doc), path);
