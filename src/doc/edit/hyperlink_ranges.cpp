@@ -20,6 +20,12 @@ class OffsetMap {
   OffsetMap(std::string_view was, std::string_view now)
       : was_(was), now_(now), ends_(shared_ends(was, now)) {}
 
+  // Where the text after the change begins in the old text, the old text's
+  // length, and how much longer the new text is.
+  std::uint64_t tail() const { return was_.size() - ends_.second; }
+  std::uint64_t old_size() const { return was_.size(); }
+  std::uint64_t growth() const { return now_.size() - was_.size(); }
+
   // A range's start goes after text typed where it begins, its end before
   // text typed where it ends: typing at either edge of a link does not
   // widen it.
@@ -99,15 +105,15 @@ class OffsetMap {
 void follow_hyperlinks_with_text(const Document& before, Document& work) {
   if (work.hyperlinks.empty() || before.hyperlinks.empty()) return;
   // The stories whose text the edit changed, found as the checks after it
-  // find what changed (both maps in id order).
-  std::map<Id, std::optional<OffsetMap>> maps;
+  // find what changed (both maps in id order); mostly one, so a list.
+  std::vector<std::pair<Id, OffsetMap>> maps;
   auto was = before.stories.begin();
   for (const auto& [id, story] : work.stories) {
     while (was != before.stories.end() && was->first < id) ++was;
     if (was == before.stories.end()) break;
     if (was->first == id && !same(was->second, story) && was->second && story &&
         was->second->text != story->text)
-      maps.try_emplace(id, std::in_place, was->second->text, story->text);
+      maps.emplace_back(id, OffsetMap(was->second->text, story->text));
   }
   if (maps.empty()) return;
   // Only the ranges the edit left as they were: one the edit set itself (a
@@ -127,12 +133,21 @@ void follow_hyperlinks_with_text(const Document& before, Document& work) {
     Hyperlink& link = work.hyperlinks[i];
     auto* range = std::get_if<HyperlinkSourceText>(&link.source);
     if (!range) continue;
-    const auto map = maps.find(range->story);
+    const auto map =
+        std::find_if(maps.begin(), maps.end(), [&](const auto& m) { return m.first == range->story; });
     if (map == maps.end()) continue;
     const Hyperlink* then = before_link(i, link.id);
-    if (!then || then->source != link.source) continue;
-    const std::uint64_t start = map->second->start(range->start);
-    range->end = std::max(start, map->second->end(range->end));
+    const auto* then_range = then ? std::get_if<HyperlinkSourceText>(&then->source) : nullptr;
+    if (!then_range || !(*then_range == *range)) continue;
+    OffsetMap& offsets = map->second;
+    // Most links lie after the change, and only move by its length.
+    if (range->start >= offsets.tail() && range->end <= offsets.old_size() && range->start <= range->end) {
+      range->start += offsets.growth();
+      range->end += offsets.growth();
+      continue;
+    }
+    const std::uint64_t start = offsets.start(range->start);
+    range->end = std::max(start, offsets.end(range->end));
     range->start = start;
   }
 }

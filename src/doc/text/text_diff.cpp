@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/utf8.h"
 
@@ -10,12 +11,20 @@ namespace pm {
 std::pair<std::size_t, std::size_t> shared_ends(std::string_view was, std::string_view now) {
   const auto continues = [](char b) { return (static_cast<unsigned char>(b) & 0xC0) == 0x80; };
   const std::size_t n = std::min(was.size(), now.size());
+  // Whole blocks first (memcmp is the fast compare), then byte by byte: a
+  // key typed into a long story compares it at memory speed.
+  constexpr std::size_t kBlock = 256;
   std::size_t prefix = 0;
+  while (prefix + kBlock <= n && std::memcmp(was.data() + prefix, now.data() + prefix, kBlock) == 0)
+    prefix += kBlock;
   while (prefix < n && was[prefix] == now[prefix]) ++prefix;
   while (prefix > 0 &&
          ((prefix < was.size() && continues(was[prefix])) || (prefix < now.size() && continues(now[prefix]))))
     --prefix;
   std::size_t suffix = 0;
+  while (suffix + kBlock <= n - prefix && std::memcmp(was.data() + was.size() - suffix - kBlock,
+                                                      now.data() + now.size() - suffix - kBlock, kBlock) == 0)
+    suffix += kBlock;
   while (suffix < n - prefix && was[was.size() - 1 - suffix] == now[now.size() - 1 - suffix]) ++suffix;
   while (suffix > 0 && continues(was[was.size() - suffix])) --suffix;
   return {prefix, suffix};
