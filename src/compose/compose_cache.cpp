@@ -529,6 +529,7 @@ FullKey full_key(ComposeCache& cache, const Document& doc, const Shared<Story>& 
   if (variables) {
     w.push_back(total_pages(doc));
     w.push_back(digest(doc.textVariables));
+    w.push_back(digest(doc.file_name));  // what the File Name variable shows
     if (running_header) w.push_back(document_fingerprint(doc));
   }
   if (!story->xrefs.empty()) {

@@ -121,6 +121,11 @@ struct Document {
   // The document's own font set, from the fonts beside its file; 0 for none.
   // Not stored in the file.
   std::uint32_t font_set_id = 0;
+  // The name of the file the document was opened from or last saved to
+  // ("report.kvbe"), which its File Name variable shows; empty before.
+  // Neither stored in the file nor compared: the same document saved under
+  // two names is the same document.
+  std::string file_name;
   // Not a part of the document: neither stored nor compared.
   ItemIndexSlot itemIndex;
   ItemCensusSlot census;

@@ -12,6 +12,7 @@
 #include "doc/document.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
+#include "doc/edit/hyperlink_ranges.h"
 #include "doc/edit/note_ops.h"
 #include "doc/edit/validate.h"
 #include "doc/item.h"
@@ -241,6 +242,7 @@ constexpr std::string_view kCaptionRefused =
 
 Result<void, CommandError> refresh_and_check_edit(const Document& before, Document& work,
                                                   std::vector<std::string>& warnings, Selection* selection) {
+  follow_hyperlinks_with_text(before, work);
   revalidate_merge_placeholders(work);
   // What the edit made of the endnote story, to tell whether the rebuild
   // keeps it: the whole record, formatting included.

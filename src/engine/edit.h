@@ -24,6 +24,8 @@ namespace detail {
 // The refresh after an edit's body and the checks of what it changed,
 // found once for all of them (so that a key in a document of many spreads
 // and stories pays for one look at them), in this order:
+// - the text ranges of hyperlinks follow the text the edit changed
+//   (doc/edit/hyperlink_ranges.h);
 // - the data-merge placeholders are revalidated, then the endnote story is
 //   rebuilt; each story the program makes itself is then judged alone: what
 //   the edit made of the endnote story that the rebuild replaced (its whole

@@ -475,7 +475,9 @@ TEST(Transfer, EveryWayBringsEveryKindAsItShowedAndTheDocumentReopens) {
       const Value result = put(engine, way.way, snippet, target.empty, target.story, source_path);
       // Taking and putting leave the source as it was.
       EXPECT_TRUE(*engine.docs[source.slot].document == *source_before);
-      const Document& landed = *engine.active_slot()->document;
+      // Held: the Save below gives the slot a document that knows its file.
+      const Shared<Document> landed_document = engine.active_slot()->document;
+      const Document& landed = *landed_document;
       std::set<Id> items;
       for (Id id : all_items(landed))
         if (!items_before.contains(id)) items.insert(id);
@@ -503,7 +505,9 @@ TEST(Transfer, EveryWayBringsEveryKindAsItShowedAndTheDocumentReopens) {
       }
 
       // Saved and opened again, and brought back from its recovery entry.
-      const std::string path = (folder / "target.pressmere").string();
+      // A file of its own: the earlier targets are still open, and a Save
+      // over another open document's file is refused.
+      const std::string path = (folder / cat("target-", engine.docs.size(), ".pressmere")).string();
       run(engine, "file.save", cat(R"({"path": ")", path, R"("})"));
       std::ifstream in(path, std::ios::binary);
       const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

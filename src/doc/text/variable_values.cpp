@@ -74,7 +74,15 @@ std::optional<std::string> text_variable_text(const Document& doc, std::size_t i
   } else if (std::holds_alternative<VarChapterNumber>(var.kind)) {
     value = std::to_string(doc.settings.chapterNumber == 0 ? 1 : doc.settings.chapterNumber);
   } else if (const auto* f = std::get_if<VarFileName>(&var.kind)) {
-    value = f->extension ? doc.title + ".pressmere" : doc.title;
+    // The file's name once the document has one, its extension the one it
+    // was saved with; before, its title.
+    const std::string_view file = doc.file_name;
+    const std::size_t dot = file.rfind('.');
+    if (file.empty())
+      value = f->extension ? doc.title + ".pressmere" : doc.title;
+    else
+      value =
+          std::string(f->extension || dot == 0 || dot == std::string_view::npos ? file : file.substr(0, dot));
   } else if (const auto* d = std::get_if<VarCreationDate>(&var.kind)) {
     value = format_date_pattern(doc.created, d->format);
   } else if (const auto* m = std::get_if<VarModificationDate>(&var.kind)) {

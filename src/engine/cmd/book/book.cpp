@@ -20,6 +20,8 @@
 #include "doc/edit/doc_pages.h"
 #include "engine/args.h"
 #include "engine/availability.h"
+#include "engine/cmd/shared/open_documents.h"
+#include "engine/edit.h"
 #include "engine/linked_files.h"
 #include "engine/output_files.h"
 #include "engine/project_load.h"
@@ -174,6 +176,32 @@ Result<void, CommandError> save_book_members(const std::vector<LoadedMember>& me
     files.emplace_back(path_from_utf8(members[i].path), std::move(*bytes));
   }
   return write_files_replacing(files);
+}
+
+// What a book command wrote into a member's file, made in the member's open
+// document too, as an undoable step on its slot: the next Save of that
+// document would otherwise write the file's old state back over it. A
+// document whose changes were all saved stays saved, as its file now holds
+// the same.
+template <class Change>
+Result<void, CommandError> change_open_member(Engine& engine, const std::string& path, std::string_view title,
+                                              Change&& change) {
+  const std::optional<std::size_t> index = document_open_at(engine, path_from_utf8(path), std::nullopt);
+  if (!index) return {};
+  DocSlot& slot = engine.docs[*index];
+  const bool was_saved = !slot.unsaved();
+  Document work = clone_document(*slot.document);
+  change(work);
+  std::vector<std::string> warnings;
+  PM_TRY(detail::refresh_and_check_edit(*slot.document, work, warnings));
+  Shared<Document> before = slot.document;
+  detail::commit_edit(slot, std::move(work), clone_selection(slot.selection));
+  push_history(slot, HistoryEntry{clone_selection(slot.selection), std::string(title), std::move(before)});
+  if (was_saved) {
+    slot.saved = slot.document;
+    slot.saved_revision = slot.revision;
+  }
+  return {};
 }
 
 // The member's styles the source does not name, in their order, then the
@@ -387,16 +415,23 @@ CommandResult handle_book_paginate(Engine& engine, json::Value) {
   if (auto refused = refuse_idml_members(book, std::nullopt); !refused)
     return Err(std::move(refused).error());
   std::vector<LoadedMember> members = PM_TRY(load_book_members(book));
-  std::uint32_t n = 1;
-  for (LoadedMember& member : members) {
-    Document& doc = member.document;
+  const auto number_from = [](Document& doc, std::uint32_t start) {
     auto first =
         std::find_if(doc.sections.begin(), doc.sections.end(), [](const Section& s) { return s.start == 0; });
     if (first == doc.sections.end()) first = doc.sections.insert(doc.sections.begin(), Section{});
-    first->startNumber = n == 0 ? 1 : n;
-    n += static_cast<std::uint32_t>(document_page_count(doc));
+    first->startNumber = start;
+  };
+  std::uint32_t n = 1;
+  std::vector<std::uint32_t> starts;
+  for (LoadedMember& member : members) {
+    starts.push_back(n == 0 ? 1 : n);
+    number_from(member.document, starts.back());
+    n += static_cast<std::uint32_t>(document_page_count(member.document));
   }
   PM_TRY(save_book_members(members, std::vector<bool>(members.size(), true)));
+  for (std::size_t i = 0; i < members.size(); ++i)
+    PM_TRY(change_open_member(engine, members[i].path, "Update Numbering",
+                              [&](Document& doc) { number_from(doc, starts[i]); }));
   return count_result("pages", static_cast<std::uint32_t>(n - 1));
 }
 
@@ -414,6 +449,10 @@ CommandResult handle_book_sync_styles(Engine& engine, json::Value) {
   for (std::size_t i = 0; i < members.size(); ++i)
     if (changed[i]) sync_book_styles_into(members[i].document, source);
   PM_TRY(save_book_members(members, changed));
+  for (std::size_t i = 0; i < members.size(); ++i)
+    if (changed[i])
+      PM_TRY(change_open_member(engine, members[i].path, "Synchronize Book",
+                                [&](Document& doc) { sync_book_styles_into(doc, source); }));
   return count_result("synced", static_cast<std::uint64_t>(members.size() - 1));
 }
 

@@ -20,6 +20,7 @@
 #include "engine/cmd/file/sample_doc.h"
 #include "engine/cmd/file/snippets.h"
 #include "engine/cmd/shared/menus.h"
+#include "engine/cmd/shared/open_documents.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
 #include "engine/legacy_project/legacy_project.h"
@@ -148,6 +149,9 @@ Result<std::string, CommandError> serialize(const Document& doc, const fs::path&
   if (!bytes) return Err(file_error(target, bytes.error().message()));
   return std::move(*bytes);
 }
+
+// What a document's File Name variable shows once it has a file.
+std::string file_name_of(const fs::path& path) { return utf8::sanitize(utf8_from_path(path.filename())); }
 
 Value path_and_size(const fs::path& path, std::size_t bytes) {
   Object out;
@@ -383,6 +387,7 @@ CommandResult handle_file_open(Engine& engine, Value args) {
   std::vector<std::string> warnings;
   auto doc = load_project_document(*bytes, &warnings);
   if (!doc) return Err(std::move(doc.error()));
+  doc->file_name = file_name_of(path);
   refresh_data_source_links(*doc, path);
   DocumentFonts fonts = load_document_fonts_folder(*doc, path);
   warnings.insert(warnings.end(), fonts.warnings.begin(), fonts.warnings.end());
@@ -418,6 +423,21 @@ CommandResult handle_file_open_bytes(Engine& engine, Value args) {
 
 // ---- Saving and reverting -------------------------------------------------
 
+namespace {
+
+// Writing over another open document's file would leave two documents
+// showing one file, each Save overwriting the other's work: refused, as
+// editors refuse a file open in another window.
+Result<void, CommandError> refuse_another_documents_file(const Engine& engine, const fs::path& target) {
+  const std::optional<std::size_t> other = document_open_at(engine, target, engine.active);
+  if (!other) return {};
+  return Err(
+      CommandError::msg(cat("can't save to ", utf8_from_path(target), ": another open document (number ",
+                            *other + 1, ") is that file; close it first, or save under another name")));
+}
+
+}  // namespace
+
 CommandResult handle_file_save(Engine& engine, Value args) {
   DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
@@ -428,10 +448,14 @@ CommandResult handle_file_save(Engine& engine, Value args) {
     target = slot->path;
   if (!target)
     return Err(CommandError::invalid_params("file.save", "missing `path` (document has never been saved)"));
+  if (auto refused = refuse_another_documents_file(engine, *target); !refused)
+    return Err(std::move(refused).error());
 
   Document updated = *slot->document;
   set_data_source_relative_paths(updated, *target);
-  if (updated.dataMerge.sources != slot->document->dataMerge.sources) {
+  updated.file_name = file_name_of(*target);
+  if (updated.dataMerge.sources != slot->document->dataMerge.sources ||
+      updated.file_name != slot->document->file_name) {
     slot->document = share(std::move(updated));
     bump_revision(*slot);
   }
@@ -451,6 +475,8 @@ CommandResult handle_file_save_a_copy(Engine& engine, Value args) {
   const DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
   const fs::path target = path_from_utf8(*p);
+  if (auto refused = refuse_another_documents_file(engine, target); !refused)
+    return Err(std::move(refused).error());
   auto bytes = PM_TRY(serialize(*slot->document, target));
   PM_TRY(write_file_replacing(target, bytes));
   return path_and_size(target, bytes.size());
@@ -482,6 +508,7 @@ CommandResult handle_file_revert(Engine& engine, Value) {
     return std::move(*imported);
   }();
   if (!doc) return Err(std::move(doc.error()));
+  doc->file_name = file_name_of(path);
   DocumentFonts fonts = load_document_fonts_folder(*doc, path);
 
   DocSlot slot = doc_slot_new(std::move(*doc), path);

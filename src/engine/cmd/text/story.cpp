@@ -16,6 +16,7 @@
 #include "doc/text/outside_text.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
+#include "doc/text/text_diff.h"
 #include "engine/args.h"
 #include "engine/cmd/shared/text_targets.h"
 #include "engine/edit.h"
@@ -54,93 +55,26 @@ void clamp_selection(Selection& sel, const Story& story) {
   sel.text->focus = story_round_offset(story, sel.text->focus);
 }
 
-// The bytes the old and the new text share at their start and at their end,
-// each ending on a character boundary and not overlapping.
-std::pair<std::size_t, std::size_t> shared_ends(std::string_view was, std::string_view now) {
-  const auto continues = [](char b) { return (static_cast<unsigned char>(b) & 0xC0) == 0x80; };
-  const std::size_t n = std::min(was.size(), now.size());
-  std::size_t prefix = 0;
-  while (prefix < n && was[prefix] == now[prefix]) ++prefix;
-  while (prefix > 0 &&
-         ((prefix < was.size() && continues(was[prefix])) || (prefix < now.size() && continues(now[prefix]))))
-    --prefix;
-  std::size_t suffix = 0;
-  while (suffix < n - prefix && was[was.size() - 1 - suffix] == now[now.size() - 1 - suffix]) ++suffix;
-  while (suffix > 0 && continues(was[was.size() - suffix])) --suffix;
-  return {prefix, suffix};
-}
-
-// The characters of a UTF-8 text.
-std::vector<char32_t> code_points(std::string_view text) {
-  std::vector<char32_t> out;
-  out.reserve(text.size());
-  for (auto [offset, cp] : utf8::chars(text)) {
-    (void)offset;
-    out.push_back(cp);
-  }
-  return out;
-}
-
-// The pairs (i, j), ascending, of a longest common subsequence of `a` and
-// `b`, found by the greedy diff; none when the two differ by more than
-// kMaxEdits characters or the search passes kMaxSteps comparisons (the
-// caller then falls back to order alone).
-std::optional<std::vector<std::pair<std::size_t, std::size_t>>> common_characters(
-    const std::vector<char32_t>& a, const std::vector<char32_t>& b) {
-  constexpr std::ptrdiff_t kMaxEdits = 1024;
-  constexpr std::size_t kMaxSteps = std::size_t(1) << 24;
-  const auto n = std::ptrdiff_t(a.size()), m = std::ptrdiff_t(b.size());
-  // trace[d][k + d]: the furthest x reached on diagonal k = x - y in d edits.
-  std::vector<std::vector<std::ptrdiff_t>> trace;
-  std::size_t steps = 0;
-  std::ptrdiff_t found = -1;
-  for (std::ptrdiff_t d = 0; d <= std::min(n + m, kMaxEdits) && found < 0; ++d) {
-    std::vector<std::ptrdiff_t> v(std::size_t(2 * d + 1));
-    for (std::ptrdiff_t k = -d; k <= d; k += 2) {
-      std::ptrdiff_t x = 0;
-      if (d > 0) {
-        const std::vector<std::ptrdiff_t>& prev = trace.back();
-        const auto at = [&](std::ptrdiff_t diagonal) { return prev[std::size_t(diagonal + d - 1)]; };
-        x = k == -d || (k != d && at(k - 1) < at(k + 1)) ? at(k + 1) : at(k - 1) + 1;
-      }
-      std::ptrdiff_t y = x - k;
-      while (x < n && y < m && a[std::size_t(x)] == b[std::size_t(y)]) ++x, ++y, ++steps;
-      if (++steps > kMaxSteps) return std::nullopt;
-      v[std::size_t(k + d)] = x;
-      if (x >= n && y >= m && found < 0) found = d;
-    }
-    trace.push_back(std::move(v));
-  }
-  if (found < 0) return std::nullopt;
-  std::vector<std::pair<std::size_t, std::size_t>> pairs;
-  std::ptrdiff_t x = n, y = m;
-  for (std::ptrdiff_t d = found; d >= 0; --d) {
-    const std::ptrdiff_t k = x - y;
-    // Where this round's diagonal run began, and the point before its edit.
-    std::ptrdiff_t run_from = 0, px = 0, py = 0;
-    if (d > 0) {
-      const std::vector<std::ptrdiff_t>& prev = trace[std::size_t(d - 1)];
-      const auto at = [&](std::ptrdiff_t diagonal) { return prev[std::size_t(diagonal + d - 1)]; };
-      const bool down = k == -d || (k != d && at(k - 1) < at(k + 1));
-      const std::ptrdiff_t pk = down ? k + 1 : k - 1;
-      px = at(pk);
-      py = px - pk;
-      run_from = down ? px : px + 1;
-    }
-    for (; x > run_from; --x, --y) pairs.emplace_back(std::size_t(x - 1), std::size_t(y - 1));
-    x = px;
-    y = py;
-  }
-  std::reverse(pairs.begin(), pairs.end());
-  return pairs;
-}
-
 // The changed middles of the old and the new text, as characters, and the
 // characters the two share in order (none when too far apart to tell).
 struct ChangedMiddle {
   std::vector<char32_t> was, now;
-  std::optional<std::vector<std::pair<std::size_t, std::size_t>>> common;
+  // Where each kind's marks stand in the two middles, by kind (its place in
+  // kRecordMarks), and the shared characters that are such marks.
+  std::array<std::vector<std::size_t>, kRecordMarks.size()> old_at, new_at;
+  std::vector<std::pair<std::size_t, std::size_t>> common_marks;
+  // Both middles hold marks with records and the diff gave up: the marks
+  // take the records in order, which may not be their own.
+  bool by_order = false;
 };
+
+// The place of a record mark's kind in kRecordMarks, or none.
+std::optional<std::size_t> record_kind(char32_t c) {
+  if (c < 0xE000 || c > 0xE1FF) return std::nullopt;
+  const auto at = std::find(kRecordMarks.begin(), kRecordMarks.end(), c);
+  if (at == kRecordMarks.end()) return std::nullopt;
+  return std::size_t(at - kRecordMarks.begin());
+}
 
 ChangedMiddle changed_middle(std::string_view was, std::string_view now,
                              std::pair<std::size_t, std::size_t> ends) {
@@ -148,12 +82,21 @@ ChangedMiddle changed_middle(std::string_view was, std::string_view now,
   ChangedMiddle out;
   out.was = code_points(was.substr(prefix, was.size() - suffix - prefix));
   out.now = code_points(now.substr(prefix, now.size() - suffix - prefix));
-  const auto has_records = [](const std::vector<char32_t>& text) {
-    return std::any_of(text.begin(), text.end(), [](char32_t c) {
-      return std::find(kRecordMarks.begin(), kRecordMarks.end(), c) != kRecordMarks.end();
-    });
+  const auto find_marks = [](const std::vector<char32_t>& text, auto& at) {
+    bool any = false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (const std::optional<std::size_t> kind = record_kind(text[i])) at[*kind].push_back(i), any = true;
+    return any;
   };
-  if (has_records(out.was) && has_records(out.now)) out.common = common_characters(out.was, out.now);
+  const bool old_marks = find_marks(out.was, out.old_at);
+  const bool new_marks = find_marks(out.now, out.new_at);
+  if (old_marks && new_marks) {
+    const auto common = common_characters(out.was, out.now);
+    out.by_order = !common;
+    if (common)
+      for (const auto& [i, j] : *common)
+        if (record_kind(out.was[i])) out.common_marks.emplace_back(i, j);
+  }
   return out;
 }
 
@@ -167,24 +110,19 @@ std::vector<std::optional<std::size_t>> kept_markers(std::string_view was, std::
                                                      std::pair<std::size_t, std::size_t> ends,
                                                      const ChangedMiddle& middle, char32_t kind) {
   const auto [prefix, suffix] = ends;
-  const auto positions = [kind](const std::vector<char32_t>& text) {
-    std::vector<std::size_t> out;
-    for (std::size_t i = 0; i < text.size(); ++i)
-      if (text[i] == kind) out.push_back(i);
-    return out;
-  };
-  const std::vector<std::size_t> old_at = positions(middle.was), new_at = positions(middle.now);
+  const std::size_t k = *record_kind(kind);
+  const std::vector<std::size_t>& old_at = middle.old_at[k];
+  const std::vector<std::size_t>& new_at = middle.new_at[k];
   const auto ordinal = [](const std::vector<std::size_t>& at, std::size_t i) {
     return std::size_t(std::lower_bound(at.begin(), at.end(), i) - at.begin());
   };
   std::vector<std::optional<std::size_t>> from(new_at.size());
   std::vector<bool> taken(old_at.size(), false);
-  if (middle.common && !old_at.empty() && !new_at.empty())
-    for (const auto& [i, j] : *middle.common)
-      if (middle.was[i] == kind) {
-        from[ordinal(new_at, j)] = ordinal(old_at, i);
-        taken[ordinal(old_at, i)] = true;
-      }
+  for (const auto& [i, j] : middle.common_marks)
+    if (middle.was[i] == kind) {
+      from[ordinal(new_at, j)] = ordinal(old_at, i);
+      taken[ordinal(old_at, i)] = true;
+    }
   std::size_t next = 0;
   for (std::optional<std::size_t>& k : from) {
     if (k) continue;
@@ -222,9 +160,11 @@ bool holds_record_marks(std::string_view text) {
 
 // story_replace_text, where a mark the new text carries again (moved within
 // the range, say) keeps its entry, as with the whole text.
-void replace_keeping_records(Story& story, std::size_t s, std::size_t e, std::string_view text) {
-  if (!holds_record_marks(text) || !holds_record_marks(std::string_view(story.text).substr(s, e - s)))
-    return story_replace_text(story, s, e, text);
+bool replace_keeping_records(Story& story, std::size_t s, std::size_t e, std::string_view text) {
+  if (!holds_record_marks(text) || !holds_record_marks(std::string_view(story.text).substr(s, e - s))) {
+    story_replace_text(story, s, e, text);
+    return false;
+  }
   const std::string was = story.text;
   const std::pair<std::size_t, std::size_t> ends{s, was.size() - e};
   std::string now = was.substr(0, s);
@@ -232,7 +172,7 @@ void replace_keeping_records(Story& story, std::size_t s, std::size_t e, std::st
   Story old;
   for_each_record_list([&](auto list, char32_t) { old.*list = story.*list; });
   story_replace_text(story, s, e, text);
-  if (story.text != now) return;
+  if (story.text != now) return false;
   const ChangedMiddle middle = changed_middle(was, now, ends);
   for_each_record_list([&](auto list, char32_t kind) {
     const std::vector<std::optional<std::size_t>> from = kept_markers(was, now, ends, middle, kind);
@@ -242,6 +182,20 @@ void replace_keeping_records(Story& story, std::size_t s, std::size_t e, std::st
     for (std::size_t j = 0; j < from.size(); ++j)
       if (from[j] && *from[j] < old_entries.size()) entries[j] = old_entries[*from[j]];
   });
+  return middle.by_order;
+}
+
+// What the answer says when the marks of a changed text took their records
+// in order.
+constexpr std::string_view kRecordsByOrder =
+    "the old and the new text are too far apart to tell their marks apart: the notes, anchors and "
+    "markers in the changed text keep their records in order, which may not be their own";
+
+void say_records_by_order(json::Value& answer) {
+  if (answer.is_null()) answer = Value(json::Object{});
+  json::Value& list = answer.as_object()["warnings"];
+  if (!list.is_array()) list = json::Array{};
+  list.as_array().push_back(Value(std::string(kRecordsByOrder)));
 }
 
 }  // namespace
@@ -262,7 +216,7 @@ json::Value story_info_json(const Document& doc, Id id) {
   return Value(std::move(o));
 }
 
-DocResult<void> story_set_text(Document& doc, Id id, std::string_view text) {
+DocResult<void> story_set_text(Document& doc, Id id, std::string_view text, bool* records_by_order) {
   Story* story = story_by_id_mut(doc, id);
   if (!story) return Err(DocError::no_such_story(id));
   ParaFormat para = story->paras.empty() ? para_format_default() : story->paras.front();
@@ -303,6 +257,7 @@ DocResult<void> story_set_text(Document& doc, Id id, std::string_view text) {
   for_each_record_list([&](auto list, char32_t kind) {
     keep_entries(*story, (*story).*list, kind, kept_markers(was, story->text, ends, middle, kind));
   });
+  if (records_by_order) *records_by_order = middle.by_order;
   story_fix_table_paragraphs(*story);
   story->rev += 1;
   return {};
@@ -332,7 +287,8 @@ CommandResult handle_story_set_text(Engine& engine, json::Value args) {
   return edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
     const Story* was = story_by_id(doc, *id).get();
     const std::vector<const void*> before = was ? story_record_entries(*was) : std::vector<const void*>();
-    if (auto done = story_set_text(doc, *id, text); !done)
+    bool by_order = false;
+    if (auto done = story_set_text(doc, *id, text, &by_order); !done)
       return Err(command_error_from_doc_error(done.error()));
     // A mark the text brings with no record of the story behind it is
     // outside text: the program makes notes, anchors and tables by their
@@ -343,6 +299,7 @@ CommandResult handle_story_set_text(Engine& engine, json::Value args) {
     clamp_selection(sel, story);
     Value answer;
     add_reserved_marks_warning(answer, replaced);
+    if (by_order) say_records_by_order(answer);
     return answer;
   });
 }
@@ -359,7 +316,7 @@ CommandResult handle_story_replace_range(Engine& engine, json::Value args) {
     const std::size_t s = std::min<std::uint64_t>(start, story->text.size());
     const std::size_t e = std::max<std::size_t>(s, std::min<std::uint64_t>(end, story->text.size()));
     const std::vector<const void*> before = story_record_entries(*story);
-    replace_keeping_records(*story, s, e, text);
+    const bool by_order = replace_keeping_records(*story, s, e, text);
     const std::size_t replaced =
         replace_marks_without_records(*story, before, s, s + text.size(), doc.textVariables.size());
     clamp_selection(sel, *story);
@@ -367,6 +324,7 @@ CommandResult handle_story_replace_range(Engine& engine, json::Value args) {
     out.insert_or_assign("length", Value(static_cast<std::uint64_t>(story->text.size())));
     Value answer(std::move(out));
     add_reserved_marks_warning(answer, replaced);
+    if (by_order) say_records_by_order(answer);
     return answer;
   });
 }
