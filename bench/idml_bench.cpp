@@ -2,8 +2,9 @@
 // the tree and writing it back, beside the bare pull reader and beside
 // `xmllint --noout` on the same file; and every XML part of the corpus IDML
 // packages read into trees; the export of a long story, and jung-math-1
-// imported and exported. Run from the project root so that
-// ../shared/corpus is found.
+// imported and exported; and the 1000-page benchmark book exported, whole
+// and its first half. Run from the project root so that ../shared/corpus is
+// found.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 
 #include "base/xml/pull_reader.h"
 #include "base/zip.h"
+#include "bench_book.h"
 #include "doc/edit/doc_new.h"
 #include "idml/export/idml_export.h"
 #include "idml/import/idml_import.h"
@@ -238,6 +240,25 @@ void BM_ExportJungMath(benchmark::State& state) {
   run_exports(state, share(std::move(*doc)));
 }
 BENCHMARK(BM_ExportJungMath)->Unit(benchmark::kMillisecond);
+
+// The benchmark book cut to its first `pages` pages, with the stories of the
+// frames kept.
+Document book_pages(std::size_t pages) {
+  Document doc = bench::book_document();
+  doc.spreads.resize(std::min(doc.spreads.size(), pages / 2));
+  std::map<Id, Shared<Story>> kept;
+  for (const Shared<Spread>& spread : doc.spreads)
+    for (const Shared<Item>& item : spread->items)
+      if (const auto* frame = std::get_if<TextFrame>(&item->content))
+        if (auto it = doc.stories.find(frame->story); it != doc.stories.end()) kept.insert(*it);
+  doc.stories = std::move(kept);
+  return doc;
+}
+
+void BM_ExportBook(benchmark::State& state) {
+  run_exports(state, share(book_pages(static_cast<std::size_t>(state.range(0)))));
+}
+BENCHMARK(BM_ExportBook)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

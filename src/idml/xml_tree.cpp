@@ -1,6 +1,9 @@
 #include "idml/xml_tree.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <unordered_set>
 
 #include "base/strings.h"
 #include "base/utf8.h"
@@ -191,6 +194,64 @@ void escape_xml(std::string& out, std::string_view text, bool attribute) {
 
 namespace {
 
+// A name the writer can vouch for: ASCII letters, digits and "_:.-", not
+// starting with a digit, "." or "-". Anything else (empty, a space, a quote,
+// any byte past ASCII) is left for a reader to judge.
+constexpr std::array<std::uint8_t, 256> kXmlNameBytes = [] {
+  std::array<std::uint8_t, 256> t{};  // 1: may start a name, 2: may follow
+  for (int c = 0; c < 256; ++c) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+    const bool more = letter || (c >= '0' && c <= '9') || c == '.' || c == '-';
+    t[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>((letter ? 1 : 0) | (more ? 2 : 0));
+  }
+  return t;
+}();
+
+bool plain_xml_name(std::string_view name) {
+  if (name.empty() || !(kXmlNameBytes[static_cast<unsigned char>(name[0])] & 1)) return false;
+  unsigned all = 2;
+  for (const char c : name) all &= kXmlNameBytes[static_cast<unsigned char>(c)];
+  return all != 0;
+}
+
+// The names of the tag are plain and none repeats. A 64-bit sieve of the
+// names met spares comparing most pairs; many attributes go through a set,
+// so no element costs the square of its attributes.
+bool plain_xml_tag(const XmlElement& e) {
+  if (!plain_xml_name(e.name)) return false;
+  const XmlAttributes& attrs = e.attributes;
+  constexpr std::size_t kSievedNames = 32;
+  if (attrs.size() > kSievedNames) {
+    std::unordered_set<std::string_view> seen;
+    for (const auto& [name, value] : attrs)
+      if (!plain_xml_name(name) || !seen.insert(name).second) return false;
+    return true;
+  }
+  std::uint64_t sieve = 0;
+  for (std::size_t i = 0; i < attrs.size(); ++i) {
+    const std::string& name = attrs[i].first;
+    if (!plain_xml_name(name)) return false;
+    const std::uint64_t bit = std::uint64_t{1}
+                              << ((name.size() * 7 + static_cast<unsigned char>(name.back()) * 3 +
+                                   static_cast<unsigned char>(name[name.size() / 2])) &
+                                  63);
+    if (sieve & bit)
+      for (std::size_t j = 0; j < i; ++j)
+        if (attrs[j].first == name) return false;
+    sieve |= bit;
+  }
+  return true;
+}
+
+// A target and data that make a processing instruction the reader takes as
+// one (not the declaration, nothing closing it early).
+bool plain_processing_instruction(std::string_view target, std::string_view data) {
+  if (!plain_xml_name(target) || (target.size() == 3 && (target[0] | 0x20) == 'x' &&
+                                  (target[1] | 0x20) == 'm' && (target[2] | 0x20) == 'l'))
+    return false;
+  return data.find("?>") == std::string_view::npos;
+}
+
 void write_xml_start_tag(const XmlElement& e, std::string& out, std::size_t depth) {
   out.append(depth, '\t');
   out += '<';
@@ -219,7 +280,10 @@ void write_xml_end_tag(const XmlElement& e, std::string& out, std::size_t depth)
 
 }  // namespace
 
-void write_xml_dom(const XmlElement& element, std::string& out, std::size_t depth) {
+bool write_xml_dom(const XmlElement& element, std::string& out, std::size_t depth) {
+  // Text and values are escaped and mended as they are written; names are
+  // written as built, so they, the nesting and the instructions are judged.
+  bool sound = true;
   // An explicit stack of open elements and the next child of each, so a
   // built tree of any depth is written without recursion.
   struct Open {
@@ -229,6 +293,7 @@ void write_xml_dom(const XmlElement& element, std::string& out, std::size_t dept
   };
   std::vector<Open> open;
   const auto start = [&](const XmlElement& e, std::size_t d) {
+    if (d >= kMaxXmlDepth || !plain_xml_tag(e)) sound = false;
     write_xml_start_tag(e, out, d);
     if (e.children.empty()) {
       out += "/>\n";
@@ -268,17 +333,20 @@ void write_xml_dom(const XmlElement& element, std::string& out, std::size_t dept
             out.append(rest);
             out += "]]>";
           } else {
+            const std::string target = utf8::sanitize(v.target), data = utf8::sanitize(v.data);
+            if (!plain_processing_instruction(target, data)) sound = false;
             out += "<?";
-            out += utf8::sanitize(v.target);
-            if (!v.data.empty()) {
+            out += target;
+            if (!data.empty()) {
               out += ' ';
-              out += utf8::sanitize(v.data);
+              out += data;
             }
             out += "?>";
           }
         },
         child.value);
   }
+  return sound;
 }
 
 std::string write_xml_document(const XmlElement& root, std::string_view prolog) {

@@ -652,5 +652,42 @@ TEST(IdmlExport, ItsReaderTakesBackEveryKindItWrites) {
   }
 }
 
+// Groups nested past the depth the XML reader takes (far past what a valid
+// document holds, but the export is handed any) would make a spread that
+// does not open again: the package is not written and the part is named;
+// one level less is written.
+TEST(IdmlExport, GroupsNestedPastTheReadersDepthAreNotWritten) {
+  const auto nested = [](std::size_t levels) {
+    Document doc = export_test_document();
+    Item inner = new_item(issue_id(doc), doc.layers.front().id, Shape::Rectangle, rect_path({0, 0, 10, 10}));
+    for (std::size_t i = 0; i < levels; ++i) {
+      Item group = new_item(issue_id(doc), doc.layers.front().id, Shape::Group, PathData{});
+      group.content = Group{{share(std::move(inner))}};
+      inner = std::move(group);
+    }
+    EXPECT_TRUE(insert_item(doc, SpreadList::Doc, 0, std::move(inner)));
+    return share(std::move(doc));
+  };
+  // The part's root, its spread, a group per level, then the rectangle and
+  // its path geometry five deep.
+  const std::size_t fits = kMaxXmlDepth - 2 - 6;
+  auto written = export_idml(nested(fits), true);
+  ASSERT_TRUE(written) << written.error().message;
+  const Shared<Document> deep = nested(fits + 1);
+  auto refused = export_idml(deep, true);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().message.starts_with(
+      cat("the IDML package was not written: its part Spreads/Spread_", idml_uid(deep->spreads[0]->id),
+          ".xml would not open again (XML error at ")))
+      << refused.error().message;
+  // The read-back is the reader's own parse: an attribute twice and the
+  // nesting are refused as the reader refuses them.
+  std::string deep_part;
+  for (std::size_t i = 0; i <= kMaxXmlDepth; ++i) deep_part += "<a>";
+  for (std::size_t i = 0; i <= kMaxXmlDepth; ++i) deep_part += "</a>";
+  for (const std::string& part : {std::string("<Story a=\"1\" a=\"2\"/>"), deep_part})
+    EXPECT_FALSE(check_idml_part("Stories/Story_u5.xml", part)) << part.substr(0, 40);
+}
+
 }  // namespace
 }  // namespace pm

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "base/xml/pull_reader.h"
 
 namespace pm {
 namespace {
@@ -178,6 +181,72 @@ TEST(XmlTree, HostileInputs) {
   EXPECT_EQ(wide->attributes.size(), 1000000u);
   EXPECT_EQ(round_trip("<e a=\"\" b=\"\" a=\"\"/>"),
             "ERR:error while parsing attribute: position 11: duplicated attribute `a`");
+}
+
+// The writer vouches for a text only where it reads back: values and text
+// are mended as they are written, and a name, a repeated attribute, the
+// nesting or an instruction it cannot vouch for says the text needs reading.
+TEST(XmlTree, TheWriterVouchesOnlyForWhatReadsBack) {
+  const std::string awkward =
+      "\"<&>\t\n\r\x01\xC3 \xED\xA0\x80 \xEF\xBF\xBE \xC0\xAF \xF4\x90\x80\x80 \x7F\xC2\x85\xEF\xB7\x90 ]]> "
+      "?>";
+  const auto tag = [](std::string name, XmlAttributes attrs = {}) {
+    XmlElement e(std::move(name));
+    e.attributes = std::move(attrs);
+    return e;
+  };
+  const auto holding = [](XmlNode node) {
+    XmlElement e("Root");
+    e.children.push_back(std::move(node));
+    return e;
+  };
+  const auto nested = [](std::size_t levels) {
+    XmlElement chain("a");
+    for (std::size_t i = 1; i < levels; ++i) {
+      XmlElement up("a");
+      up.children.emplace_back(std::move(chain));
+      chain = std::move(up);
+    }
+    return chain;
+  };
+  XmlAttributes many;
+  for (int i = 0; i < 40; ++i) many.emplace_back("a" + std::to_string(i), "");
+  XmlAttributes many_twice = many;
+  many_twice.emplace_back("a7", "");
+  const struct {
+    const char* what;
+    XmlElement tree;
+    bool vouched;
+    bool reads_back;
+  } cases[] = {
+      {"plain names, awkward values and text",
+       xml_push_text_str(tag("idPkg:Story", {{"Self", awkward}, {"a.b-c_1", awkward}}), awkward), true, true},
+      {"CDATA", holding(XmlCData{awkward}), true, true},
+      {"an instruction", holding(XmlProcessingInstruction{"aid", "style=\"50\" ?"}), true, true},
+      {"forty attributes", tag("e", many), true, true},
+      {"256 levels", nested(256), true, true},
+      {"no element name", tag(""), false, false},
+      {"a space in an element name", tag("a b"), false, false},
+      {"a quote in an element name", tag("a\""), false, false},
+      {"a bracket in an element name", tag("a>"), false, false},
+      {"no attribute name", tag("e", {{"", "v"}}), false, false},
+      {"a space in an attribute name", tag("e", {{"x y", "v"}}), false, false},
+      {"markup in an attribute name", tag("e", {{"a=\"1\" b", "v"}}), false, true},
+      {"an attribute twice", tag("e", {{"a", "1"}, {"b", ""}, {"a", "2"}}), false, false},
+      {"one of forty-one attributes twice", tag("e", many_twice), false, false},
+      {"257 levels", nested(257), false, false},
+      {"an instruction closed early", holding(XmlProcessingInstruction{"aid", "a ?> b"}), false, true},
+      {"an instruction named xml", holding(XmlProcessingInstruction{"xml", "x=\"1\""}), false, false},
+      {"an instruction without a target", holding(XmlProcessingInstruction{"", "x"}), false, true},
+      {"a name starting with a digit", tag("1a"), false, true},
+      {"a name past ASCII", tag("\xC3\xA9"), false, true},
+  };
+  for (const auto& c : cases) {
+    std::string out(kXmlDeclarationLine);
+    EXPECT_EQ(write_xml_dom(c.tree, out, 0), c.vouched) << c.what;
+    const bool reads = xml::decode_utf8(out).has_value() && parse_xml_dom(out).has_value();
+    EXPECT_EQ(reads, c.reads_back) << c.what << ": " << out.substr(0, 200);
+  }
 }
 
 }  // namespace

@@ -126,9 +126,9 @@ XmlElement enumeration_property(std::string_view name, std::string_view value) {
   return xml_push_text_str(std::move(e), value);
 }
 
-std::string idml_part_text(const XmlElement& root) {
+std::string idml_part_text(IdmlExportContext& context, const XmlElement& root) {
   std::string out(kXmlDeclarationLine);
-  write_xml_dom(root, out, 0);
+  if (!write_xml_dom(root, out, 0)) context.unvouchedPart = true;
   return out;
 }
 
@@ -265,7 +265,7 @@ IdmlPartList write_idml_parts(IdmlExportContext& context) {
     for (XmlNode& n : write_story(context, *story)) el.children.push_back(std::move(n));
     XmlElement root = write_idml_part_root("Story");
     root.children.emplace_back(std::move(el));
-    stories.emplace_back("Stories/Story_" + self + ".xml", idml_part_text(root));
+    stories.emplace_back("Stories/Story_" + self + ".xml", idml_part_text(context, root));
   }
   std::string styles = write_styles(context);
   for (const auto& spread : doc.parents) {
@@ -273,7 +273,8 @@ IdmlPartList write_idml_parts(IdmlExportContext& context) {
     el.name = "MasterSpread";
     XmlElement root = write_idml_part_root("MasterSpread");
     root.children.emplace_back(std::move(el));
-    parents.emplace_back("MasterSpreads/MasterSpread_" + idml_uid(spread->id) + ".xml", idml_part_text(root));
+    parents.emplace_back("MasterSpreads/MasterSpread_" + idml_uid(spread->id) + ".xml",
+                         idml_part_text(context, root));
   }
   std::uint64_t first_page = 0;
   for (const auto& spread : doc.spreads) {
@@ -282,11 +283,11 @@ IdmlPartList write_idml_parts(IdmlExportContext& context) {
     first_page += spread->pages.size();
     XmlElement root = write_idml_part_root("Spread");
     root.children.emplace_back(std::move(el));
-    spreads.emplace_back("Spreads/Spread_" + idml_uid(spread->id) + ".xml", idml_part_text(root));
+    spreads.emplace_back("Spreads/Spread_" + idml_uid(spread->id) + ".xml", idml_part_text(context, root));
   }
-  std::string graphic = idml_part_text(write_graphic_resources(context));
-  std::string fonts = idml_part_text(write_fonts(context));
-  std::string prefs = idml_part_text(write_preferences(context));
+  std::string graphic = idml_part_text(context, write_graphic_resources(context));
+  std::string fonts = idml_part_text(context, write_fonts(context));
+  std::string prefs = idml_part_text(context, write_preferences(context));
   std::string designmap = write_designmap(context, parents, spreads, stories);
 
   IdmlPartList out;
@@ -365,12 +366,8 @@ Result<void> check_idml_part(std::string_view path, std::string_view bytes) {
         Error{cat("the IDML package was not written: its part ", path, " would not open again (", why, ")")});
   };
   if (auto text = xml::decode_utf8(bytes); !text) return refused(text.error().text());
-  xml::PullReader reader(bytes);
-  for (;;) {
-    auto event = reader.next();
-    if (!event) return refused(event.error().text());
-    if (event->kind == xml::EventKind::Eof) return {};
-  }
+  if (auto tree = parse_xml_dom(bytes); !tree) return refused(tree.error().message);
+  return {};
 }
 
 Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::vector<std::string>* warnings) {
@@ -397,9 +394,12 @@ Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::ve
         left_out(context.unwrittenKinds[static_cast<std::size_t>(row.kind)], row.what);
   }
   // A part the reader would refuse makes a package that does not open
-  // again: it is not written.
-  for (const auto& [path, bytes] : parts)
-    if (auto bad = check_idml_part(path, bytes); !bad) return Err(std::move(bad).error());
+  // again: it is not written. The writer escapes and mends text and values
+  // and judges the rest as it writes; the parts are read back when it met
+  // something it could not vouch for.
+  if (context.unvouchedPart)
+    for (const auto& [path, bytes] : parts)
+      if (auto bad = check_idml_part(path, bytes); !bad) return Err(std::move(bad).error());
   zip::Writer writer;
   if (auto r = writer.add("mimetype", kIdmlMimetype, zip::Method::Store); !r) return Err(r.error());
   for (const auto& [path, bytes] : parts)

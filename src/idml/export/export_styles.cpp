@@ -260,7 +260,7 @@ std::string write_styles(IdmlExportContext& context) {
   }
 
   root.children.emplace_back(std::move(object_root));
-  return idml_part_text(root);
+  return idml_part_text(context, root);
 }
 
 }  // namespace pm

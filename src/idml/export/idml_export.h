@@ -71,6 +71,9 @@ struct IdmlExportContext {
   // rows of kIdmlStoryKinds).
   std::array<std::size_t, kStoryKindCount> unwrittenKinds{};
   void left_out(StoryKind kind, std::size_t n = 1) { unwrittenKinds[static_cast<std::size_t>(kind)] += n; }
+  // A part was written with something the XML writer cannot vouch for
+  // (write_xml_dom): the parts are read back before they are zipped.
+  bool unvouchedPart = false;
 
   const Document& document() const { return *doc; }
   // Adds 1 to the counter and gives the new value.
@@ -154,7 +157,7 @@ XmlElement& attach_properties(XmlElement& element, std::vector<XmlNode> nodes);
 std::string format_item_transform(const Affine& xf);
 std::string idml_swatch_id(const IdmlExportContext& context, std::string_view name);
 XmlElement enumeration_property(std::string_view name, std::string_view value);
-std::string idml_part_text(const XmlElement& root);
+std::string idml_part_text(IdmlExportContext& context, const XmlElement& root);
 // Base64 of `bytes` with a line feed before every 19th group of three bytes.
 std::string base64_encode_wrapped(std::string_view bytes);
 
@@ -204,7 +207,8 @@ std::string write_designmap(IdmlExportContext& context, const IdmlPartList& pare
                             const IdmlPartList& spreads, const IdmlPartList& stories);
 
 // Refuses a part of a package the reader would refuse: an XML part whose
-// markup is not well formed to its end or whose text is not UTF-8 ("the IDML
+// text is not UTF-8 or that the reader's parse refuses (markup not well
+// formed to its end, an attribute twice, nesting too deep) ("the IDML
 // package was not written: its part {path} would not open again (…)").
 Result<void> check_idml_part(std::string_view path, std::string_view bytes);
 
