@@ -345,4 +345,16 @@ Result<void, CommandError> check_new_document(const Document& doc) {
   return {};
 }
 
+std::uint64_t changes_left_out(const Document& before, const Document& after,
+                               const std::vector<std::pair<Id, std::uint64_t>>& counted) {
+  std::uint64_t left_out = 0;
+  for (const auto& [id, n] : counted) {
+    const auto kept = after.stories.find(id);
+    const auto then = before.stories.find(id);
+    if (kept != after.stories.end() && then != before.stories.end() && same(kept->second, then->second))
+      left_out += n;
+  }
+  return left_out;
+}
+
 }  // namespace pm

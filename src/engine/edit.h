@@ -58,6 +58,12 @@ void commit_edit(DocSlot& slot, Document&& work, Selection&& selection);
 void add_edit_warnings(json::Value& answer, std::vector<std::string>&& warnings);
 }  // namespace detail
 
+// Of the changes an edit counted story by story, how many lie in stories
+// the guarded edit left as they were (its share of a generated story left
+// out): what the answer no longer counts.
+std::uint64_t changes_left_out(const Document& before, const Document& after,
+                               const std::vector<std::pair<Id, std::uint64_t>>& counted);
+
 // Refuses a whole document a command made (a data merge, a template, a
 // sample) that the project reader would refuse, with the reader's reason:
 // "the document was not made: the saved document would not open again (…)".

@@ -146,13 +146,7 @@ CommandResult resolve_all_changes(Engine& engine, const Value& args, bool accept
       });
   if (!result || !result->is_object()) return result;
   const Document& now = *engine.active_slot()->document;
-  std::uint64_t left_out = 0;
-  for (const auto& [id, n] : counted) {
-    const auto kept = now.stories.find(id);
-    const auto then = was->stories.find(id);
-    if (kept != now.stories.end() && then != was->stories.end() && same(kept->second, then->second))
-      left_out += n;
-  }
+  const std::uint64_t left_out = changes_left_out(*was, now, counted);
   if (const Value* count = result->find("changes"); left_out && count && count->kind() == json::Kind::U64)
     result->as_object().insert_or_assign("changes",
                                          Value(count->as_u64() - std::min(count->as_u64(), left_out)));

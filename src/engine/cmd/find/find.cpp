@@ -220,13 +220,7 @@ CommandResult handle_find_change(Engine& engine, json::Value args) {
   });
   if (!result || !result->is_object()) return result;
   const Document& now = *engine.active_slot()->document;
-  std::uint64_t left_out = 0;
-  for (const auto& [id, n] : counted) {
-    const auto kept = now.stories.find(id);
-    const auto then = was->stories.find(id);
-    if (kept != now.stories.end() && then != was->stories.end() && same(kept->second, then->second))
-      left_out += n;
-  }
+  const std::uint64_t left_out = changes_left_out(*was, now, counted);
   if (left_out) {
     const Value* count = result->find("count");
     const std::uint64_t made = count && count->kind() == json::Kind::U64 ? count->as_u64() : 0;
