@@ -59,7 +59,8 @@ def main():
             for typ in range(len(SIZES) + 2):
                 size = max(SIZES[typ] if typ < len(SIZES) else 0, 1)
                 for tag in TAGS:
-                    for count in (1, (8 if big else 4) // size + 1):
+                    # An 8-byte value is already past a classic entry's word at one.
+                    for count in sorted({1, (8 if big else 4) // size + 1}):
                         name = "%s-%s-type%d-tag%d-x%d.tif" % (
                             "II" if little else "MM", "big" if big else "classic", typ, tag, count)
                         with open(os.path.join(folder, name), "wb") as f:
