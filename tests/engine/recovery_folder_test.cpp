@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 
@@ -20,22 +19,18 @@
 #include "engine/runner.h"
 #include "engine_fixtures.h"
 #include "format/project.h"
+#include "support/corpus.h"
 
 namespace pm {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Every name in the folder and what it holds.
 std::map<std::string, std::string> contents(const fs::path& folder) {
   std::map<std::string, std::string> out;
   for (const auto& e : fs::directory_iterator(folder))
-    out[utf8_from_path(e.path().filename())] = slurp(e.path());
+    out[utf8_from_path(e.path().filename())] = test::read_file(e.path());
   return out;
 }
 
