@@ -248,6 +248,10 @@ TEST_F(ExportFlowsTest, EveryExportSaysWhereItWentAndWhatItLeftOut) {
   command("file.exportIdml", json::Value(obj({{"base64", "UEsD"}, {"warnings", one_loss}})));
   command("file.exportEpub", json::Value(obj({{"base64", "UEsD"}, {"warnings", one_loss}})));
   command("file.exportHtml", json::Value(obj({{"text", "<p>"}, {"warnings", one_loss}})));
+  command("file.exportFixedEpub",
+          json::Value(obj({{"base64", "UEsD"},
+                           {"warnings", json::Array{json::Value("1 bookmark(s) left out"),
+                                                    json::Value("2 button action(s) left out")}}})));
   command("toc.update");
   const struct {
     const char* action;
@@ -293,6 +297,11 @@ TEST_F(ExportFlowsTest, EveryExportSaysWhereItWentAndWhatItLeftOut) {
        true,
        "Page HTML export\u00e9e vers /out/a.html",
        {"2 bloc(s) ancr\u00e9(s) omis"}},
+      {"app.exportFixedEpub",
+       "/out/a.epub",
+       false,
+       "Fixed-layout EPUB exported to /out/a.epub",
+       {"1 bookmark(s) left out", "2 button action(s) left out"}},
   };
   for (const auto& c : cases) {
     app.state.language = c.french ? "fr" : "";
@@ -308,7 +317,7 @@ TEST_F(ExportFlowsTest, EveryExportSaysWhereItWentAndWhatItLeftOut) {
     ASSERT_FALSE(reports.empty()) << c.action;
     EXPECT_EQ(reports.back(), (DocumentReport{c.said, c.warnings})) << c.action;
   }
-  EXPECT_EQ(active_document_reports(app).size(), kKeptDocumentReports - 1);
+  EXPECT_EQ(active_document_reports(app).size(), kKeptDocumentReports);
 }
 
 // The warnings of a document read whole after the user went to another
