@@ -175,14 +175,18 @@ TEST_F(SettingsStore, ALinkedSettingsFileIsWrittenWhereItLeads) {
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(f.path)));
   EXPECT_EQ(get(dir_ / "mine" / "prefs.json"), "{ }");
 
+  // A link to a file that holds no settings (the user's own) leaves both
+  // as they are, and says so.
   put(dir_ / "mine" / "prefs.json", "not json");
   SettingsFile g{f.path};
   EXPECT_FALSE(load_settings<Prefs>(g, read_prefs).has_value());
-  EXPECT_TRUE(unreadable_settings_notice(g, false).ends_with("kept as prefs.json.unreadable"));
-  ASSERT_TRUE(store_settings(g, "{}").has_value());
+  EXPECT_TRUE(unreadable_settings_notice(g, false).ends_with("it is left in place"));
+  const auto stored = store_settings(g, "{}");
+  ASSERT_FALSE(stored.has_value());
+  EXPECT_NE(stored.error().message.find("left in place"), std::string::npos) << stored.error().message;
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(f.path)));
-  EXPECT_EQ(get(dir_ / "mine" / "prefs.json"), "{}");
-  EXPECT_EQ(get(dir_ / "mine" / "prefs.json.unreadable"), "not json");
+  EXPECT_EQ(get(dir_ / "mine" / "prefs.json"), "not json");
+  EXPECT_FALSE(fs::exists(dir_ / "mine" / "prefs.json.unreadable"));
 
   SettingsFile dangling{dir_ / "own" / "ui.json"};
   fs::create_symlink("../mine/ui.json", dangling.path);

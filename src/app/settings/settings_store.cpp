@@ -42,7 +42,9 @@ std::string unreadable_settings_notice(const SettingsFile& file, bool french) {
   if (!file.unreadable) return {};
   const std::string name = utf8_from_path(file.path.filename());
   auto target = platform::save_target(file.path);
-  if (!target) {
+  // What a link leads to that holds no settings is the user's file, not
+  // one the program may set aside or write over.
+  if (!target || *target != file.path) {
     const std::string names[] = {name};
     return localize_format(
         french,
@@ -70,6 +72,9 @@ Result<void> store_settings(const SettingsFile& file, std::string_view bytes) {
   if (!target)
     return Err(cat(utf8_from_path(file.path), ": left in place (", target.error().message,
                    "); the settings were not kept"));
+  if (file.unreadable && *target != file.path)
+    return Err(cat(utf8_from_path(file.path), ": left in place (it leads to ", utf8_from_path(*target),
+                   ", which holds no settings); the settings were not kept"));
   // Set aside by renaming: a huge file need not be copied.
   if (file.unreadable && fs::exists(fs::symlink_status(*target, ec))) {
     const fs::path keep = kept_copy_path(*target);
