@@ -94,8 +94,11 @@ TEST(ClipboardOffer, APasteRightAfterACopyTakesTheCopy) {
 // here only while nothing another program copied since is on the clipboard.
 TEST(ClipboardOffer, PasteInPlaceAndPasteIntoReadTheClipboard) {
   OfferDesk d;
-  d.text = " outside";
   d.caret_at_end();
+  activate_menu_entry(d.app, "edit.pasteInPlace", json::Value());
+  EXPECT_NE(d.app.status_message.find("`edit.pasteInPlace`: clipboard is empty"), std::string::npos)
+      << d.app.status_message;
+  d.text = " outside";
   ASSERT_TRUE(find_command("edit.pasteInPlace")->available(d.engine).has_value());
   activate_menu_entry(d.app, "edit.pasteInPlace", json::Value());
   EXPECT_EQ(d.story_text(), "alpha beta outside");

@@ -637,6 +637,10 @@ CommandResult handle_edit_paste(Engine& engine, json::Value args) {
 }
 
 CommandResult handle_edit_paste_in_place(Engine& engine, json::Value args) {
+  // Nothing to paste is said as this command's refusal, not Paste's.
+  if (!given_system_text(args) && !holds_other_content(args) && !engine.text_clipboard &&
+      !engine.object_clipboard)
+    return Err(invalid_params_error("edit.pasteInPlace", kClipboardEmpty));
   // The system clipboard's state goes along: at an insertion point the
   // paste is a text paste.
   json::Object inner;
