@@ -59,6 +59,7 @@
 #include "engine/runner.h"
 #include "geom/shapes.h"
 #include "images/pixmap.h"
+#include "temp_names.h"
 
 extern char** environ;
 
@@ -77,8 +78,8 @@ constexpr const char* kKindMergeChild = "--kind-merge-child";
 struct MergeBenchFolder {
   fs::path dir;
   MergeBenchFolder() {
-    char tmpl[] = "/tmp/pm_datamerge_bench_XXXXXX";
-    dir = ::mkdtemp(tmpl);
+    auto tmpl = bench::temp_template("pm_datamerge_bench");
+    if (const char* made = ::mkdtemp(tmpl.data())) dir = made;
   }
   ~MergeBenchFolder() {
     std::error_code ec;

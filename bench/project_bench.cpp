@@ -23,6 +23,7 @@
 #include "doc/story.h"
 #include "format/project.h"
 #include "geom/shapes.h"
+#include "temp_names.h"
 
 namespace {
 using namespace pm;
@@ -178,7 +179,8 @@ int cold_child(const char* flag, const char* path) {
 }
 
 void run_cold_children(benchmark::State& state, const char* child_flag, const std::string& bytes) {
-  char path[] = "/tmp/pm_cold_book_XXXXXX";
+  auto name = bench::temp_template("pm_cold_book");
+  char* path = name.data();
   const int fd = mkstemp(path);
   if (fd < 0) {
     state.SkipWithError("no temporary file");

@@ -32,6 +32,7 @@
 #include "engine/engine.h"
 #include "engine/runner.h"
 #include "geom/shapes.h"
+#include "temp_names.h"
 
 extern char** environ;
 
@@ -183,8 +184,13 @@ bool run_stage(const std::string& stage, const std::string& kind, int count, con
 
 void run_all(benchmark::State& state, const std::string& kind) {
   const int count = static_cast<int>(state.range(0));
-  char tmpl[] = "/tmp/pm_reopen_bench_XXXXXX";
-  const fs::path dir = ::mkdtemp(tmpl);
+  auto tmpl = bench::temp_template("pm_reopen_bench");
+  const char* made = ::mkdtemp(tmpl.data());
+  if (!made) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const fs::path dir = made;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     bool ok = run_stage("make", kind, count, dir);

@@ -18,6 +18,7 @@
 #include "base/strings.h"
 #include "base/zip.h"
 #include "bench_docx.h"
+#include "temp_names.h"
 #include "textimport/dispatch.h"
 
 namespace {
@@ -42,8 +43,8 @@ std::string paragraph_text(std::size_t paragraphs) {
 struct BenchFolder {
   fs::path dir;
   BenchFolder() {
-    char tmpl[] = "/tmp/pm_textimport_bench_XXXXXX";
-    dir = ::mkdtemp(tmpl);
+    auto tmpl = bench::temp_template("pm_textimport_bench");
+    if (const char* made = ::mkdtemp(tmpl.data())) dir = made;
   }
   ~BenchFolder() {
     std::error_code ec;
