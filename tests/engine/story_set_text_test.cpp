@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/json/writer.h"
+#include "base/strings.h"
 #include "doc/story_marks.h"
 #include "doc/text/story_ops.h"
 #include "engine/cmd/text/story.h"
@@ -144,6 +145,78 @@ TEST(StorySetText, LongTextsKeepTheirNotesWithinABound) {
     std::vector<const void*> want;
     for (std::size_t k : c.kept) want.push_back(old[k]);
     EXPECT_EQ(records<&Story::notes>(*story_by_id(t.doc, t.story)), want) << c.what;
+  }
+}
+
+// A story "Before" table "middle" note "more" note "After": set again, or a
+// range of it replaced, each table whose mark stays keeps its table and its
+// cells, each note its own text in order; a table whose mark goes is named.
+TEST(StorySetText, TablesStayWithTheirMarksAndNotesInOrder) {
+  const std::string table = marker_text(kMarkTable), note = marker_text(kMarkFootnote);
+  const std::string own = "Before\n" + table + "\nmiddle" + note + " more" + note + "\nAfter";
+  const struct {
+    const char* what;
+    const char* command;
+    std::size_t start, end;  // the range replaced (setText: all)
+    std::string text;
+    bool table_kept;
+  } cases[] = {
+      {"its own text", "story.setText", 0, 0, own, true},
+      {"re-cased around the marks", "story.setText", 0, 0,
+       "BEFORE\n" + table + "\nMIDDLE" + note + " MORE" + note + "\nAFTER", true},
+      {"a paragraph added before the table", "story.setText", 0, 0, "Title\n" + own, true},
+      {"without the table", "story.setText", 0, 0, "Before\nmiddle" + note + " more" + note + "\nAfter", false},
+      {"the table's mark replaced with itself", "story.replaceRange", 4, 10, "re\n" + table + "\nmi", true},
+      {"the table's mark cut out", "story.replaceRange", 4, 10, "re\nmi", false},
+  };
+  for (const auto& c : cases) {
+    test::TextDoc t = test::text_document("Before\nmiddle more\nAfter");
+    Engine engine = engine_new();
+    add_document(engine, doc_slot_new(std::move(t.doc)));
+    const auto at = [&](std::size_t anchor) {
+      ASSERT_TRUE(run_command(engine, "text.select",
+                              test::parse(cat(R"({"story":)", t.story, R"(,"anchor":)", anchor, "}"))));
+    };
+    at(7);
+    ASSERT_TRUE(run_command(engine, "table.insert", test::parse(R"({"rows":2,"cols":2})")));
+    ASSERT_TRUE(run_command(engine, "table.setCell", test::parse(R"({"text":"cell text"})")));
+    const auto text = [&] { return test::story_of(engine, t.story).text; };
+    at(text().find(" more"));
+    ASSERT_TRUE(run_command(engine, "footnote.insert", test::parse(R"({"text":"one"})")));
+    at(text().find("\nAfter"));
+    ASSERT_TRUE(run_command(engine, "footnote.insert", test::parse(R"({"text":"two"})")));
+    ASSERT_EQ(text(), own);
+    const Story before = test::story_of(engine, t.story);
+    ASSERT_EQ(before.tables.size(), 1u);
+    const std::vector<const void*> notes = records<&Story::notes>(before);
+    json::Object args;
+    args.insert_or_assign("story", json::Value(t.story));
+    args.insert_or_assign("text", json::Value(c.text));
+    if (c.end > 0) {
+      args.insert_or_assign("start", json::Value(std::uint64_t(c.start)));
+      args.insert_or_assign("end", json::Value(std::uint64_t(c.end + table.size())));
+    }
+    const CommandResult done = run_command(engine, c.command, json::Value(std::move(args)));
+    ASSERT_TRUE(done) << c.what << ": " << fmt_command_error(done.error());
+    const Story& now = test::story_of(engine, t.story);
+    EXPECT_EQ(records<&Story::notes>(now), notes) << c.what;
+    const std::string answer = test::compact(*done);
+    EXPECT_EQ(answer.find("U+FFFD"), std::string::npos) << c.what << ": " << answer;
+    if (c.table_kept) {
+      ASSERT_EQ(now.tables.size(), 1u) << c.what;
+      EXPECT_TRUE(same(now.tables.begin()->second, before.tables.begin()->second)) << c.what;
+      EXPECT_EQ(answer.find("table"), std::string::npos) << c.what << ": " << answer;
+      // The paragraph that holds the mark names the table.
+      const std::size_t para = count_lf(now.text, now.text.find(table));
+      EXPECT_EQ(now.paras[para].table, now.tables.begin()->first) << c.what;
+    } else {
+      EXPECT_TRUE(now.tables.empty()) << c.what;
+      EXPECT_NE(answer.find("1 table(s) were removed with the text that held them"), std::string::npos)
+          << c.what << ": " << answer;
+    }
+    auto bytes = write_project(*engine.active_slot()->document);
+    ASSERT_TRUE(bytes.has_value()) << c.what;
+    EXPECT_TRUE(read_project(*bytes).has_value()) << c.what;
   }
 }
 
