@@ -6,7 +6,6 @@
 //     ./mends_bench --benchmark_filter='BM_ConveyorCollect/4000'
 
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,8 +18,8 @@
 #include "doc/text/story_ops.h"
 #include "engine/engine.h"
 #include "engine/output_files.h"
-#include "format/project.h"
 #include "engine/runner.h"
+#include "format/project.h"
 #include "geom/shapes.h"
 
 namespace pm {
@@ -44,7 +43,8 @@ void BM_ConveyorCollect(benchmark::State& state) {
       ids.push_back(made->first);
     } else {
       const Id id = issue_id(doc);
-      if (!insert_item(doc, SpreadList::Doc, 0, new_item(id, layer, Shape::Rectangle, rect_path({x, y, x + 8, y + 8}))))
+      if (!insert_item(doc, SpreadList::Doc, 0,
+                       new_item(id, layer, Shape::Rectangle, rect_path({x, y, x + 8, y + 8}))))
         return state.SkipWithError("no rectangle");
       ids.push_back(id);
     }
@@ -88,7 +88,8 @@ void BM_BookPaginate(benchmark::State& state) {
       return state.SkipWithError("no member");
   }
   for (auto _ : state)
-    if (!run_command(engine, "book.paginate", json::Value(json::Object{}))) state.SkipWithError("book.paginate");
+    if (!run_command(engine, "book.paginate", json::Value(json::Object{})))
+      state.SkipWithError("book.paginate");
   engine = Engine();
   fs::remove_all(dir);
 }

@@ -132,8 +132,8 @@ TEST(DocSlot, UndoStepsBelowTheNewestKeepOneStorySplicedAndComeBackWhole) {
 // redo give back every link, in this story and the other, as it was.
 TEST(DocSlot, TypingBeforeHyperlinksKeepsStepsSplicedAndUndoRestoresEveryLink) {
   test::TextDoc t = test::text_document("one two three four five");
-  const auto other = new_text_frame(t.doc, SpreadList::Doc, 0, {36, 600, 300, 800}, std::nullopt,
-                                    "elsewhere", para_format_default());
+  const auto other = new_text_frame(t.doc, SpreadList::Doc, 0, {36, 600, 300, 800}, std::nullopt, "elsewhere",
+                                    para_format_default());
   ASSERT_TRUE(other);
   Engine engine = engine_new();
   add_document(engine, doc_slot_new(std::move(t.doc)));

@@ -165,7 +165,8 @@ TEST(StorySetText, TablesStayWithTheirMarksAndNotesInOrder) {
       {"re-cased around the marks", "story.setText", 0, 0,
        "BEFORE\n" + table + "\nMIDDLE" + note + " MORE" + note + "\nAFTER", true},
       {"a paragraph added before the table", "story.setText", 0, 0, "Title\n" + own, true},
-      {"without the table", "story.setText", 0, 0, "Before\nmiddle" + note + " more" + note + "\nAfter", false},
+      {"without the table", "story.setText", 0, 0, "Before\nmiddle" + note + " more" + note + "\nAfter",
+       false},
       {"the table's mark replaced with itself", "story.replaceRange", 4, 10, "re\n" + table + "\nmi", true},
       {"the table's mark cut out", "story.replaceRange", 4, 10, "re\nmi", false},
   };

@@ -5,9 +5,9 @@
 #include <map>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -173,8 +173,8 @@ bool same_surroundings(std::string_view was, std::size_t i, std::size_t was_from
   const auto place = [](std::string_view t, std::size_t from, std::size_t at) {
     const std::string_view part = t.substr(from, at - from);
     const std::size_t lf = part.rfind('\n');
-    return std::pair(std::count(part.begin(), part.end(), '\n'), lf == std::string_view::npos ? at - from
-                                                                                             : part.size() - lf);
+    return std::pair(std::count(part.begin(), part.end(), '\n'),
+                     lf == std::string_view::npos ? at - from : part.size() - lf);
   };
   return place(was, was_from, i) == place(now, now_from, j);
 }
@@ -245,11 +245,13 @@ ChangedMiddle changed_middle(std::string_view was, std::string_view now,
   };
   for (const auto& [i, j] : fixed) {
     const std::size_t wt = old_lines[i], nt = new_lines[j];
-    pair_marks_between(was, wf, wt, marks_to(old_marks, oi, wt), now, nf, nt, marks_to(new_marks, ni, nt), out);
+    pair_marks_between(was, wf, wt, marks_to(old_marks, oi, wt), now, nf, nt, marks_to(new_marks, ni, nt),
+                       out);
     // The marks of a shared line are the same marks.
     wf = line_end(old_lines, old_to, i), nf = line_end(new_lines, new_to, j);
     const std::span<const Mark> a = marks_to(old_marks, oi, wf), b = marks_to(new_marks, ni, nf);
-    for (std::size_t k = 0; k < a.size() && k < b.size(); ++k) out.common_marks.push_back({a[k].at, b[k].at, a[k].kind});
+    for (std::size_t k = 0; k < a.size() && k < b.size(); ++k)
+      out.common_marks.push_back({a[k].at, b[k].at, a[k].kind});
   }
   pair_marks_between(was, wf, old_to, marks_to(old_marks, oi, old_to), now, nf, new_to,
                      marks_to(new_marks, ni, new_to), out);
@@ -335,14 +337,17 @@ void keep_tables(Story& story, std::string_view was, const SharedValues<ParaForm
   const std::vector<std::size_t> then = mark_paras(was);
   for (std::size_t para : then) {
     const std::optional<Id> id = para < old_paras.size() ? old_paras[para].table : std::nullopt;
-    const bool anchors = id && old_tables.contains(*id) && std::find(seen.begin(), seen.end(), *id) == seen.end();
+    const bool anchors =
+        id && old_tables.contains(*id) && std::find(seen.begin(), seen.end(), *id) == seen.end();
     if (anchors) seen.push_back(*id);
     table_of.push_back(anchors ? id : std::nullopt);
   }
-  const std::vector<std::optional<std::size_t>> from = kept_markers(was, story.text, ends, middle, kMarkTable);
+  const std::vector<std::optional<std::size_t>> from =
+      kept_markers(was, story.text, ends, middle, kMarkTable);
   const std::vector<std::size_t> now = mark_paras(story.text);
   for (std::size_t j = 0; j < now.size() && j < from.size(); ++j) {
-    if (!from[j] || *from[j] >= table_of.size() || !table_of[*from[j]] || now[j] >= story.paras.size()) continue;
+    if (!from[j] || *from[j] >= table_of.size() || !table_of[*from[j]] || now[j] >= story.paras.size())
+      continue;
     const Id id = *table_of[*from[j]];
     if (story.paras[now[j]].table) continue;
     story.paras.set(now[j], old_paras[then[*from[j]]]);
@@ -403,9 +408,8 @@ void say_records_by_order(json::Value& answer) { add_warning(answer, std::string
 
 // The tables of the story before an edit that it no longer holds.
 std::size_t tables_gone(const std::map<Id, Shared<Table>>& before, const Story& story) {
-  return static_cast<std::size_t>(std::count_if(before.begin(), before.end(), [&](const auto& entry) {
-    return !story.tables.contains(entry.first);
-  }));
+  return static_cast<std::size_t>(std::count_if(
+      before.begin(), before.end(), [&](const auto& entry) { return !story.tables.contains(entry.first); }));
 }
 
 void say_tables_gone(json::Value& answer, std::size_t gone) {
