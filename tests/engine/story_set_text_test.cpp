@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/json/writer.h"
@@ -74,6 +75,8 @@ TEST(StorySetText, EachMarkKeepsItsOwnRecordEvenMovedPastAnotherOfItsKind) {
       {"the text around changed", "zAMBMCz", {0, 1}},
       {"the first removed", "ABMC", {1}},
       {"the second removed", "AMBC", {0}},
+      {"the first's paragraph moved after the other's", "BMC\nAM", {1, 0}},
+      {"re-cased around them", "aMbMc", {0, 1}},
   };
   std::size_t with_records = 0;
   // Both ways in: the whole text set again, and the whole text replaced as
@@ -120,9 +123,10 @@ TEST(StorySetText, EachMarkKeepsItsOwnRecordEvenMovedPastAnotherOfItsKind) {
   EXPECT_EQ(with_records, std::size(kRecordLists));
 }
 
-// Long texts: a reference moved across 100,000 characters still keeps its
-// own note; texts too far apart to compare within the bound keep the notes
-// in order, as before.
+// Long texts: a reference moved across 100,000 characters, or out of one
+// of many paragraphs into another, still keeps its own note, and so do the
+// notes of paragraphs re-cased; texts too far apart to compare within the
+// bound keep the notes in order, as before.
 TEST(StorySetText, LongTextsKeepTheirNotesWithinABound) {
   const std::string f = marker_text(kMarkFootnote);
   const std::string long_a(100'000, 'a'), long_b(3'000, 'b');
@@ -134,17 +138,47 @@ TEST(StorySetText, LongTextsKeepTheirNotesWithinABound) {
       {"moved across a long text", "A" + f + long_a + f + "C", "A" + long_a + f + "C" + f, {1, 0}},
       {"too far apart", "x" + f + std::string(3'000, 'a') + f + "y", "z" + long_b + f + f + "w", {0, 1}},
   };
-  for (const auto& c : cases) {
+  // Paragraphs each ending in a note: the first note moved into the middle
+  // paragraph, or every paragraph re-cased.
+  const auto paragraphs = [&](bool recased, bool moved) {
+    std::string text;
+    for (int i = 0; i < 300; ++i) {
+      std::string line =
+          cat(recased ? "PARAGRAPH " : "Paragraph ", i, " holds plain words", i == 150 && moved ? f : "",
+              " for the diff to walk over.", i == 0 && moved ? "" : f);
+      text += (i > 0 ? "\n" : "") + line;
+    }
+    return text;
+  };
+  std::vector<std::size_t> in_order(300), first_moved;
+  for (std::size_t i = 0; i < 300; ++i) in_order[i] = i;
+  for (std::size_t i = 1; i < 300; ++i) {
+    if (i == 150) first_moved.push_back(0);
+    first_moved.push_back(i);
+  }
+  const struct {
+    const char* what;
+    std::string was, now;
+    std::vector<std::size_t> kept;
+  } more[] = {
+      {"the first of many paragraphs' notes moved into the middle one", paragraphs(false, false),
+       paragraphs(false, true), first_moved},
+      {"many paragraphs re-cased", paragraphs(false, false), paragraphs(true, false), in_order},
+  };
+  std::vector<std::tuple<const char*, std::string, std::string, std::vector<std::size_t>>> all;
+  for (const auto& c : cases) all.emplace_back(c.what, c.was, c.now, c.kept);
+  for (const auto& c : more) all.emplace_back(c.what, c.was, c.now, c.kept);
+  for (const auto& [what, was, now, kept] : all) {
     test::TextDoc t = test::text_document("x");
     Story& story = *story_by_id_mut(t.doc, t.story);
-    story.text = c.was;
+    story.text = was;
     story.chars = CowVector<CharRun>({CharRun{story.text.size(), char_format_default()}});
-    story_insert_fresh_marks(story, kMarkFootnote, 0, 2);
+    story_insert_fresh_marks(story, kMarkFootnote, 0, count_char(was, kMarkFootnote));
     const std::vector<const void*> old = records<&Story::notes>(story);
-    ASSERT_TRUE(story_set_text(t.doc, t.story, c.now));
+    ASSERT_TRUE(story_set_text(t.doc, t.story, now));
     std::vector<const void*> want;
-    for (std::size_t k : c.kept) want.push_back(old[k]);
-    EXPECT_EQ(records<&Story::notes>(*story_by_id(t.doc, t.story)), want) << c.what;
+    for (std::size_t k : kept) want.push_back(old[k]);
+    EXPECT_EQ(records<&Story::notes>(*story_by_id(t.doc, t.story)), want) << what;
   }
 }
 

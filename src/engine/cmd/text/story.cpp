@@ -21,6 +21,7 @@
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
 #include "doc/text/text_diff.h"
+#include "doc/text/text_unicode.h"
 #include "engine/args.h"
 #include "engine/cmd/shared/text_targets.h"
 #include "engine/edit.h"
@@ -63,8 +64,8 @@ void clamp_selection(Selection& sel, const Story& story) {
 // Where the record marks of the changed middles of the old and the new text
 // stand, and which of them the two texts share.
 struct ChangedMiddle {
-  // Where each kind's marks stand in the two texts (byte offsets within the
-  // middle), by kind (its place in kRecordMarks).
+  // Where each kind's marks of the middles stand in the two texts (byte
+  // offsets), by kind (its place in kRecordMarks).
   std::array<std::vector<std::size_t>, kRecordMarks.size()> old_at, new_at;
   // The marks the two share: their offsets, old and new, and their kind.
   struct Pair {
@@ -160,36 +161,35 @@ std::vector<std::pair<std::size_t, std::size_t>> unique_shared_lines(
 // How many bytes on either side of a mark tell where it stands.
 constexpr std::size_t kAround = 16;
 
-// Whether a mark of the old text and one of the new stand in the same text:
-// the same bytes just before or just after it, or the same line and column
-// within their stretches (re-cased text around it).
-bool same_surroundings(std::string_view was, std::size_t i, std::size_t was_from, std::string_view now,
-                       std::size_t j, std::size_t now_from) {
-  const auto before = [](std::string_view t, std::size_t at) {
-    return t.substr(at - std::min(at, kAround), std::min(at, kAround));
-  };
-  const auto after = [](std::string_view t, std::size_t at) { return t.substr(at + 3, kAround); };
-  if (before(was, i) == before(now, j) || after(was, i) == after(now, j)) return true;
-  const auto place = [](std::string_view t, std::size_t from, std::size_t at) {
-    const std::string_view part = t.substr(from, at - from);
-    const std::size_t lf = part.rfind('\n');
-    return std::pair(std::count(part.begin(), part.end(), '\n'),
-                     lf == std::string_view::npos ? at - from : part.size() - lf);
-  };
-  return place(was, was_from, i) == place(now, now_from, j);
-}
-
 // Pairs the marks of was[wf, wt) with those of now[nf, nt), two stretches
-// between lines the texts share: in order where the same kinds stand in the
-// same order in the same surroundings, else by the characters the two share.
+// between lines the texts share. The same kinds in the same order, each pair
+// in the same surroundings (the same characters just before or just after
+// it, but for their case: text re-cased around it), pair in order; else the
+// characters the two stretches share tell.
 void pair_marks_between(std::string_view was, std::size_t wf, std::size_t wt, std::span<const Mark> old_marks,
                         std::string_view now, std::size_t nf, std::size_t nt, std::span<const Mark> new_marks,
                         ChangedMiddle& out) {
   if (old_marks.empty() || new_marks.empty()) return;
   bool in_order = old_marks.size() == new_marks.size();
   for (std::size_t k = 0; in_order && k < old_marks.size(); ++k)
-    in_order = old_marks[k].kind == new_marks[k].kind &&
-               same_surroundings(was, old_marks[k].at, wf, now, new_marks[k].at, nf);
+    in_order = old_marks[k].kind == new_marks[k].kind;
+  if (in_order) {
+    const auto before = [](std::string_view t, std::size_t at) {
+      const std::size_t from = utf8::floor_char_boundary(t, at - std::min(at, kAround));
+      return t.substr(from, at - from);
+    };
+    const auto after = [](std::string_view t, std::size_t at) {
+      const std::size_t to = utf8::floor_char_boundary(t, std::min(t.size(), at + 3 + kAround));
+      return t.substr(at + 3, to - (at + 3));
+    };
+    const auto alike = [](std::string_view a, std::string_view b) {
+      return a == b || unicode_lower(a) == unicode_lower(b);
+    };
+    for (std::size_t k = 0; in_order && k < old_marks.size(); ++k) {
+      const std::size_t i = old_marks[k].at, j = new_marks[k].at;
+      in_order = alike(before(was, i), before(now, j)) || alike(after(was, i), after(now, j));
+    }
+  }
   if (in_order) {
     for (std::size_t k = 0; k < old_marks.size(); ++k)
       out.common_marks.push_back({old_marks[k].at, new_marks[k].at, old_marks[k].kind});
