@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -179,6 +180,12 @@ void BM_SetTextRecasedMiddleHalf(benchmark::State& state) {
     auto r = run_command(engine, "story.setText", recased);
     if (!r) state.SkipWithError("story.setText failed");
     state.PauseTiming();
+    // Each note stays with its mark, in order.
+    const auto& now = engine.active_slot()->document->stories.at(story)->notes;
+    const auto& then = doc.stories.at(story)->notes;
+    if (now.size() != notes || !std::equal(now.begin(), now.end(), then.begin(), then.end(),
+                                           [](const auto& a, const auto& b) { return same(a, b); }))
+      state.SkipWithError("the notes did not keep their marks");
     engine = Engine();
     state.ResumeTiming();
   }
