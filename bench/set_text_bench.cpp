@@ -1,15 +1,20 @@
 // `story.setText` of a story of N paragraphs, each holding one footnote,
 // with the first footnote's mark moved to the last paragraph: the changed
 // middle is the whole story, and every footnote keeps its own text. Then
-// 100 keys typed before N hyperlinked words, which the links follow. The
-// instructions of a command alone:
+// 100 keys typed before N hyperlinked words, which the links follow; the
+// resident memory 200 keys before 16,000 links add (the undo steps), and
+// the middle half of a story re-cased with and without three footnotes
+// there. The instructions of a command alone:
 //   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*handle_story_set_text*'
 //     ./set_text_bench --benchmark_filter='BM_SetTextOneOfNMarksMoved/16000'
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 
+#include "bench_memory.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_new.h"
 #include "doc/story_marks.h"
@@ -60,18 +65,16 @@ void BM_SetTextOneOfNMarksMoved(benchmark::State& state) {
 }
 BENCHMARK(BM_SetTextOneOfNMarksMoved)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
-// A key typed at the start of a story of N words, each under a hyperlink of
-// its own: every link after the caret moves with the text.
-void BM_TypeBeforeNHyperlinks(benchmark::State& state) {
-  const auto n = static_cast<std::size_t>(state.range(0));
+// A document of one story of N words, each under a hyperlink of its own.
+Document linked_words(std::size_t n, Id& story) {
   NewDocumentOptions o;
   Document doc = document_new(o);
   std::string text;
   for (std::size_t i = 0; i < n; ++i) text += "word" + std::to_string(i) + " ";
   const auto made = new_text_frame(doc, SpreadList::Doc, 0, Rect{36, 36, 300, 300}, std::nullopt, text,
                                    para_format_default());
-  if (!made) return state.SkipWithError("no frame");
-  const Id story = made->second;
+  if (!made) return doc;
+  story = made->second;
   std::size_t at = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t end = text.find(' ', at);
@@ -79,25 +82,138 @@ void BM_TypeBeforeNHyperlinks(benchmark::State& state) {
                                        HyperlinkSourceText{story, at, end}, DestUrl{"https://example.org/"}});
     at = end + 1;
   }
+  return doc;
+}
+
+json::Value caret_at_start(Id story) {
   json::Object select;
   select.insert_or_assign("story", json::Value(story));
   select.insert_or_assign("anchor", json::Value(std::uint64_t(0)));
+  return json::Value(std::move(select));
+}
+
+json::Value key(const char* text) {
   json::Object key;
-  key.insert_or_assign("text", json::Value("x"));
+  key.insert_or_assign("text", json::Value(text));
+  return json::Value(std::move(key));
+}
+
+// A key typed at the start of a story of N words, each under a hyperlink of
+// its own: every link after the caret moves with the text.
+void BM_TypeBeforeNHyperlinks(benchmark::State& state) {
+  Id story = 0;
+  const Document doc = linked_words(static_cast<std::size_t>(state.range(0)), story);
   for (auto _ : state) {
     state.PauseTiming();
     Engine engine = engine_new();
     add_document(engine, doc_slot_new(doc));
-    (void)run_command(engine, "text.select", json::Value(select));
+    (void)run_command(engine, "text.select", caret_at_start(story));
     state.ResumeTiming();
     for (int i = 0; i < 100; ++i)
-      if (!run_command(engine, "text.insert", json::Value(key))) state.SkipWithError("text.insert failed");
+      if (!run_command(engine, "text.insert", key("x"))) state.SkipWithError("text.insert failed");
     state.PauseTiming();
     engine = Engine();
     state.ResumeTiming();
   }
 }
 BENCHMARK(BM_TypeBeforeNHyperlinks)->Arg(1000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
+// The resident memory that N keys typed before 16,000 linked words add: the
+// undo steps they leave. One run, in a fresh process for a clean figure:
+//   set_text_bench --benchmark_filter=BM_MemoryOfKeysBefore16000Hyperlinks/200
+void BM_MemoryOfKeysBefore16000Hyperlinks(benchmark::State& state) {
+  Id story = 0;
+  const Document doc = linked_words(16000, story);
+  double grown = 0;
+  for (auto _ : state) {
+    Engine engine = engine_new();
+    add_document(engine, doc_slot_new(doc));
+    (void)run_command(engine, "text.select", caret_at_start(story));
+    (void)run_command(engine, "text.insert", key("x"));
+    const double before = bench::status_mb("VmRSS");
+    for (int i = 0; i < state.range(0); ++i)
+      if (!run_command(engine, "text.insert", key("x"))) state.SkipWithError("text.insert failed");
+    grown = bench::status_mb("VmRSS") - before;
+    state.PauseTiming();
+    engine = Engine();
+    state.ResumeTiming();
+  }
+  state.counters["rss_growth_MB"] = grown;
+}
+BENCHMARK(BM_MemoryOfKeysBefore16000Hyperlinks)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A story of 2,000 paragraphs, `notes` footnotes among its middle half, set
+// again with that half upper-cased: each note stays with its mark.
+std::string noted_paragraphs(std::size_t notes, bool recased) {
+  const std::string mark = marker_text(kMarkFootnote);
+  std::string text;
+  for (std::size_t i = 0; i < 2000; ++i) {
+    if (i > 0) text += '\n';
+    std::string line = "Paragraph " + std::to_string(i) + " holds plain words for the diff to walk over.";
+    if (recased && i >= 500 && i < 1500)
+      for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    text += line;
+    for (std::size_t k = 1; k <= notes; ++k)
+      if (i == 500 + k * 1000 / (notes + 1)) text += mark;
+  }
+  return text;
+}
+
+void BM_SetTextRecasedMiddleHalf(benchmark::State& state) {
+  const auto notes = static_cast<std::size_t>(state.range(0));
+  NewDocumentOptions o;
+  Document doc = document_new(o);
+  const auto made = new_text_frame(doc, SpreadList::Doc, 0, Rect{36, 36, 300, 300}, std::nullopt, "",
+                                   para_format_default());
+  if (!made) return state.SkipWithError("no frame");
+  const Id story = made->second;
+  if (!story_set_text(doc, story, noted_paragraphs(notes, false))) return state.SkipWithError("no text");
+  json::Object args;
+  args.insert_or_assign("story", json::Value(story));
+  args.insert_or_assign("text", json::Value(noted_paragraphs(notes, true)));
+  const json::Value recased(std::move(args));
+  for (auto _ : state) {
+    state.PauseTiming();
+    Engine engine = engine_new();
+    add_document(engine, doc_slot_new(doc));
+    state.ResumeTiming();
+    auto r = run_command(engine, "story.setText", recased);
+    if (!r) state.SkipWithError("story.setText failed");
+    state.PauseTiming();
+    // Each note stays with its mark, in order.
+    const auto& now = engine.active_slot()->document->stories.at(story)->notes;
+    const auto& then = doc.stories.at(story)->notes;
+    if (now.size() != notes || !std::equal(now.begin(), now.end(), then.begin(), then.end(),
+                                           [](const auto& a, const auto& b) { return same(a, b); }))
+      state.SkipWithError("the notes did not keep their marks");
+    engine = Engine();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SetTextRecasedMiddleHalf)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// `story.get` of a story of 1 MB of two-byte text: the answer carries it.
+void BM_StoryGetOfTwoByteText(benchmark::State& state) {
+  NewDocumentOptions o;
+  Document doc = document_new(o);
+  std::string text;
+  while (text.size() < (1u << 20)) text += "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 ";
+  const auto made = new_text_frame(doc, SpreadList::Doc, 0, Rect{36, 36, 300, 300}, std::nullopt, text,
+                                   para_format_default());
+  if (!made) return state.SkipWithError("no frame");
+  json::Object args;
+  args.insert_or_assign("story", json::Value(made->second));
+  const json::Value get(std::move(args));
+  Engine engine = engine_new();
+  add_document(engine, doc_slot_new(doc));
+  (void)run_command(engine, "story.get", get);  // composed once
+  for (auto _ : state) {
+    auto r = run_command(engine, "story.get", get);
+    if (!r) state.SkipWithError("story.get failed");
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_StoryGetOfTwoByteText)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pm

@@ -134,6 +134,9 @@ struct Document {
   friend bool operator==(const Document& a, const Document& b);
   // Equal but for what their stories hold.
   friend bool equal_apart_from_stories(const Document& a, const Document& b);
+  // Equal but for their stories and their hyperlinks, which follow a
+  // story's text.
+  friend bool equal_apart_from_stories_and_hyperlinks(const Document& a, const Document& b);
 
   PM_OUT_OF_LINE_COPY(Document)
   static constexpr std::string_view type_name = "Document";

@@ -2,12 +2,15 @@
 
 #include <atomic>
 #include <charconv>
+#include <variant>
+#include <vector>
 
 #include "base/common_ends.h"
 #include "base/shared_values.h"
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "compose/compose_cache.h"
+#include "doc/hyperlink.h"
 #include "doc/text/text_unicode.h"
 #include "doc/text/variable_values.h"
 #include "engine/guard.h"
@@ -138,6 +141,14 @@ struct pm::StoryDelta {
   SharedValues<ParaFormat> paras;
   std::size_t charsHead = 0, charsTail = 0;
   CowVector<CharRun> chars;
+  // The step's hyperlinks, when they are those above but for the text
+  // ranges in this story, which the edit moved: an offset at or after
+  // `linksCut` in the text above is `linksBy` bytes further on there
+  // (wrapping), and the few ranges that rule misses (those inside the
+  // change) are kept as they were. The step then keeps no list of its own.
+  bool linksShifted = false;
+  std::uint64_t linksCut = 0, linksBy = 0;
+  std::vector<std::pair<std::size_t, HyperlinkSourceText>> linksKept;
 };
 
 namespace pm {
@@ -219,8 +230,54 @@ std::optional<Id> only_changed_story(const Document& a, const Document& b) {
   return changed;
 }
 
+// A text range of `story` in the step above moved back by the shift.
+void unshift(HyperlinkSource& source, Id story, std::uint64_t cut, std::uint64_t by) {
+  auto* range = std::get_if<HyperlinkSourceText>(&source);
+  if (!range || range->story != story) return;
+  for (std::uint64_t* at : {&range->start, &range->end})
+    if (*at >= cut) *at -= by;
+}
+
+// Whether the hyperlinks of the step below are those above with the text
+// ranges of `d.story` moved by the edit, and the ranges that do not follow
+// the shift: recorded in `d` when they are.
+bool shift_links(const std::vector<Hyperlink>& mine, const std::vector<Hyperlink>& theirs,
+                 std::uint64_t theirs_size, StoryDelta& d) {
+  if (mine.size() != theirs.size()) return false;
+  const std::uint64_t cut = theirs_size - d.textTail;
+  const std::uint64_t by = theirs_size - (d.textHead + d.text.size() + d.textTail);
+  std::vector<std::pair<std::size_t, HyperlinkSourceText>> kept;
+  for (std::size_t i = 0; i < mine.size(); ++i) {
+    const Hyperlink& m = mine[i];
+    const Hyperlink& t = theirs[i];
+    if (m.id != t.id || m.source.index() != t.source.index()) return false;
+    const auto* mr = std::get_if<HyperlinkSourceText>(&m.source);
+    if (!mr || mr->story != d.story) {
+      if (!(m == t)) return false;
+      continue;
+    }
+    const auto& tr = std::get<HyperlinkSourceText>(t.source);
+    if (tr.story != d.story || m.name != t.name || !(m.dest == t.dest)) return false;
+    HyperlinkSource moved = tr;
+    unshift(moved, d.story, cut, by);
+    if (!(std::get<HyperlinkSourceText>(moved) == *mr)) kept.emplace_back(i, *mr);
+  }
+  d.linksShifted = true;
+  d.linksCut = cut;
+  d.linksBy = by;
+  d.linksKept = std::move(kept);
+  return true;
+}
+
+// The step's hyperlinks from those of the step above.
+void unshift_links(std::vector<Hyperlink>& links, const StoryDelta& d) {
+  for (Hyperlink& link : links) unshift(link.source, d.story, d.linksCut, d.linksBy);
+  for (const auto& [i, range] : d.linksKept) links[i].source = range;
+}
+
 // Keeps `entry`'s document as a splice of `above`'s when only one story's
-// text, paragraphs or runs tell them apart.
+// text, paragraphs or runs tell them apart, and the hyperlinks that follow
+// that text as a shift of those above.
 void compact_below(HistoryEntry& entry, const HistoryEntry& above) {
   if (entry.delta || above.delta || !entry.document || !above.document) return;
   const std::optional<Id> id = only_changed_story(*entry.document, *above.document);
@@ -235,7 +292,12 @@ void compact_below(HistoryEntry& entry, const HistoryEntry& above) {
   d.paras = middle(mine.paras, d.parasHead, d.parasTail);
   std::tie(d.charsHead, d.charsTail) = common_ends(mine.chars, theirs.chars);
   d.chars = middle(mine.chars, d.charsHead, d.charsTail);
-  if (equal_apart_from_text(mine, theirs) && equal_apart_from_stories(*entry.document, *above.document)) {
+  const std::vector<Hyperlink>& links = entry.document->hyperlinks;
+  const bool links_apart = !(links == above.document->hyperlinks) &&
+                           shift_links(links, above.document->hyperlinks, theirs.text.size(), d);
+  if (equal_apart_from_text(mine, theirs) &&
+      (links_apart ? equal_apart_from_stories_and_hyperlinks(*entry.document, *above.document)
+                   : equal_apart_from_stories(*entry.document, *above.document))) {
     d.onlyText = true;
     d.rev = mine.rev;
     entry.document.reset();
@@ -245,7 +307,9 @@ void compact_below(HistoryEntry& entry, const HistoryEntry& above) {
   // In place when nothing else holds the step's document and story (after
   // a key, nothing does), else on copies. Emptied so that they keep no
   // room: clearing alone would.
-  Story& hollow = make_mut(make_mut(entry.document).stories.at(*id));
+  Document& kept = make_mut(entry.document);
+  if (links_apart) std::vector<Hyperlink>().swap(kept.hyperlinks);
+  Story& hollow = make_mut(kept.stories.at(*id));
   hollow.text.clear();
   hollow.text.shrink_to_fit();
   hollow.paras.clear();
@@ -265,6 +329,10 @@ void restore_below(HistoryEntry& entry, const Document& above) {
   if (d.onlyText) story.rev = d.rev;
   Document whole = d.onlyText ? above : *entry.document;
   whole.stories.at(d.story) = share(std::move(story));
+  if (d.linksShifted) {
+    if (!d.onlyText) whole.hyperlinks = above.hyperlinks;
+    unshift_links(whole.hyperlinks, d);
+  }
   entry.document = share(std::move(whole));
   entry.delta.reset();
 }

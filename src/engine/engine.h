@@ -40,7 +40,8 @@ struct HistoryEntry {
   std::string label;
   Shared<Document> document;
   // When set, `document` holds one story without its text, paragraphs and
-  // character runs: they are those of the step above with this spliced in.
+  // character runs: they are those of the step above with this spliced in
+  // (and no hyperlinks when they are those above, moved with the text).
   // When that story's text was all that changed, `document` is none: the
   // step is the document above with the splice.
   Shared<StoryDelta> delta = nullptr;

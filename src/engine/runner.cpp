@@ -147,6 +147,14 @@ std::optional<CommandError> too_deep(const Engine& engine, std::string_view id) 
                                static_cast<std::uint64_t>(kMaxCommandDepth), " deep"));
 }
 
+// Members of an answer that are the document's own text, UTF-8 throughout
+// (the door and every reader mend what they bring in): a long story is not
+// scanned again on its way out. The JSON writer refuses invalid UTF-8 still.
+struct OwnTextAnswer {
+  std::string_view command, member;
+};
+constexpr OwnTextAnswer kOwnTextAnswers[] = {{"story.get", "text"}};
+
 // Invalid UTF-8 in every string of `v`, keys included: an answer quotes
 // what it read (a file's bytes in a reader's fault) and a JSON client can
 // read only UTF-8.
@@ -182,12 +190,29 @@ void mend_answer(json::Value& v) {
 
 CommandResult run_command_at_door(Engine& engine, std::string_view id, json::Value args);
 
+// The answer of a command as it leaves the runner, less its own text.
+void mend_command_answer(std::string_view id, json::Value& answer) {
+  std::string_view own;
+  for (const OwnTextAnswer& row : kOwnTextAnswers)
+    if (row.command == id) own = row.member;
+  if (own.empty() || !answer.is_object()) return mend_answer(answer);
+  json::Object& members = answer.as_object();
+  bool bad_key = false;
+  for (auto& [key, member] : members) {
+    if (key != own) mend_answer(member);
+    bad_key = bad_key || !is_valid_utf8(key);
+  }
+  if (bad_key) mend_answer(answer);
+}
+
 }  // namespace
 
 CommandResult run_command(Engine& engine, std::string_view id, json::Value args) {
   CommandResult result = run_command_at_door(engine, id, std::move(args));
   if (result) {
-    mend_answer(*result);
+    // A command another runs (a script's step) is mended with the answer
+    // it goes into, once.
+    if (engine.command_depth == 0) mend_command_answer(id, *result);
   } else {
     mend_invalid_utf8(result.error().id);
     mend_invalid_utf8(result.error().message);

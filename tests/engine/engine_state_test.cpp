@@ -8,11 +8,14 @@
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
 #include "doc/text/variable_values.h"
+#include "engine/runner.h"
 #include "engine_fixtures.h"
+#include "text_fixtures.h"
 
 namespace pm {
 namespace {
 
+using test::obj;
 using test::sample_document;
 
 TEST(DocSlot, NewSlotsAreSavedWithRisingUniqueNumbers) {
@@ -121,6 +124,75 @@ TEST(DocSlot, UndoStepsBelowTheNewestKeepOneStorySplicedAndComeBackWhole) {
     }
   }
   EXPECT_TRUE(slot.undo.empty());
+}
+
+// Keys typed before, at the edges of and inside text hyperlinks, a new
+// paragraph and a cut through one: every step below the newest keeps no
+// list of links of its own (after a key, no document at all), and undo and
+// redo give back every link, in this story and the other, as it was.
+TEST(DocSlot, TypingBeforeHyperlinksKeepsStepsSplicedAndUndoRestoresEveryLink) {
+  test::TextDoc t = test::text_document("one two three four five");
+  const auto other = new_text_frame(t.doc, SpreadList::Doc, 0, {36, 600, 300, 800}, std::nullopt, "elsewhere",
+                                    para_format_default());
+  ASSERT_TRUE(other);
+  Engine engine = engine_new();
+  add_document(engine, doc_slot_new(std::move(t.doc)));
+  const auto select = [&](Id story, std::size_t anchor, std::size_t focus) {
+    ASSERT_TRUE(
+        run_command(engine, "text.select", obj({{"story", story}, {"anchor", anchor}, {"focus", focus}})));
+  };
+  const auto text = [&] { return engine.active_slot()->document->stories.at(t.story)->text; };
+  for (const char* word : {"two", "three", "five"}) {
+    const std::size_t at = text().find(word);
+    select(t.story, at, at + std::string_view(word).size());
+    ASSERT_TRUE(run_command(engine, "hyperlink.create", obj({{"url", "https://example.org/"}})));
+  }
+  select(other->second, 0, 4);
+  ASSERT_TRUE(run_command(engine, "hyperlink.create", obj({{"url", "https://example.org/b"}})));
+  const struct {
+    const char* what;
+    const char* word;
+    std::size_t into, length;  // the selection, from where the word starts
+    const char* command;
+    const char* typed;
+  } edits[] = {
+      {"a key before every link", "one", 0, 0, "text.insert", "x"},
+      {"another", "one", 0, 0, "text.insert", "y"},
+      {"a key at a link's start", "two", 0, 0, "text.insert", "T"},
+      {"a key at its end", "two", 3, 0, "text.insert", "!"},
+      {"a key inside", "three", 2, 0, "text.insert", "Z"},
+      {"a new paragraph", "four", 0, 0, "text.insert", "\n"},
+      {"a cut through a link and a paragraph end", "thZree", 1, 7, "text.delete", nullptr},
+      {"a key after it", "five", 0, 0, "text.insert", "w"},
+  };
+  DocSlot& slot = *engine.active_slot();
+  const std::size_t first = slot.undo.size();
+  std::vector<Shared<Document>> states{slot.document};
+  for (const auto& e : edits) {
+    select(t.story, text().find(e.word) + e.into, text().find(e.word) + e.into + e.length);
+    const CommandResult r =
+        run_command(engine, e.command, e.typed ? obj({{"text", e.typed}}) : json::Value(json::Object{}));
+    ASSERT_TRUE(r) << e.what;
+    states.push_back(slot.document);
+    ASSERT_NE(states.back()->hyperlinks, states[states.size() - 2]->hyperlinks) << e.what;
+  }
+  ASSERT_EQ(slot.undo.size(), first + std::size(edits));
+  for (std::size_t i = first; i + 1 < slot.undo.size(); ++i) {
+    const HistoryEntry& e = slot.undo[i];
+    EXPECT_TRUE(e.delta) << edits[i - first].what;
+    if (e.document) {
+      EXPECT_TRUE(e.document->hyperlinks.empty()) << edits[i - first].what;
+    }
+  }
+  for (std::size_t i = std::size(edits); i-- > 0;) {
+    ASSERT_TRUE(run_command(engine, "edit.undo", json::Object{}));
+    EXPECT_EQ(slot.document->hyperlinks, states[i]->hyperlinks) << "undo of " << edits[i].what;
+    EXPECT_EQ(*slot.document, *states[i]) << "undo of " << edits[i].what;
+  }
+  for (std::size_t i = 1; i <= std::size(edits); ++i) {
+    ASSERT_TRUE(run_command(engine, "edit.redo", json::Object{}));
+    EXPECT_EQ(slot.document->hyperlinks, states[i]->hyperlinks) << "redo of " << edits[i - 1].what;
+  }
 }
 
 TEST(Engine, ClosingActivatesTheFollowingOrTheLastDocument) {

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/json/writer.h"
+#include "base/strings.h"
 #include "doc/story_marks.h"
 #include "doc/text/story_ops.h"
 #include "engine/cmd/text/story.h"
@@ -73,6 +75,8 @@ TEST(StorySetText, EachMarkKeepsItsOwnRecordEvenMovedPastAnotherOfItsKind) {
       {"the text around changed", "zAMBMCz", {0, 1}},
       {"the first removed", "ABMC", {1}},
       {"the second removed", "AMBC", {0}},
+      {"the first's paragraph moved after the other's", "BMC\nAM", {1, 0}},
+      {"re-cased around them", "aMbMc", {0, 1}},
   };
   std::size_t with_records = 0;
   // Both ways in: the whole text set again, and the whole text replaced as
@@ -119,9 +123,10 @@ TEST(StorySetText, EachMarkKeepsItsOwnRecordEvenMovedPastAnotherOfItsKind) {
   EXPECT_EQ(with_records, std::size(kRecordLists));
 }
 
-// Long texts: a reference moved across 100,000 characters still keeps its
-// own note; texts too far apart to compare within the bound keep the notes
-// in order, as before.
+// Long texts: a reference moved across 100,000 characters, or out of one
+// of many paragraphs into another, still keeps its own note, and so do the
+// notes of paragraphs re-cased; texts too far apart to compare within the
+// bound keep the notes in order, as before.
 TEST(StorySetText, LongTextsKeepTheirNotesWithinABound) {
   const std::string f = marker_text(kMarkFootnote);
   const std::string long_a(100'000, 'a'), long_b(3'000, 'b');
@@ -133,17 +138,120 @@ TEST(StorySetText, LongTextsKeepTheirNotesWithinABound) {
       {"moved across a long text", "A" + f + long_a + f + "C", "A" + long_a + f + "C" + f, {1, 0}},
       {"too far apart", "x" + f + std::string(3'000, 'a') + f + "y", "z" + long_b + f + f + "w", {0, 1}},
   };
-  for (const auto& c : cases) {
+  // Paragraphs each ending in a note: the first note moved into the middle
+  // paragraph, or every paragraph re-cased.
+  const auto paragraphs = [&](bool recased, bool moved) {
+    std::string text;
+    for (int i = 0; i < 300; ++i) {
+      std::string line =
+          cat(recased ? "PARAGRAPH " : "Paragraph ", i, " holds plain words", i == 150 && moved ? f : "",
+              " for the diff to walk over.", i == 0 && moved ? "" : f);
+      text += (i > 0 ? "\n" : "") + line;
+    }
+    return text;
+  };
+  std::vector<std::size_t> in_order(300), first_moved;
+  for (std::size_t i = 0; i < 300; ++i) in_order[i] = i;
+  for (std::size_t i = 1; i < 300; ++i) {
+    if (i == 150) first_moved.push_back(0);
+    first_moved.push_back(i);
+  }
+  const struct {
+    const char* what;
+    std::string was, now;
+    std::vector<std::size_t> kept;
+  } more[] = {
+      {"the first of many paragraphs' notes moved into the middle one", paragraphs(false, false),
+       paragraphs(false, true), first_moved},
+      {"many paragraphs re-cased", paragraphs(false, false), paragraphs(true, false), in_order},
+  };
+  std::vector<std::tuple<const char*, std::string, std::string, std::vector<std::size_t>>> all;
+  for (const auto& c : cases) all.emplace_back(c.what, c.was, c.now, c.kept);
+  for (const auto& c : more) all.emplace_back(c.what, c.was, c.now, c.kept);
+  for (const auto& [what, was, now, kept] : all) {
     test::TextDoc t = test::text_document("x");
     Story& story = *story_by_id_mut(t.doc, t.story);
-    story.text = c.was;
+    story.text = was;
     story.chars = CowVector<CharRun>({CharRun{story.text.size(), char_format_default()}});
-    story_insert_fresh_marks(story, kMarkFootnote, 0, 2);
+    story_insert_fresh_marks(story, kMarkFootnote, 0, count_char(was, kMarkFootnote));
     const std::vector<const void*> old = records<&Story::notes>(story);
-    ASSERT_TRUE(story_set_text(t.doc, t.story, c.now));
+    ASSERT_TRUE(story_set_text(t.doc, t.story, now));
     std::vector<const void*> want;
-    for (std::size_t k : c.kept) want.push_back(old[k]);
-    EXPECT_EQ(records<&Story::notes>(*story_by_id(t.doc, t.story)), want) << c.what;
+    for (std::size_t k : kept) want.push_back(old[k]);
+    EXPECT_EQ(records<&Story::notes>(*story_by_id(t.doc, t.story)), want) << what;
+  }
+}
+
+// A story "Before" table "middle" note "more" note "After": set again, or a
+// range of it replaced, each table whose mark stays keeps its table and its
+// cells, each note its own text in order; a table whose mark goes is named.
+TEST(StorySetText, TablesStayWithTheirMarksAndNotesInOrder) {
+  const std::string table = marker_text(kMarkTable), note = marker_text(kMarkFootnote);
+  const std::string own = "Before\n" + table + "\nmiddle" + note + " more" + note + "\nAfter";
+  const struct {
+    const char* what;
+    const char* command;
+    std::size_t start, end;  // the range replaced (setText: all)
+    std::string text;
+    bool table_kept;
+  } cases[] = {
+      {"its own text", "story.setText", 0, 0, own, true},
+      {"re-cased around the marks", "story.setText", 0, 0,
+       "BEFORE\n" + table + "\nMIDDLE" + note + " MORE" + note + "\nAFTER", true},
+      {"a paragraph added before the table", "story.setText", 0, 0, "Title\n" + own, true},
+      {"without the table", "story.setText", 0, 0, "Before\nmiddle" + note + " more" + note + "\nAfter",
+       false},
+      {"the table's mark replaced with itself", "story.replaceRange", 4, 10, "re\n" + table + "\nmi", true},
+      {"the table's mark cut out", "story.replaceRange", 4, 10, "re\nmi", false},
+  };
+  for (const auto& c : cases) {
+    test::TextDoc t = test::text_document("Before\nmiddle more\nAfter");
+    Engine engine = engine_new();
+    add_document(engine, doc_slot_new(std::move(t.doc)));
+    const auto at = [&](std::size_t anchor) {
+      ASSERT_TRUE(run_command(engine, "text.select",
+                              test::parse(cat(R"({"story":)", t.story, R"(,"anchor":)", anchor, "}"))));
+    };
+    at(7);
+    ASSERT_TRUE(run_command(engine, "table.insert", test::parse(R"({"rows":2,"cols":2})")));
+    ASSERT_TRUE(run_command(engine, "table.setCell", test::parse(R"({"text":"cell text"})")));
+    const auto text = [&] { return test::story_of(engine, t.story).text; };
+    at(text().find(" more"));
+    ASSERT_TRUE(run_command(engine, "footnote.insert", test::parse(R"({"text":"one"})")));
+    at(text().find("\nAfter"));
+    ASSERT_TRUE(run_command(engine, "footnote.insert", test::parse(R"({"text":"two"})")));
+    ASSERT_EQ(text(), own);
+    const Story before = test::story_of(engine, t.story);
+    ASSERT_EQ(before.tables.size(), 1u);
+    const std::vector<const void*> notes = records<&Story::notes>(before);
+    json::Object args;
+    args.insert_or_assign("story", json::Value(t.story));
+    args.insert_or_assign("text", json::Value(c.text));
+    if (c.end > 0) {
+      args.insert_or_assign("start", json::Value(std::uint64_t(c.start)));
+      args.insert_or_assign("end", json::Value(std::uint64_t(c.end + table.size())));
+    }
+    const CommandResult done = run_command(engine, c.command, json::Value(std::move(args)));
+    ASSERT_TRUE(done) << c.what << ": " << fmt_command_error(done.error());
+    const Story& now = test::story_of(engine, t.story);
+    EXPECT_EQ(records<&Story::notes>(now), notes) << c.what;
+    const std::string answer = test::compact(*done);
+    EXPECT_EQ(answer.find("U+FFFD"), std::string::npos) << c.what << ": " << answer;
+    if (c.table_kept) {
+      ASSERT_EQ(now.tables.size(), 1u) << c.what;
+      EXPECT_TRUE(same(now.tables.begin()->second, before.tables.begin()->second)) << c.what;
+      EXPECT_EQ(answer.find("table"), std::string::npos) << c.what << ": " << answer;
+      // The paragraph that holds the mark names the table.
+      const std::size_t para = count_lf(now.text, now.text.find(table));
+      EXPECT_EQ(now.paras[para].table, now.tables.begin()->first) << c.what;
+    } else {
+      EXPECT_TRUE(now.tables.empty()) << c.what;
+      EXPECT_NE(answer.find("1 table(s) were removed with the text that held them"), std::string::npos)
+          << c.what << ": " << answer;
+    }
+    auto bytes = write_project(*engine.active_slot()->document);
+    ASSERT_TRUE(bytes.has_value()) << c.what;
+    EXPECT_TRUE(read_project(*bytes).has_value()) << c.what;
   }
 }
 

@@ -41,6 +41,23 @@ TEST(StatusBarTexts, ALongMessageShowsEachLineCut) {
   EXPECT_EQ(status_message_in_language(true, "Saved.\nSaved."),
             cat(localize_text(true, "Saved."), "\n", localize_text(true, "Saved.")));
   EXPECT_EQ(status_message_in_language(false, "Saved.\nx"), "Saved.\nx");
+  // Of a message of megabytes only what the bar and its hover show is
+  // translated, and they show what the whole translation would give.
+  const std::string saved(localize_text(true, "Saved."));
+  std::string many, many_translated;
+  for (int i = 0; i < 2000; ++i) many += "Saved.\n", many_translated += saved + "\n";
+  const struct {
+    std::string message, translated;
+  } long_ones[] = {
+      {"Saved.\n" + huge + "\nSaved.", saved + "\n" + huge + "\n" + saved},
+      {many + huge, many_translated + huge},
+  };
+  for (const auto& c : long_ones) {
+    const std::string read = status_message_in_language(true, c.message);
+    EXPECT_LT(read.size(), 10'000u);
+    EXPECT_EQ(shown_status_message(read), shown_status_message(c.translated));
+    EXPECT_EQ(status_message_tooltip(read), status_message_tooltip(c.translated));
+  }
 }
 
 TEST(StatusBarTexts, ErrorCountInBothLanguages) {

@@ -355,19 +355,32 @@ std::string shown_status_message(std::string_view message) {
   return cut_message(std::move(joined), kShown);
 }
 
+namespace {
+// What the bar's hover shows of a message, in bytes.
+constexpr std::size_t kWhole = 4000;
+}  // namespace
+
 std::string status_message_tooltip(std::string_view message) {
-  constexpr std::size_t kWhole = 4000;
   return cut_message(std::string(message.substr(0, kWhole + 1)), kWhole);
 }
 
 std::string status_message_in_language(bool french, std::string_view message) {
-  if (!french) return std::string(message);
+  // Only the lines the bar and its hover can show, each translated whole: a
+  // message of megabytes (one quoting a file) is neither copied nor
+  // translated whole at every frame. A line longer than the hover shows is
+  // no text of the catalogue; it stands as it is.
+  constexpr std::size_t kRead = kWhole + 1;
   std::string out;
-  for (std::size_t at = 0; at <= message.size();) {
-    const std::size_t end = std::min(message.find('\n', at), message.size());
-    const std::string_view line = message.substr(at, end - at);
+  for (std::size_t at = 0; at <= message.size() && out.size() <= kRead;) {
+    const std::string_view ahead = message.substr(at, kRead + 1);
+    const std::size_t lf = ahead.find('\n');
     if (at > 0) out.push_back('\n');
-    out += localize_text(true, line);
+    if (lf == std::string_view::npos && ahead.size() > kRead) {
+      out += ahead;
+      break;
+    }
+    const std::size_t end = lf == std::string_view::npos ? message.size() : at + lf;
+    out += localize_text(french, message.substr(at, end - at));
     at = end + 1;
   }
   return out;

@@ -66,7 +66,7 @@ std::string shown_status_message(std::string_view message);
 // 4,000 bytes.
 std::string status_message_tooltip(std::string_view message);
 // The message in the interface's language, line by line, as drawing it would
-// translate it.
+// translate it: as far as the hover shows it (what follows may be left out).
 std::string status_message_in_language(bool french, std::string_view message);
 
 // The error dot's colours.

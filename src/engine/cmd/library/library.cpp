@@ -140,7 +140,6 @@ CommandResult handle_conveyor_collect(Engine& engine, Value args) {
   const std::vector<Id> ids = PM_TRY(target_ids(engine, args));
   DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
-  const Selection kept = clone_selection(slot->selection);
   std::vector<ConveyorEntry> collected;
   // Frames of one story go onto the conveyor together, as one entry: taken
   // one by one, each would bring the whole story, and the text would land
@@ -163,21 +162,15 @@ CommandResult handle_conveyor_collect(Engine& engine, Value args) {
     }
     entries.push_back({id});
   }
-  for (std::vector<Id>& entry_ids : entries) {
-    const Id id = entry_ids.front();
+  // What the entries share is made once: each costs what it holds.
+  const SnippetMaker maker(*slot->document);
+  for (const std::vector<Id>& entry_ids : entries) {
     ConveyorEntry entry;
-    if (Shared<Item> item = item_by_id(*slot->document, id)) entry.name = std::string(item_kind_name(*item));
-    slot->selection = Selection{};
-    slot->selection.items = std::move(entry_ids);
-    auto bytes = snippet_to_project_bytes(engine);
-    if (!bytes) {
-      slot->selection = clone_selection(kept);
-      return Err(bytes.error());
-    }
-    entry.bytes = std::move(*bytes);
+    if (Shared<Item> item = item_by_id(*slot->document, entry_ids.front()))
+      entry.name = std::string(item_kind_name(*item));
+    entry.bytes = PM_TRY(snippet_project_bytes(maker.make(entry_ids)));
     collected.push_back(std::move(entry));
   }
-  slot->selection = clone_selection(kept);
   for (ConveyorEntry& entry : collected) engine.conveyor.push_back(std::move(entry));
   return object_of("count", Value(static_cast<std::uint64_t>(engine.conveyor.size())));
 }

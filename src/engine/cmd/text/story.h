@@ -19,10 +19,10 @@ struct Engine;
 // null for an unknown story.
 json::Value story_info_json(const Document& doc, Id story);
 // Replaces the whole text: every paragraph in the first paragraph's format,
-// all the text in the first run's; tables go, and each mark the new text
-// keeps keeps its record. `records_by_order`, when given, is set when the
-// texts were too far apart to tell their marks apart, so that the changed
-// middle's marks took their records in order.
+// all the text in the first run's; each mark the new text keeps keeps its
+// record, a table's mark its table (in a paragraph of its own format). `records_by_order`, when given, is set
+// when the texts were too far apart to tell their marks apart, so that the changed middle's marks took their
+// records in order.
 DocResult<void> story_set_text(Document& doc, Id story, std::string_view text,
                                bool* records_by_order = nullptr);
 
