@@ -27,6 +27,7 @@
 #include "engine/runner.h"
 #include "images/pixmap.h"
 #include "ui/app_state.h"
+#include "platform/private_dir.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/i18n/translate.h"
 #include "ui/shared/panel_helpers.h"
@@ -89,7 +90,7 @@ struct Fixture {
   // and a new document in the window; returns the folder.
   fs::path recover_a_new_document() {
     const fs::path folder = dir / "Recovery";
-    fs::create_directories(folder);
+    EXPECT_TRUE(platform::make_private_folder(folder));
     app->engine().recovery_dir = folder;
     app->engine().prefs.recoveryMinutes = 0;  // the shortest interval, 5 seconds
     frame(4000);
@@ -200,6 +201,8 @@ TEST(FrameStep, TimedRecoverySavesWriteOnlyWhatChanged) {
 TEST(FrameStep, RecoveredDocumentsComeBackOnceTheWindowShowsAndAreNamed) {
   const auto leave_two_documents_and_a_damaged_copy = [](const fs::path& dir) {
     const fs::path folder = dir / "Pressmere" / "Recovery";
+    fs::create_directories(folder.parent_path());
+    ASSERT_TRUE(platform::make_private_folder(folder));
     Engine engine = engine_new();
     for (const char* title : {"Letter to Ada", "Poster"}) {
       ASSERT_TRUE(run_command(engine, "file.new", json::Object{}).has_value());
@@ -279,7 +282,8 @@ TEST(FrameStep, WhatAnInterruptedSaveLeftGoesAtTheNextStart) {
   Fixture f({}, [&](const fs::path& dir) {
     fs::create_directories(dir / "work");
     notes = dir / "Pressmere" / "Saving";
-    fs::create_directories(notes);
+    fs::create_directories(notes.parent_path());
+    ASSERT_TRUE(platform::make_private_folder(notes));
     const fs::path work = fs::canonical(dir / "work");
     left = work / ("Brochure.pressmere.part-" + gone + "-2-0");
     sibling = work / ("Brochure.pressmere.part-" + gone + "-3-1");
