@@ -172,7 +172,7 @@ void append_startup_log(std::string_view text) {
     std::cerr << "passed over the start-up log's folder: " << log_passed_over() << "\n";
     return;
   }
-  if (auto added = (*folder)->append("startup.log", startup_log_entry(text, unix_now()), kStartupLogKept);
+  if (auto added = (*folder)->append_own("startup.log", startup_log_entry(text, unix_now()), kStartupLogKept);
       !added) {
     log_passed_over() = cat(utf8_from_path((*folder)->path_of("startup.log")), ": not a file of the program's (",
                             added.error().message, "); nothing logged");
@@ -248,7 +248,7 @@ int report_startup_failure(std::string_view short_message, std::string_view deta
   } else {
     constexpr std::string_view kName = "Kestrova-Book-Edition-startup-error.txt";
     const fs::path file = (*folder)->path_of(kName);
-    if (auto written = (*folder)->write(kName, report); !written)
+    if (auto written = (*folder)->write_own(kName, report); !written)
       std::cerr << "Cannot write startup diagnostics: " << utf8_from_path(file) << ": "
                 << written.error().message << "\n";
     else

@@ -93,7 +93,7 @@ RecoveryFolders open_recovery_folders() {
 }
 
 void reserve_recovery_uids(const fs::path& folder) {
-  const platform::SharedFolder dir = recovery_folder_at(folder, false);
+  const platform::SharedFolder dir = recovery_folder_at(folder);
   if (!dir) return;
   std::uint64_t highest = 0;
   for (const std::string& name : dir->names()) {
@@ -205,7 +205,7 @@ Result<bool, CommandError> write_entry(const platform::Folder& folder, const Rec
       json::Value(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count())));
   description.insert_or_assign("title", json::Value(snapshot.title));
   const std::string described = recovery_entry_name(snapshot.uid, "json");
-  if (auto written = folder.write(described, json::to_compact(json::Value(std::move(description))));
+  if (auto written = folder.write_own(described, json::to_compact(json::Value(std::move(description))));
       !written)
     return Err(file_error(folder.path_of(described), written.error().message));
   const std::string project = recovery_entry_name(snapshot.uid, "pressmere");
@@ -213,7 +213,7 @@ Result<bool, CommandError> write_entry(const platform::Folder& folder, const Rec
     // Noted as a save's is: a copy cut short goes at the next start.
     const std::string temp = platform::save_temp_path(path_from_utf8(project)).native();
     const SaveInProgress noted(folder.path_of(temp));
-    auto written = folder.write_via(project, temp, bytes);
+    auto written = folder.write_own_via(project, temp, bytes);
     if (written) break;
     // A temporary name taken already (a failed write removes its own) is
     // passed over for the next one.
@@ -229,7 +229,7 @@ bool own_folder(const Engine& engine, const fs::path& folder) {
 }
 
 bool entry_present(const fs::path& folder, std::uint64_t uid) {
-  const platform::SharedFolder dir = recovery_folder_at(folder, false);
+  const platform::SharedFolder dir = recovery_folder_at(folder);
   return dir && dir->look(recovery_entry_name(uid, "pressmere")).kind != platform::Folder::Kind::None &&
          dir->look(recovery_entry_name(uid, "json")).kind != platform::Folder::Kind::None;
 }
@@ -399,7 +399,7 @@ Result<std::size_t, CommandError> RecoveryWriter::write_now(const Engine& engine
 
 std::vector<RecoveryEntry> list_recovery_entries(const fs::path& folder) {
   std::vector<RecoveryEntry> entries;
-  const platform::SharedFolder dir = recovery_folder_at(folder, false);
+  const platform::SharedFolder dir = recovery_folder_at(folder);
   if (!dir) return entries;
   for (const std::string& name : dir->names()) {
     // Only what the program wrote: its name exactly, the copy its own
@@ -473,7 +473,7 @@ SaveInProgress::SaveInProgress(const fs::path& temp) {
   // The next start removes only what an absolute path through no link names.
   const fs::path absolute = through_no_link(temp, ec);
   if (ec) return;
-  if (auto written = (*dir)->write(note, utf8_from_path(absolute)); !written) {
+  if (auto written = (*dir)->write_own(note, utf8_from_path(absolute)); !written) {
     std::cerr << "the save goes on without its note: " << utf8_from_path((*dir)->path_of(note)) << ": "
               << written.error().message << "\n";
   } else {
@@ -487,7 +487,7 @@ SaveInProgress::SaveInProgress(SaveInProgress&& other) noexcept
 
 SaveInProgress::~SaveInProgress() {
   if (note_.empty() || !folder_) return;
-  (void)folder_->remove(note_);
+  (void)folder_->remove_own(note_);
 }
 
 namespace {
@@ -533,7 +533,7 @@ void clear_note(const platform::Folder& folder, const std::string& name, const s
     if (!only) out.passed_over.push_back(cat(shown, ": not a regular file"));
     return;
   }
-  auto text = folder.read(name, kNoteLimit);
+  auto text = folder.read_own(name, kNoteLimit);
   if (!text) {
     if (!only) out.passed_over.push_back(cat(shown, ": ", text.error().message));
     return;
@@ -558,11 +558,11 @@ void clear_note(const platform::Folder& folder, const std::string& name, const s
   } else if (*removed) {
     out.removed.push_back(temp);
   }
-  if (!keep_note) (void)folder.remove(name);
+  if (!keep_note) (void)folder.remove_own(name);
 }
 
 void clear_notes(const fs::path& folder, const std::optional<fs::path>& only, InterruptedSaves& out) {
-  const platform::SharedFolder dir = recovery_folder_at(folder, false);
+  const platform::SharedFolder dir = recovery_folder_at(folder);
   if (!dir) return;
   std::vector<std::string> notes;
   for (const std::string& name : dir->names())
@@ -608,8 +608,8 @@ std::vector<std::string> mark_unsaved_documents(const Engine& engine, const fs::
     if (!slot.unsaved()) {
       // Saved, or its changes undone: nothing of it would be lost.
       if (marked.erase(slot.uid))
-        if (auto found = recovery_folder_at(folder, false); found && own_recovery_file(*found, slot.uid, "unsaved"))
-          (void)found->remove(recovery_entry_name(slot.uid, "unsaved"));
+        if (auto found = recovery_folder_at(folder); found && own_recovery_file(*found, slot.uid, "unsaved"))
+          (void)found->remove_own(recovery_entry_name(slot.uid, "unsaved"));
       continue;
     }
     if (!marked.insert(slot.uid).second) continue;
@@ -622,7 +622,7 @@ std::vector<std::string> mark_unsaved_documents(const Engine& engine, const fs::
     mark.insert_or_assign("title", json::Value(document_name(slot)));
     // Once a session: a pipe or a folder of that name is named, not waited on.
     const std::string file = recovery_entry_name(slot.uid, "unsaved");
-    if (auto written = dir->write(file, json::to_compact(json::Value(std::move(mark)))); !written)
+    if (auto written = dir->write_own(file, json::to_compact(json::Value(std::move(mark)))); !written)
       passed_over.push_back(cat(utf8_from_path(dir->path_of(file)), ": ", written.error().message));
   }
   std::erase_if(marked, [&](std::uint64_t uid) {
@@ -634,13 +634,13 @@ std::vector<std::string> mark_unsaved_documents(const Engine& engine, const fs::
 
 RecoveryLeftovers tidy_recovery_folder(const fs::path& folder) {
   RecoveryLeftovers out;
-  const platform::SharedFolder dir = recovery_folder_at(folder, false);
+  const platform::SharedFolder dir = recovery_folder_at(folder);
   if (!dir) return out;
   std::vector<std::string> names = dir->names();
   std::sort(names.begin(), names.end());
   auto regular = [&](const std::string& name) { return dir->look(name).kind == platform::Folder::Kind::Regular; };
   auto removed = [&](const std::string& name) {
-    auto gone = dir->remove(name);
+    auto gone = dir->remove_own(name);
     if (gone && *gone) out.removed.push_back(dir->path_of(name));
   };
   // Only the program's own files, under the names it writes and as it wrote
@@ -665,14 +665,14 @@ RecoveryLeftovers tidy_recovery_folder(const fs::path& folder) {
     if (!uid || !own_recovery_file(*dir, *uid, "unsaved")) continue;
     if (!own_recovery_file(*dir, *uid, "pressmere")) {
       std::string title = cat(*uid);
-      if (auto text = dir->read(name, kNoteLimit))
+      if (auto text = dir->read_own(name, kNoteLimit))
         if (auto value = json::parse(*text); value && value->is_object())
           if (auto t = value->as_object().find("title");
               t != value->as_object().end() && t->second.is_string() && !t->second.as_string().empty())
             title = t->second.as_string();
       out.lost.push_back(std::move(title));
     }
-    (void)dir->remove(name);
+    (void)dir->remove_own(name);
   }
   return out;
 }
@@ -685,7 +685,7 @@ RecoveryReopen reopen_recovery_documents(Engine& engine, const fs::path& folder)
   // again by the next recovery save still finds the work there.
   const bool own_folder = engine.recovery_dir && *engine.recovery_dir == folder;
   RecoveryReopen out;
-  const platform::SharedFolder dir = recovery_folder_at(folder, false);
+  const platform::SharedFolder dir = recovery_folder_at(folder);
   if (!dir) return out;
   const std::vector<RecoveryEntry> entries = list_recovery_entries(folder);
   // Each one takes a moment to read: the window shows how far it has come,
@@ -712,7 +712,7 @@ RecoveryReopen reopen_recovery_documents(Engine& engine, const fs::path& folder)
     };
     // The folder's own file: a link in its place names another file, which
     // is no copy of the program's.
-    auto bytes = dir->read(recovery_entry_name(entry.uid, "pressmere"), platform::kLargeFileLimit);
+    auto bytes = dir->read_own(recovery_entry_name(entry.uid, "pressmere"), platform::kLargeFileLimit);
     if (!bytes) {
       unread(bytes.error().message);
       continue;
@@ -763,7 +763,7 @@ RecoveryReopen reopen_recovery_documents(Engine& engine, const fs::path& folder)
         description.insert_or_assign("size", json::Value(static_cast<std::uint64_t>(bytes->size())));
         description.insert_or_assign("writer", json::Value(recovery_writer()));
         std::unique_lock lock = lock_recovery_entries();
-        (void)dir->write(recovery_entry_name(entry.uid, "json"), json::to_compact(json::Value(std::move(description))));
+        (void)dir->write_own(recovery_entry_name(entry.uid, "json"), json::to_compact(json::Value(std::move(description))));
         note_recovery_entry_change(entry.uid);
       }
       continue;

@@ -81,9 +81,9 @@ void release_recovery_folders() {
   h.by_path.clear();
 }
 
-platform::SharedFolder recovery_folder_at(const fs::path& folder, bool make) {
+platform::SharedFolder recovery_folder_at(const fs::path& folder) {
   if (auto found = held_folder(folder)) return found;
-  auto opened = platform::open_named_folder(folder, make);
+  auto opened = platform::open_named_folder(folder, false);
   return opened ? std::move(*opened) : nullptr;
 }
 
@@ -102,7 +102,7 @@ namespace {
 
 // A small JSON object of the folder's own, read through no link.
 std::optional<json::Object> read_own_object(const platform::Folder& folder, const std::string& name) {
-  auto text = folder.read(name, platform::kSmallFileLimit);
+  auto text = folder.read_own(name, platform::kSmallFileLimit);
   if (!text) return std::nullopt;
   auto value = json::parse(*text);
   if (!value || !value->is_object()) return std::nullopt;
@@ -146,7 +146,7 @@ std::optional<json::Object> own_recovery_description(const platform::Folder& fol
 }
 
 std::optional<json::Object> own_recovery_description(const fs::path& folder, std::uint64_t uid) {
-  auto dir = recovery_folder_at(folder, false);
+  auto dir = recovery_folder_at(folder);
   return dir ? own_recovery_description(*dir, uid) : std::nullopt;
 }
 
@@ -168,7 +168,7 @@ CopyProof recovery_copy_proof(const platform::Folder& folder, std::uint64_t uid)
   // The size first: a file of another size is read no further.
   if (size && size->kind() == json::Kind::U64 && size->as_u64() != entry.size) return CopyProof::None;
   if (!key_of(*description, "digest")) return CopyProof::Older;
-  auto bytes = folder.read(name, platform::kLargeFileLimit);
+  auto bytes = folder.read_own(name, platform::kLargeFileLimit);
   if (!bytes) return CopyProof::None;
   return recovery_copy_proof(*description, *bytes);
 }
@@ -185,7 +185,7 @@ bool own_recovery_file(const platform::Folder& folder, std::uint64_t uid, std::s
 }
 
 bool own_recovery_file(const fs::path& folder, std::uint64_t uid, std::string_view ext) {
-  auto dir = recovery_folder_at(folder, false);
+  auto dir = recovery_folder_at(folder);
   return dir && own_recovery_file(*dir, uid, ext);
 }
 
@@ -197,17 +197,17 @@ bool clear_recovery_entry(const platform::Folder& folder, std::uint64_t uid) {
   const CopyProof proof = recovery_copy_proof(folder, uid);
   bool left = false;
   if (proof == CopyProof::Match)
-    (void)folder.remove(recovery_entry_name(uid, "pressmere"));
+    (void)folder.remove_own(recovery_entry_name(uid, "pressmere"));
   else if (proof == CopyProof::Older)
     left = true;
-  if (!left && own_recovery_file(folder, uid, "json")) (void)folder.remove(recovery_entry_name(uid, "json"));
-  if (own_recovery_file(folder, uid, "unsaved")) (void)folder.remove(recovery_entry_name(uid, "unsaved"));
+  if (!left && own_recovery_file(folder, uid, "json")) (void)folder.remove_own(recovery_entry_name(uid, "json"));
+  if (own_recovery_file(folder, uid, "unsaved")) (void)folder.remove_own(recovery_entry_name(uid, "unsaved"));
   note_recovery_entry_change(uid);
   return left;
 }
 
 bool clear_recovery_entry(const fs::path& folder, std::uint64_t uid) {
-  auto dir = recovery_folder_at(folder, false);
+  auto dir = recovery_folder_at(folder);
   if (!dir) {
     std::unique_lock lock = lock_recovery_entries();
     note_recovery_entry_change(uid);

@@ -26,9 +26,9 @@ std::string recovery_entry_name(std::uint64_t uid, std::string_view ext);
 void hold_recovery_folder(platform::SharedFolder folder);
 void release_recovery_folders();
 // The folder a recovery function given `folder` works in: the one held
-// for that path, else `folder` as the caller named it (made when `make`);
-// null when it cannot be opened.
-platform::SharedFolder recovery_folder_at(const std::filesystem::path& folder, bool make);
+// for that path, else `folder` as the caller named it; null when it cannot
+// be opened (it is never made here).
+platform::SharedFolder recovery_folder_at(const std::filesystem::path& folder);
 // The same for a folder the program keeps for the user alone: one not held
 // is opened below its parent through no link, and made 0700 when missing.
 Result<platform::SharedFolder> private_recovery_folder(const std::filesystem::path& folder);

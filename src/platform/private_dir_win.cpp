@@ -35,20 +35,20 @@ Folder::Entry Folder::look(std::string_view name) const {
   return Entry{Kind::Regular, static_cast<std::uint64_t>(fs::file_size(file, ec))};
 }
 
-Result<std::string, FileError> Folder::read(std::string_view name, std::uint64_t limit) const {
+Result<std::string, FileError> Folder::read_own(std::string_view name, std::uint64_t limit) const {
   return read_own_file(path_of(name), limit);
 }
-Result<void, FileError> Folder::write(std::string_view name, std::string_view bytes) const {
+Result<void, FileError> Folder::write_own(std::string_view name, std::string_view bytes) const {
   return write_own_file(path_of(name), bytes);
 }
-Result<void, FileError> Folder::write_via(std::string_view name, std::string_view temp,
+Result<void, FileError> Folder::write_own_via(std::string_view name, std::string_view temp,
                                           std::string_view bytes) const {
   return write_own_file_via(path_of(name), path_of(temp), bytes);
 }
-Result<void, FileError> Folder::append(std::string_view name, std::string_view bytes, std::uint64_t keep) const {
+Result<void, FileError> Folder::append_own(std::string_view name, std::string_view bytes, std::uint64_t keep) const {
   return append_own_file(path_of(name), bytes, keep);
 }
-Result<bool, FileError> Folder::remove(std::string_view name) const {
+Result<bool, FileError> Folder::remove_own(std::string_view name) const {
   const Entry e = look(name);
   if (e.kind == Kind::None) return false;
   if (e.kind != Kind::Regular) return Err(FileError{FileFault::NotRegular, "not a regular file"});

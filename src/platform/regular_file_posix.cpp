@@ -157,7 +157,7 @@ Result<std::string, FileError> read_own_file(const fs::path& path, std::uint64_t
 
 namespace {
 // `at`: as for `open_checked`; then `path` and `temp` are names in it.
-Result<void, FileError> write_own(const fs::path& path, const fs::path& temp, std::string_view bytes,
+Result<void, FileError> write_own_at(const fs::path& path, const fs::path& temp, std::string_view bytes,
                                   bool& temp_taken, int at = AT_FDCWD) {
   if (holds_nul(path) || holds_nul(temp)) return Err(nul_fault());
   // Looked at, never opened: the rename below replaces a link itself and
@@ -190,7 +190,7 @@ Result<void, FileError> write_own(const fs::path& path, const fs::path& temp, st
 Result<void, FileError> write_own_file_via(const fs::path& path, const fs::path& temp,
                                            std::string_view bytes) {
   bool taken = false;
-  return write_own(path, temp, bytes, taken);
+  return write_own_at(path, temp, bytes, taken);
 }
 
 Result<void, FileError> write_own_file(const fs::path& path, std::string_view bytes) {
@@ -199,7 +199,7 @@ Result<void, FileError> write_own_file(const fs::path& path, std::string_view by
   Result<void, FileError> written;
   for (int tries = 0; tries < 8; ++tries) {
     bool taken = false;
-    written = write_own(path, save_temp_path(path), bytes, taken);
+    written = write_own_at(path, save_temp_path(path), bytes, taken);
     if (!taken) break;
   }
   return written;
@@ -431,37 +431,37 @@ Folder::Entry Folder::look(std::string_view name) const {
   return Entry{kind, static_cast<std::uint64_t>(st.st_size)};
 }
 
-Result<std::string, FileError> Folder::read(std::string_view name, std::uint64_t limit) const {
+Result<std::string, FileError> Folder::read_own(std::string_view name, std::uint64_t limit) const {
   if (!single_name(name)) return Err(name_fault());
   return read_all<std::string>(std::string(name), limit, false, fd_);
 }
 
-Result<void, FileError> Folder::write_via(std::string_view name, std::string_view temp,
+Result<void, FileError> Folder::write_own_via(std::string_view name, std::string_view temp,
                                           std::string_view bytes) const {
   if (!single_name(name) || !single_name(temp)) return Err(name_fault());
   bool taken = false;
-  return write_own(std::string(name), std::string(temp), bytes, taken, fd_);
+  return write_own_at(std::string(name), std::string(temp), bytes, taken, fd_);
 }
 
-Result<void, FileError> Folder::write(std::string_view name, std::string_view bytes) const {
+Result<void, FileError> Folder::write_own(std::string_view name, std::string_view bytes) const {
   if (!single_name(name)) return Err(name_fault());
   Result<void, FileError> written;
   for (int tries = 0; tries < 8; ++tries) {
     bool taken = false;
     written =
-        write_own(std::string(name), save_temp_path(std::string(name)).native(), bytes, taken, fd_);
+        write_own_at(std::string(name), save_temp_path(std::string(name)).native(), bytes, taken, fd_);
     if (!taken) break;
   }
   return written;
 }
 
-Result<void, FileError> Folder::append(std::string_view name, std::string_view bytes, std::uint64_t keep) const {
+Result<void, FileError> Folder::append_own(std::string_view name, std::string_view bytes, std::uint64_t keep) const {
   if (!single_name(name)) return Err(name_fault());
   const std::string log = PM_TRY(appended_log(std::string(name), bytes, keep, fd_));
-  return write(name, log);
+  return write_own(name, log);
 }
 
-Result<bool, FileError> Folder::remove(std::string_view name) const {
+Result<bool, FileError> Folder::remove_own(std::string_view name) const {
   if (!single_name(name)) return Err(name_fault());
   const std::string file(name);
   struct stat st {};
