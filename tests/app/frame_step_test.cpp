@@ -268,6 +268,24 @@ TEST(FrameStep, RecoveredDocumentsComeBackOnceTheWindowShowsAndAreNamed) {
   }
 }
 
+// A private folder of the program's that is a link to a folder of the
+// user's is passed over: no recovery folder for the session, nothing written
+// there, and the start's notice names it.
+TEST(FrameStep, AStartNamesAPrivateFolderItPassedOver) {
+  fs::path users;
+  Fixture f({}, [&](const fs::path& dir) {
+    users = dir / "users-folder";
+    fs::create_directories(users / "Recovery");
+    fs::create_directory_symlink(users, dir / "Pressmere");
+  });
+  if (!f.window) GTEST_SKIP() << "no offscreen window on this machine";
+  EXPECT_FALSE(f.app->engine().recovery_dir.has_value());
+  EXPECT_NE(f.app->ui().status_message.find((f.dir / "Pressmere").string() + ": is a symbolic link"),
+            std::string::npos)
+      << f.app->ui().status_message;
+  EXPECT_TRUE(fs::is_empty(users / "Recovery"));
+}
+
 // What a save killed halfway left beside the user's file goes at the next
 // start, named in the status line; a temporary file of a save still running
 // in another process, one no note names, and notes that are no files stay,
