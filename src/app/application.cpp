@@ -150,7 +150,7 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
     a->lost_at_start_ = std::move(tidied.lost);
     // The unsaved documents of the last session come back once the window
     // shows, with their progress over it (they take a moment each).
-    a->recovery_pending_ = !list_recovery_entries(*folder).empty();
+    a->recovery_pending_ = !list_recovery_entries(*folder, false).empty();
   }
   // An exception nothing caught still leaves the unsaved documents for the
   // next start.

@@ -166,7 +166,7 @@ void append_startup_log(std::string_view text) {
   // its oldest entries dropped past the bound: nothing at the log's name is
   // ever opened for writing, and no folder of the user's is written in.
   auto folder =
-      platform::open_private_folder(*base, {path_from_utf8(kAppName).native(), "Logs"}, platform::Reach::Readable);
+      platform::open_private_folder(*base, {std::string(kAppName), "Logs"}, platform::Reach::Readable);
   if (!folder) {
     log_passed_over() = cat(folder.error().message, "; nothing logged");
     std::cerr << "passed over the start-up log's folder: " << log_passed_over() << "\n";

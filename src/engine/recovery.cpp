@@ -397,7 +397,7 @@ Result<std::size_t, CommandError> RecoveryWriter::write_now(const Engine& engine
   return count;
 }
 
-std::vector<RecoveryEntry> list_recovery_entries(const fs::path& folder) {
+std::vector<RecoveryEntry> list_recovery_entries(const fs::path& folder, bool read_copies) {
   std::vector<RecoveryEntry> entries;
   const platform::SharedFolder dir = recovery_folder_at(folder);
   if (!dir) return entries;
@@ -408,7 +408,7 @@ std::vector<RecoveryEntry> list_recovery_entries(const fs::path& folder) {
     if (!uid) continue;
     auto description = own_recovery_description(*dir, *uid);
     if (!description) continue;
-    const CopyProof proof = recovery_copy_proof(*dir, *uid);
+    const CopyProof proof = read_copies ? recovery_copy_proof(*dir, *uid) : recovery_copy_size(*dir, *uid, *description);
     if (proof == CopyProof::None) continue;
     entries.push_back({*uid, std::move(*description), proof});
   }
@@ -687,7 +687,8 @@ RecoveryReopen reopen_recovery_documents(Engine& engine, const fs::path& folder)
   RecoveryReopen out;
   const platform::SharedFolder dir = recovery_folder_at(folder);
   if (!dir) return out;
-  const std::vector<RecoveryEntry> entries = list_recovery_entries(folder);
+  // Each copy is read once, below, and its digest checked on what was read.
+  const std::vector<RecoveryEntry> entries = list_recovery_entries(folder, false);
   // Each one takes a moment to read: the window shows how far it has come,
   // and a stop leaves the rest where they are, for the next start.
   ProgressReport progress(engine, "Recovering unsaved documents", entries.size());

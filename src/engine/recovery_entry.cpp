@@ -89,7 +89,7 @@ platform::SharedFolder recovery_folder_at(const fs::path& folder) {
 
 Result<platform::SharedFolder> private_recovery_folder(const fs::path& folder) {
   if (auto found = held_folder(folder)) return found;
-  return platform::open_private_folder(folder.parent_path(), {folder.filename().native()},
+  return platform::open_private_folder(folder.parent_path(), {utf8_from_path(folder.filename())},
                                        platform::Reach::UserOnly);
 }
 
@@ -158,16 +158,22 @@ CopyProof recovery_copy_proof(const json::Object& description, std::string_view 
   return digest->is_string() && digest->as_string() == sha256_hex(copy) ? CopyProof::Match : CopyProof::None;
 }
 
+CopyProof recovery_copy_size(const platform::Folder& folder, std::uint64_t uid, const json::Object& description) {
+  const platform::Folder::Entry entry = folder.look(recovery_entry_name(uid, "pressmere"));
+  if (entry.kind != platform::Folder::Kind::Regular) return CopyProof::None;
+  if (!key_of(description, "digest")) return CopyProof::Older;
+  const json::Value* size = key_of(description, "size");
+  return size && size->kind() == json::Kind::U64 && size->as_u64() == entry.size ? CopyProof::Match
+                                                                                  : CopyProof::None;
+}
+
 CopyProof recovery_copy_proof(const platform::Folder& folder, std::uint64_t uid) {
   const auto description = own_recovery_description(folder, uid);
   if (!description) return CopyProof::None;
-  const std::string name = recovery_entry_name(uid, "pressmere");
-  const platform::Folder::Entry entry = folder.look(name);
-  if (entry.kind != platform::Folder::Kind::Regular) return CopyProof::None;
-  const json::Value* size = key_of(*description, "size");
   // The size first: a file of another size is read no further.
-  if (size && size->kind() == json::Kind::U64 && size->as_u64() != entry.size) return CopyProof::None;
-  if (!key_of(*description, "digest")) return CopyProof::Older;
+  const CopyProof sized = recovery_copy_size(folder, uid, *description);
+  if (sized != CopyProof::Match) return sized;
+  const std::string name = recovery_entry_name(uid, "pressmere");
   auto bytes = folder.read_own(name, platform::kLargeFileLimit);
   if (!bytes) return CopyProof::None;
   return recovery_copy_proof(*description, *bytes);

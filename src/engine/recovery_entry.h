@@ -51,6 +51,9 @@ enum class CopyProof : std::uint8_t { None, Older, Match };
 CopyProof recovery_copy_proof(const json::Object& description, std::string_view copy);
 // The same, reading the copy "<uid>.pressmere" itself.
 CopyProof recovery_copy_proof(const platform::Folder& folder, std::uint64_t uid);
+// What the copy's size alone shows, unread: Match stands for "of the size
+// recorded" (never enough to remove it).
+CopyProof recovery_copy_size(const platform::Folder& folder, std::uint64_t uid, const json::Object& description);
 
 // Whether "<folder>/<uid>.<ext>" is a file the program wrote: the copy
 // ("pressmere", as its own description records it, or beside an older

@@ -68,7 +68,7 @@ enum class Reach : std::uint8_t {
   UserOnlyNarrowed,
 };
 
-// The folder `steps` below `base`. `base` (the per-user folder the system
+// The folder `steps` (UTF-8 names) below `base`. `base` (the per-user folder the system
 // names, which the user may keep elsewhere through a link) is followed and
 // made when missing; each step is opened from the one above it without
 // following a link, and made for the user alone (0700) when missing. Each

@@ -61,7 +61,7 @@ Result<SharedFolder> open_private_folder(const std::filesystem::path& base, cons
   if (dir.fd < 0) return Err(folder_error(base, errno_text(errno)));
   std::filesystem::path at = base;
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    const std::string& step = steps[i];
+    const std::string step = path_from_utf8(steps[i]).native();
     at /= step;
     if (step.empty() || step == "." || step == ".." || step.find('/') != std::string::npos ||
         step.find('\0') != std::string::npos)
@@ -103,15 +103,14 @@ Result<SharedFolder> open_named_folder(const std::filesystem::path& dir, bool ma
 }
 
 Result<void> make_private_folder(const std::filesystem::path& dir) {
-  PM_TRY(open_private_folder(dir.parent_path(), {dir.filename().native()}, Reach::UserOnly));
+  PM_TRY(open_private_folder(dir.parent_path(), {utf8_from_path(dir.filename())}, Reach::UserOnly));
   return {};
 }
 
 Result<SharedFolder> open_private_temp_folder(std::string_view name) {
   // The user's id in the name keeps users of one temporary folder apart, so
   // another user cannot take the name first.
-  return open_private_folder(temp_dir(),
-                             {path_from_utf8(cat(name, "-", static_cast<unsigned long long>(::geteuid()))).native()},
+  return open_private_folder(temp_dir(), {cat(name, "-", static_cast<unsigned long long>(::geteuid()))},
                              Reach::UserOnlyNarrowed);
 }
 

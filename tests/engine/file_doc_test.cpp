@@ -891,6 +891,26 @@ TEST_F(RecoveryTest, AFileSavedUnderACopysNameIsNeitherOpenedNorRemoved) {
   }
 }
 
+// In the session's own folder, which only the user reaches, a copy an
+// earlier version described is taken for the program's: described anew as
+// it was read, so that it goes once the document is closed, and does not
+// come back at every start.
+TEST_F(RecoveryTest, AnEarlierVersionsCopyInTheOwnFolderGoesOnceClosed) {
+  ok("file.new", obj({{"title", "Earlier"}}));
+  ok("file.save", obj({{"path", path("earlier.pressmere")}}));
+  ok("file.close");
+  fs::copy_file(dir_ / "earlier.pressmere", dir_ / "rec" / "888888.pressmere");
+  put("888888.json", R"({"path":null,"saved":5,"title":"Earlier"})");
+  engine_ = engine_new();
+  engine_.recovery_dir = dir_ / "rec";
+  EXPECT_EQ(json::to_compact(*ok("file.recovery.open").find("opened")), "[0]");
+  const auto description = json::parse(slurp(dir_ / "rec" / "888888.json"));
+  ASSERT_TRUE(description && description->find("digest"));
+  ok("file.close");
+  EXPECT_FALSE(fs::exists(dir_ / "rec" / "888888.pressmere"));
+  EXPECT_FALSE(fs::exists(dir_ / "rec" / "888888.json"));
+}
+
 // Numbers start again in every process: a second program's save into a
 // folder holding the first one's copy is refused, with an unsaved document
 // or only a saved one, and the copy stays as it was.
