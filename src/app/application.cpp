@@ -121,7 +121,8 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
     err << "passed over the program's folder: " << why << "\n";
     a->passed_over_at_start_.push_back(why);
   }
-  if (std::string log = startup_log_passed_over(); !log.empty()) a->passed_over_at_start_.push_back(std::move(log));
+  if (std::string log = startup_log_passed_over(); !log.empty())
+    a->passed_over_at_start_.push_back(std::move(log));
   if (folders.saving) {
     // A save killed halfway left its temporary file beside the user's file:
     // the note it kept in the notes' folder names it.

@@ -174,10 +174,11 @@ void append_startup_log(std::string_view text) {
   }
   if (auto added = (*folder)->append_own("startup.log", startup_log_entry(text, unix_now()), kStartupLogKept);
       !added) {
-    log_passed_over() = cat(utf8_from_path((*folder)->path_of("startup.log")), ": not a file of the program's (",
-                            added.error().message, "); nothing logged");
-    std::cerr << utf8_from_path((*folder)->path_of("startup.log")) << ": left in place, not a file of the program's ("
-              << added.error().message << "); nothing logged\n";
+    log_passed_over() = cat(utf8_from_path((*folder)->path_of("startup.log")),
+                            ": not a file of the program's (", added.error().message, "); nothing logged");
+    std::cerr << utf8_from_path((*folder)->path_of("startup.log"))
+              << ": left in place, not a file of the program's (" << added.error().message
+              << "); nothing logged\n";
     return;
   }
   log_passed_over().clear();

@@ -172,8 +172,9 @@ Result<platform::SharedFolder, CommandError> prepare_folder(const fs::path& fold
   std::vector<std::string> others;
   const std::vector<std::string> foreign = foreign_names(**opened, others);
   if (!foreign.empty())
-    return Err(file_error(folder, cat("holds ", foreign.size(), " file(s) the program did not write there (",
-                                      some_names(foreign), "); give an empty folder or one of recovery copies")));
+    return Err(
+        file_error(folder, cat("holds ", foreign.size(), " file(s) the program did not write there (",
+                               some_names(foreign), "); give an empty folder or one of recovery copies")));
   // Numbers start again in each session: another session's copies there
   // would be written over or removed under this session's numbers.
   if (!others.empty())
@@ -408,7 +409,8 @@ std::vector<RecoveryEntry> list_recovery_entries(const fs::path& folder, bool re
     if (!uid) continue;
     auto description = own_recovery_description(*dir, *uid);
     if (!description) continue;
-    const CopyProof proof = read_copies ? recovery_copy_proof(*dir, *uid) : recovery_copy_size(*dir, *uid, *description);
+    const CopyProof proof =
+        read_copies ? recovery_copy_proof(*dir, *uid) : recovery_copy_size(*dir, *uid, *description);
     if (proof == CopyProof::None) continue;
     entries.push_back({*uid, std::move(*description), proof});
   }
@@ -638,7 +640,9 @@ RecoveryLeftovers tidy_recovery_folder(const fs::path& folder) {
   if (!dir) return out;
   std::vector<std::string> names = dir->names();
   std::sort(names.begin(), names.end());
-  auto regular = [&](const std::string& name) { return dir->look(name).kind == platform::Folder::Kind::Regular; };
+  auto regular = [&](const std::string& name) {
+    return dir->look(name).kind == platform::Folder::Kind::Regular;
+  };
   auto removed = [&](const std::string& name) {
     auto gone = dir->remove_own(name);
     if (gone && *gone) out.removed.push_back(dir->path_of(name));
@@ -764,7 +768,8 @@ RecoveryReopen reopen_recovery_documents(Engine& engine, const fs::path& folder)
         description.insert_or_assign("size", json::Value(static_cast<std::uint64_t>(bytes->size())));
         description.insert_or_assign("writer", json::Value(recovery_writer()));
         std::unique_lock lock = lock_recovery_entries();
-        (void)dir->write_own(recovery_entry_name(entry.uid, "json"), json::to_compact(json::Value(std::move(description))));
+        (void)dir->write_own(recovery_entry_name(entry.uid, "json"),
+                             json::to_compact(json::Value(std::move(description))));
         note_recovery_entry_change(entry.uid);
       }
       continue;

@@ -73,7 +73,8 @@ Result<std::size_t, CommandError> save_recovery_entries(const Engine& engine,
 // `read_copies` false: a copy whose size is the one recorded counts, unread
 // (for naming and counting only; what opens or removes a copy checks the
 // digest of the bytes it read).
-std::vector<RecoveryEntry> list_recovery_entries(const std::filesystem::path& folder, bool read_copies = true);
+std::vector<RecoveryEntry> list_recovery_entries(const std::filesystem::path& folder,
+                                                 bool read_copies = true);
 // Opens each entry that reads as a project as a new unsaved document; the
 // new documents' indices in order. An entry of another folder is removed
 // (its own files alone; a copy an older version described is left, and

@@ -120,8 +120,8 @@ bool own_description(const json::Object& o) {
   const json::Value* path = key_of(o, "path");
   const json::Value* saved = key_of(o, "saved");
   const json::Value* title = key_of(o, "title");
-  if (!path || !(path->is_null() || path->is_string()) || !saved || saved->kind() != json::Kind::U64 || !title ||
-      !title->is_string())
+  if (!path || !(path->is_null() || path->is_string()) || !saved || saved->kind() != json::Kind::U64 ||
+      !title || !title->is_string())
     return false;
   if (o.size() == 3) return true;
   const json::Value* size = key_of(o, "size");
@@ -158,13 +158,14 @@ CopyProof recovery_copy_proof(const json::Object& description, std::string_view 
   return digest->is_string() && digest->as_string() == sha256_hex(copy) ? CopyProof::Match : CopyProof::None;
 }
 
-CopyProof recovery_copy_size(const platform::Folder& folder, std::uint64_t uid, const json::Object& description) {
+CopyProof recovery_copy_size(const platform::Folder& folder, std::uint64_t uid,
+                             const json::Object& description) {
   const platform::Folder::Entry entry = folder.look(recovery_entry_name(uid, "pressmere"));
   if (entry.kind != platform::Folder::Kind::Regular) return CopyProof::None;
   if (!key_of(description, "digest")) return CopyProof::Older;
   const json::Value* size = key_of(description, "size");
   return size && size->kind() == json::Kind::U64 && size->as_u64() == entry.size ? CopyProof::Match
-                                                                                  : CopyProof::None;
+                                                                                 : CopyProof::None;
 }
 
 CopyProof recovery_copy_proof(const platform::Folder& folder, std::uint64_t uid) {
@@ -206,7 +207,8 @@ bool clear_recovery_entry(const platform::Folder& folder, std::uint64_t uid) {
     (void)folder.remove_own(recovery_entry_name(uid, "pressmere"));
   else if (proof == CopyProof::Older)
     left = true;
-  if (!left && own_recovery_file(folder, uid, "json")) (void)folder.remove_own(recovery_entry_name(uid, "json"));
+  if (!left && own_recovery_file(folder, uid, "json"))
+    (void)folder.remove_own(recovery_entry_name(uid, "json"));
   if (own_recovery_file(folder, uid, "unsaved")) (void)folder.remove_own(recovery_entry_name(uid, "unsaved"));
   note_recovery_entry_change(uid);
   return left;

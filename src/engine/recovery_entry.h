@@ -53,7 +53,8 @@ CopyProof recovery_copy_proof(const json::Object& description, std::string_view 
 CopyProof recovery_copy_proof(const platform::Folder& folder, std::uint64_t uid);
 // What the copy's size alone shows, unread: Match stands for "of the size
 // recorded" (never enough to remove it).
-CopyProof recovery_copy_size(const platform::Folder& folder, std::uint64_t uid, const json::Object& description);
+CopyProof recovery_copy_size(const platform::Folder& folder, std::uint64_t uid,
+                             const json::Object& description);
 
 // Whether "<folder>/<uid>.<ext>" is a file the program wrote: the copy
 // ("pressmere", as its own description records it, or beside an older

@@ -46,7 +46,8 @@ class Folder {
   // `append_own_file` for a file of this folder.
   Result<std::string, FileError> read_own(std::string_view name, std::uint64_t limit) const;
   Result<void, FileError> write_own(std::string_view name, std::string_view bytes) const;
-  Result<void, FileError> write_own_via(std::string_view name, std::string_view temp, std::string_view bytes) const;
+  Result<void, FileError> write_own_via(std::string_view name, std::string_view temp,
+                                        std::string_view bytes) const;
   Result<void, FileError> append_own(std::string_view name, std::string_view bytes, std::uint64_t keep) const;
   // Removes the regular file at `name`; false when nothing is there. A link,
   // a folder or anything else is left (NotRegular).

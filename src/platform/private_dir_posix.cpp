@@ -49,8 +49,8 @@ std::string fault_of(const struct stat& st, bool last, Reach reach) {
 }
 }  // namespace
 
-Result<SharedFolder> open_private_folder(const std::filesystem::path& base, const std::vector<std::string>& steps,
-                                         Reach reach) {
+Result<SharedFolder> open_private_folder(const std::filesystem::path& base,
+                                         const std::vector<std::string>& steps, Reach reach) {
   if (base.native().find('\0') != std::string::npos) return Err(folder_error(base, "holds a NUL byte"));
   // The per-user folder itself is the user's to place: a link there (a
   // state folder kept on another disk) is followed, and it is made as a
@@ -74,7 +74,8 @@ Result<SharedFolder> open_private_folder(const std::filesystem::path& base, cons
     if (next.fd < 0) {
       const int e = errno;
       struct stat st {};
-      if (e == ELOOP || (::fstatat(dir.fd, step.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)))
+      if (e == ELOOP ||
+          (::fstatat(dir.fd, step.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)))
         return Err(folder_error(at, "is a symbolic link"));
       if (e == ENOTDIR) return Err(folder_error(at, "not a folder"));
       return Err(folder_error(at, errno_text(e)));

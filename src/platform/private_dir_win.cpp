@@ -42,10 +42,11 @@ Result<void, FileError> Folder::write_own(std::string_view name, std::string_vie
   return write_own_file(path_of(name), bytes);
 }
 Result<void, FileError> Folder::write_own_via(std::string_view name, std::string_view temp,
-                                          std::string_view bytes) const {
+                                              std::string_view bytes) const {
   return write_own_file_via(path_of(name), path_of(temp), bytes);
 }
-Result<void, FileError> Folder::append_own(std::string_view name, std::string_view bytes, std::uint64_t keep) const {
+Result<void, FileError> Folder::append_own(std::string_view name, std::string_view bytes,
+                                           std::uint64_t keep) const {
   return append_own_file(path_of(name), bytes, keep);
 }
 Result<bool, FileError> Folder::remove_own(std::string_view name) const {

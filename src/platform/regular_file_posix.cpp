@@ -61,7 +61,8 @@ Result<int, FileError> open_checked(const fs::path& path, std::uint64_t limit, b
                                     int at = AT_FDCWD) {
   if (holds_nul(path)) return Err(nul_fault());
   struct stat st {};
-  if (::fstatat(at, path.c_str(), &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0) return Err(system_fault(errno));
+  if (::fstatat(at, path.c_str(), &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+    return Err(system_fault(errno));
   if (!follow && S_ISLNK(st.st_mode)) return Err(link_fault());
   PM_TRY(check_stat(st, limit));
   int fd = -1;
@@ -158,7 +159,7 @@ Result<std::string, FileError> read_own_file(const fs::path& path, std::uint64_t
 namespace {
 // `at`: as for `open_checked`; then `path` and `temp` are names in it.
 Result<void, FileError> write_own_at(const fs::path& path, const fs::path& temp, std::string_view bytes,
-                                  bool& temp_taken, int at = AT_FDCWD) {
+                                     bool& temp_taken, int at = AT_FDCWD) {
   if (holds_nul(path) || holds_nul(temp)) return Err(nul_fault());
   // Looked at, never opened: the rename below replaces a link itself and
   // would fail on a folder; a pipe or a device is no file of the program's.
@@ -437,7 +438,7 @@ Result<std::string, FileError> Folder::read_own(std::string_view name, std::uint
 }
 
 Result<void, FileError> Folder::write_own_via(std::string_view name, std::string_view temp,
-                                          std::string_view bytes) const {
+                                              std::string_view bytes) const {
   if (!single_name(name) || !single_name(temp)) return Err(name_fault());
   bool taken = false;
   return write_own_at(std::string(name), std::string(temp), bytes, taken, fd_);
@@ -448,14 +449,14 @@ Result<void, FileError> Folder::write_own(std::string_view name, std::string_vie
   Result<void, FileError> written;
   for (int tries = 0; tries < 8; ++tries) {
     bool taken = false;
-    written =
-        write_own_at(std::string(name), save_temp_path(std::string(name)).native(), bytes, taken, fd_);
+    written = write_own_at(std::string(name), save_temp_path(std::string(name)).native(), bytes, taken, fd_);
     if (!taken) break;
   }
   return written;
 }
 
-Result<void, FileError> Folder::append_own(std::string_view name, std::string_view bytes, std::uint64_t keep) const {
+Result<void, FileError> Folder::append_own(std::string_view name, std::string_view bytes,
+                                           std::uint64_t keep) const {
   if (!single_name(name)) return Err(name_fault());
   const std::string log = PM_TRY(appended_log(std::string(name), bytes, keep, fd_));
   return write_own(name, log);

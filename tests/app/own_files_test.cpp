@@ -219,7 +219,8 @@ std::vector<Site> sites() {
          return std::string();
        },
        log, "site-entry\n\n"},
-      {"start-up report", kReport, 1, at(report_file), report, at(report_file), "Startup error: site-detail\n"},
+      {"start-up report", kReport, 1, at(report_file), report, at(report_file),
+       "Startup error: site-detail\n"},
       {"start-up report's folder", kReport, 0,
        at([](const Tree& t, const Engine&) { return report_folder(t); }), report, at(report_file),
        "Startup error: site-detail\n"},
@@ -369,7 +370,7 @@ TEST_F(OwnFiles, NoSiteWritesThroughWhatStandsAtItsName) {
         ++above;
         EXPECT_EQ(snapshot(t.precious.parent_path()), users_before);
         EXPECT_NE(said.find(utf8_from_path(height_of(h) == 1 ? planted.parent_path()
-                                                               : planted.parent_path().parent_path())),
+                                                             : planted.parent_path().parent_path())),
                   std::string::npos)
             << said;
         continue;
@@ -640,7 +641,8 @@ TEST_F(OwnFiles, AStartPassesOverAPrivateFolderThatIsALink) {
     const fs::path recovery_in = c.linked == "Pressmere" ? kept / "Recovery" : kept;
     if (c.linked.starts_with("Pressmere"))
       for (const auto& [name, bytes] : recovery_names) put(recovery_in / name, bytes);
-    if (c.linked == "Pressmere") put(kept / "Saving" / "2999999-1-0123456789abcdef.saving", work_file.string());
+    if (c.linked == "Pressmere")
+      put(kept / "Saving" / "2999999-1-0123456789abcdef.saving", work_file.string());
     fs::create_directories(kept);
     for (const auto& e : fs::recursive_directory_iterator(home))
       ::chmod(e.path().c_str(), e.is_directory() ? 0755 : 0644);
@@ -654,9 +656,13 @@ TEST_F(OwnFiles, AStartPassesOverAPrivateFolderThatIsALink) {
     }
     const auto before = snapshot(home);
 
-    std::vector<std::string> env = {"XDG_STATE_HOME=" + state.string(), "XDG_CONFIG_HOME=" + (root / "config").string(),
-                                    "HOME=" + root.string(), "TMPDIR=" + root.string(), "SDL_VIDEODRIVER=offscreen",
-                                    "PATH=/nonexistent", "LP_NUM_THREADS=2"};
+    std::vector<std::string> env = {"XDG_STATE_HOME=" + state.string(),
+                                    "XDG_CONFIG_HOME=" + (root / "config").string(),
+                                    "HOME=" + root.string(),
+                                    "TMPDIR=" + root.string(),
+                                    "SDL_VIDEODRIVER=offscreen",
+                                    "PATH=/nonexistent",
+                                    "LP_NUM_THREADS=2"};
     std::vector<char*> cenv;
     for (std::string& e : env) cenv.push_back(e.data());
     cenv.push_back(nullptr);
@@ -716,9 +722,10 @@ TEST_F(OwnFiles, AStartPassesOverAPrivateFolderThatIsALink) {
       continue;
     }
     EXPECT_EQ(snapshot(home), before);
-    EXPECT_NE(said.find(cat("passed over the ", c.linked.ends_with("Logs") || c.linked == "Kestrova Dive Ridider"
-                                                    ? "start-up log's folder: "
-                                                    : "program's folder: ",
+    EXPECT_NE(said.find(cat("passed over the ",
+                            c.linked.ends_with("Logs") || c.linked == "Kestrova Dive Ridider"
+                                ? "start-up log's folder: "
+                                : "program's folder: ",
                             (state / c.linked).string(), ": is a symbolic link")),
               std::string::npos)
         << said;
@@ -791,7 +798,8 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
        {9, "the private folders walked to and held, and their files written, appended and removed in them"}},
       {"platform/private_dir_posix.cpp",
        {15,
-        "the walk: mkdirat 0700 step by step, each opened O_NOFOLLOW and checked, never given a new mode (but "
+        "the walk: mkdirat 0700 step by step, each opened O_NOFOLLOW and checked, never given a new mode "
+        "(but "
         "the temporary area's own folder, narrowed); a folder the caller names, made as named"}},
       {"platform/private_dir_win.cpp", {19, "the same on Windows, by path"}},
       {"app/settings/settings_store.cpp",

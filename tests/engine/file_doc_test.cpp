@@ -26,8 +26,8 @@
 #include "engine/runner.h"
 #include "engine_fixtures.h"
 #include "format/project.h"
-#include "platform/private_dir.h"
 #include "output_docs.h"
+#include "platform/private_dir.h"
 #include "support/corpus.h"
 
 namespace pm {
