@@ -90,6 +90,7 @@ Application::~Application() {
   keep_save_notes_in(std::nullopt);
   // A recovery save still writing ends before its folder may go.
   if (recovery_) recovery_->wait();
+  release_recovery_folders();
 }
 
 void Application::stop_threads() {
@@ -113,12 +114,19 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
   // The writer wakes the window when a save ends, so that a failure shows
   // and a save that came due meanwhile starts.
   a->recovery_ = std::make_unique<RecoveryWriter>(window.toolkit_window().repaint_function());
-  if (auto folder = recovery_folder_path()) {
-    use_recovery_folder(engine, *folder);
+  // The session's own folders, opened from the program's folder down: one
+  // that fails is passed over, and said where the user reads.
+  const RecoveryFolders folders = open_recovery_folders();
+  for (const std::string& why : folders.passed_over) {
+    err << "passed over the program's folder: " << why << "\n";
+    a->passed_over_at_start_.push_back(why);
+  }
+  if (std::string log = startup_log_passed_over(); !log.empty())
+    a->passed_over_at_start_.push_back(std::move(log));
+  if (folders.saving) {
     // A save killed halfway left its temporary file beside the user's file:
-    // the note it kept beside the recovery folder names it.
-    const std::filesystem::path notes = folder->parent_path() / "Saving";
-    const InterruptedSaves left = remove_interrupted_saves(notes);
+    // the note it kept in the notes' folder names it.
+    const InterruptedSaves left = remove_interrupted_saves(*folders.saving);
     for (const std::filesystem::path& part : left.removed) {
       err << "removed what an interrupted save left: " << utf8_from_path(part) << "\n";
       a->removed_at_start_.push_back(utf8_from_path(part));
@@ -127,6 +135,10 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
       err << "passed over a note of the saves: " << why << "\n";
       a->passed_over_at_start_.push_back(why);
     }
+    keep_save_notes_in(*folders.saving);
+  }
+  if (const auto& folder = folders.recovery) {
+    use_recovery_folder(engine, *folder);
     // What the last session left in the folder itself: copies half written,
     // and the documents whose changes ended before their first copy.
     RecoveryLeftovers tidied = tidy_recovery_folder(*folder);
@@ -137,10 +149,9 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
     for (const std::string& title : tidied.lost)
       err << "the unsaved changes of \"" << title << "\" ended before their first automatic copy\n";
     a->lost_at_start_ = std::move(tidied.lost);
-    keep_save_notes_in(notes);
     // The unsaved documents of the last session come back once the window
     // shows, with their progress over it (they take a moment each).
-    a->recovery_pending_ = !list_recovery_entries(*folder).empty();
+    a->recovery_pending_ = !list_recovery_entries(*folder, false).empty();
   }
   // An exception nothing caught still leaves the unsaved documents for the
   // next start.

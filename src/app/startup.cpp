@@ -152,18 +152,41 @@ std::string startup_log_entry(std::string_view text, std::int64_t unix_seconds) 
   return cat("--- ", kVersion, " (unix ", unix_seconds < 0 ? 0 : unix_seconds, ") ---\n", text, "\n\n");
 }
 
+std::string& log_passed_over() {
+  static auto* why = new std::string;
+  return *why;
+}
+
 void append_startup_log(std::string_view text) {
-  auto path = startup_log_path();
-  if (!path) return;
-  std::error_code ec;
-  fs::create_directories(path->parent_path(), ec);
+  auto base = platform::app_state_dir();
+  if (!base) return;
   std::lock_guard lock(log_mutex());
-  // Written new and renamed over, its oldest entries dropped past the bound:
-  // nothing at the log's name is ever opened for writing.
-  if (auto added = platform::append_own_file(*path, startup_log_entry(text, unix_now()), kStartupLogKept);
-      !added)
-    std::cerr << utf8_from_path(*path) << ": left in place, not a file of the program's ("
-              << added.error().message << "); nothing logged\n";
+  // The log's folder is walked to from the program's own folder through no
+  // link, and the log written new and renamed over in what the walk opened,
+  // its oldest entries dropped past the bound: nothing at the log's name is
+  // ever opened for writing, and no folder of the user's is written in.
+  auto folder =
+      platform::open_private_folder(*base, {std::string(kAppName), "Logs"}, platform::Reach::Readable);
+  if (!folder) {
+    log_passed_over() = cat(folder.error().message, "; nothing logged");
+    std::cerr << "passed over the start-up log's folder: " << log_passed_over() << "\n";
+    return;
+  }
+  if (auto added = (*folder)->append_own("startup.log", startup_log_entry(text, unix_now()), kStartupLogKept);
+      !added) {
+    log_passed_over() = cat(utf8_from_path((*folder)->path_of("startup.log")),
+                            ": not a file of the program's (", added.error().message, "); nothing logged");
+    std::cerr << utf8_from_path((*folder)->path_of("startup.log"))
+              << ": left in place, not a file of the program's (" << added.error().message
+              << "); nothing logged\n";
+    return;
+  }
+  log_passed_over().clear();
+}
+
+std::string startup_log_passed_over() {
+  std::lock_guard lock(log_mutex());
+  return log_passed_over();
 }
 
 bool app_started() { return g_started.load(std::memory_order_relaxed); }
@@ -220,12 +243,13 @@ int report_startup_failure(std::string_view short_message, std::string_view deta
   const std::string report = startup_report(detail);
   // In a folder of the temporary area that is the user's alone: a fixed
   // name in the shared folder could be anyone's link.
-  auto folder = platform::private_temp_folder("Kestrova-Book-Edition");
+  auto folder = platform::open_private_temp_folder("Kestrova-Book-Edition");
   if (!folder) {
     std::cerr << "Cannot write startup diagnostics: " << folder.error().message << "\n";
   } else {
-    const fs::path file = *folder / "Kestrova-Book-Edition-startup-error.txt";
-    if (auto written = platform::write_own_file(file, report); !written)
+    constexpr std::string_view kName = "Kestrova-Book-Edition-startup-error.txt";
+    const fs::path file = (*folder)->path_of(kName);
+    if (auto written = (*folder)->write_own(kName, report); !written)
       std::cerr << "Cannot write startup diagnostics: " << utf8_from_path(file) << ": "
                 << written.error().message << "\n";
     else

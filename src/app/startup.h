@@ -21,7 +21,12 @@ std::optional<std::filesystem::path> startup_log_path();
 // "--- 0.4.1 (unix {secs}) ---", a line feed, the text, two line feeds.
 std::string startup_log_entry(std::string_view text, std::int64_t unix_seconds);
 // Appends one entry; never fails. Concurrent appends keep their entries whole.
+// The log's folder is opened from the program's own state folder down,
+// through no link: a folder that fails that is passed over, said on the
+// error stream and kept for `startup_log_passed_over`.
 void append_startup_log(std::string_view text);
+// Why the last append was passed over; empty once one was written.
+std::string startup_log_passed_over();
 
 // Set once the application object is being built; read by the crash handler.
 bool app_started();

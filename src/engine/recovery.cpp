@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "base/json/writer.h"
+#include "base/sha256.h"
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "engine/engine.h"
@@ -70,11 +71,32 @@ std::optional<fs::path> recovery_folder_path() {
   return *base / "Pressmere" / "Recovery";
 }
 
+RecoveryFolders open_recovery_folders() {
+  RecoveryFolders out;
+  auto base = platform::app_state_dir();
+  if (!base) return out;
+  // From the program's own folder down, through no link: a folder that
+  // fails is passed over, neither written, tidied nor given a new mode.
+  for (const char* step : {"Recovery", "Saving"}) {
+    auto opened = platform::open_private_folder(*base, {"Pressmere", step}, platform::Reach::UserOnly);
+    if (!opened) {
+      // "Pressmere" itself failing fails both: said once.
+      if (std::find(out.passed_over.begin(), out.passed_over.end(), opened.error().message) ==
+          out.passed_over.end())
+        out.passed_over.push_back(opened.error().message);
+      continue;
+    }
+    (step == std::string_view("Recovery") ? out.recovery : out.saving) = (*opened)->path();
+    hold_recovery_folder(std::move(*opened));
+  }
+  return out;
+}
+
 void reserve_recovery_uids(const fs::path& folder) {
-  std::error_code ec;
+  const platform::SharedFolder dir = recovery_folder_at(folder);
+  if (!dir) return;
   std::uint64_t highest = 0;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = utf8_from_path(it->path().filename());
+  for (const std::string& name : dir->names()) {
     // Any "<uid>.…" counts: an entry, one being written ("<uid>.pressmere.part-…",
     // before "<uid>.tmp"), and whatever else holds a name a new document's
     // files would take (a mark, a description, a link or a pipe left there).
@@ -98,58 +120,84 @@ RecoverySnapshot snapshot_of(const DocSlot& slot) {
 // The names in `folder` that are no files of the program's: anything but
 // an entry's copy beside its own description, the description, a mark, and
 // a temporary file of one of them being written.
-std::vector<std::string> foreign_names(const fs::path& folder) {
+// The names in `folder` that are no files of the program's: anything but
+// an entry's copy as its description records it, the description, a mark,
+// and a temporary file of one of them being written. `others` gets the
+// descriptions another process wrote (or an older version).
+std::vector<std::string> foreign_names(const platform::Folder& folder, std::vector<std::string>& others) {
   std::vector<std::string> foreign;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = utf8_from_path(it->path().filename());
-    const bool temp = platform::save_temp_owner(it->path()).has_value();
+  const std::string writer = recovery_writer();
+  for (const std::string& name : folder.names()) {
+    const bool temp = platform::save_temp_owner(path_from_utf8(name)).has_value();
     const std::string written = temp ? name.substr(0, name.rfind(".part-")) : name;
     bool own = false;
     for (const char* ext : {"pressmere", "json", "unsaved"})
       if (auto uid = entry_uid(written, ext))
-        own = temp ? fs::is_regular_file(fs::symlink_status(it->path(), ec))
+        own = temp ? folder.look(name).kind == platform::Folder::Kind::Regular
                    : own_recovery_file(folder, *uid, ext);
     if (!own) foreign.push_back(name);
+    if (own && !temp)
+      if (auto uid = entry_uid(name, "json"))
+        if (auto described = own_recovery_description(folder, *uid)) {
+          auto by = described->find("writer");
+          if (by == described->end() || !by->second.is_string() || by->second.as_string() != writer)
+            others.push_back(name);
+        }
   }
   std::sort(foreign.begin(), foreign.end());
+  std::sort(others.begin(), others.end());
   return foreign;
 }
 
-Result<void, CommandError> prepare_folder(const fs::path& folder, bool own) {
+std::string some_names(const std::vector<std::string>& names) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size() && i < 5; ++i) out += cat(i ? ", " : "", names[i]);
+  if (names.size() > 5) out += cat(" and ", names.size() - 5, " more");
+  return out;
+}
+
+Result<platform::SharedFolder, CommandError> prepare_folder(const fs::path& folder, bool own) {
   if (own) {
     // The copies hold the user's unsaved work: the session's own folder is
-    // the user's alone. A folder given by the caller keeps its modes.
-    if (auto made = platform::make_private_folder(folder); !made)
-      return Err(CommandError::msg(made.error().message));
-    return {};
+    // the user's alone, as the start opened it.
+    auto made = private_recovery_folder(folder);
+    if (!made) return Err(CommandError::msg(made.error().message));
+    return std::move(*made);
   }
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return Err(file_error(folder, ec.message()));
+  // A folder given by the caller is taken as named, and keeps its modes.
+  auto opened = platform::open_named_folder(folder, true);
+  if (!opened) return Err(CommandError::msg(opened.error().message));
   // A folder of the caller's may hold the user's own files under the names
   // entries take: the program writes only where nothing is but its own.
-  const std::vector<std::string> foreign = foreign_names(folder);
-  if (!foreign.empty()) {
-    std::string names;
-    for (std::size_t i = 0; i < foreign.size() && i < 5; ++i) names += cat(i ? ", " : "", foreign[i]);
-    if (foreign.size() > 5) names += cat(" and ", foreign.size() - 5, " more");
-    return Err(file_error(folder, cat("holds ", foreign.size(), " file(s) the program did not write there (",
-                                      names, "); give an empty folder or one of recovery copies")));
-  }
-  return {};
+  std::vector<std::string> others;
+  const std::vector<std::string> foreign = foreign_names(**opened, others);
+  if (!foreign.empty())
+    return Err(
+        file_error(folder, cat("holds ", foreign.size(), " file(s) the program did not write there (",
+                               some_names(foreign), "); give an empty folder or one of recovery copies")));
+  // Numbers start again in each session: another session's copies there
+  // would be written over or removed under this session's numbers.
+  if (!others.empty())
+    return Err(file_error(folder, cat("holds the recovery copies of another session (", some_names(others),
+                                      "); open them first, or give another folder")));
+  return std::move(*opened);
 }
 
 // One entry from its project bytes; with `mark`, passed over (false) when
 // the entry was written or removed since the snapshot was taken.
-Result<bool, CommandError> write_entry(const fs::path& folder, const RecoverySnapshot& snapshot,
+Result<bool, CommandError> write_entry(const platform::Folder& folder, const RecoverySnapshot& snapshot,
                                        std::string_view bytes, std::optional<std::uint64_t> mark) {
   std::unique_lock lock = lock_recovery_entries();
   if (mark && recovery_entry_changed_since(snapshot.uid, *mark)) return false;
   // The description first: a copy is taken as an entry only beside its own
   // description, so a copy whose description could not be written is never
-  // left behind.
+  // left behind. It records the copy (its size and digest) and the session
+  // that wrote it: a file of another's under the copy's name is never taken
+  // for it, nor removed.
   json::Object description;
+  description.insert_or_assign("digest", json::Value(sha256_hex(bytes)));
+  description.insert_or_assign("size", json::Value(static_cast<std::uint64_t>(bytes.size())));
+  description.insert_or_assign("writer", json::Value(recovery_writer()));
   description.insert_or_assign("path",
                                snapshot.path ? json::Value(utf8_from_path(*snapshot.path)) : json::Value());
   const auto now = std::chrono::system_clock::now().time_since_epoch();
@@ -157,23 +205,21 @@ Result<bool, CommandError> write_entry(const fs::path& folder, const RecoverySna
       "saved",
       json::Value(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count())));
   description.insert_or_assign("title", json::Value(snapshot.title));
-  const fs::path described = recovery_entry_path(folder, snapshot.uid, "json");
-  if (auto written =
-          platform::write_own_file(described, json::to_compact(json::Value(std::move(description))));
+  const std::string described = recovery_entry_name(snapshot.uid, "json");
+  if (auto written = folder.write_own(described, json::to_compact(json::Value(std::move(description))));
       !written)
-    return Err(file_error(described, written.error().message));
-  const fs::path project = recovery_entry_path(folder, snapshot.uid, "pressmere");
+    return Err(file_error(folder.path_of(described), written.error().message));
+  const std::string project = recovery_entry_name(snapshot.uid, "pressmere");
   for (int tries = 1;; ++tries) {
     // Noted as a save's is: a copy cut short goes at the next start.
-    const fs::path temp = platform::save_temp_path(project);
-    const SaveInProgress noted(temp);
-    auto written = platform::write_own_file_via(project, temp, bytes);
+    const std::string temp = platform::save_temp_path(path_from_utf8(project)).native();
+    const SaveInProgress noted(folder.path_of(temp));
+    auto written = folder.write_own_via(project, temp, bytes);
     if (written) break;
     // A temporary name taken already (a failed write removes its own) is
     // passed over for the next one.
-    std::error_code ec;
-    if (tries == 8 || !fs::exists(fs::symlink_status(temp, ec)))
-      return Err(file_error(project, written.error().message));
+    if (tries == 8 || folder.look(temp).kind == platform::Folder::Kind::None)
+      return Err(file_error(folder.path_of(project), written.error().message));
   }
   note_recovery_entry_change(snapshot.uid);
   return true;
@@ -184,9 +230,9 @@ bool own_folder(const Engine& engine, const fs::path& folder) {
 }
 
 bool entry_present(const fs::path& folder, std::uint64_t uid) {
-  std::error_code ec;
-  return fs::exists(recovery_entry_path(folder, uid, "pressmere"), ec) &&
-         fs::exists(recovery_entry_path(folder, uid, "json"), ec);
+  const platform::SharedFolder dir = recovery_folder_at(folder);
+  return dir && dir->look(recovery_entry_name(uid, "pressmere")).kind != platform::Folder::Kind::None &&
+         dir->look(recovery_entry_name(uid, "json")).kind != platform::Folder::Kind::None;
 }
 
 }  // namespace
@@ -195,10 +241,12 @@ RecoveryWriter::Outcome write_recovery_snapshots(const std::vector<RecoverySnaps
                                                  const fs::path& folder, bool own,
                                                  std::optional<std::uint64_t> mark) {
   RecoveryWriter::Outcome out;
-  if (auto made = prepare_folder(folder, own); !made) {
+  auto made = prepare_folder(folder, own);
+  if (!made) {
     out.error = made.error();
     return out;
   }
+  const platform::Folder& dir = **made;
   for (const RecoverySnapshot& snapshot : snapshots) {
     // A document that cannot be written leaves its earlier entry untouched.
     auto bytes = write_project(*snapshot.document);
@@ -206,7 +254,7 @@ RecoveryWriter::Outcome write_recovery_snapshots(const std::vector<RecoverySnaps
       out.error = file_error(recovery_entry_path(folder, snapshot.uid, "pressmere"), bytes.error().message());
       break;
     }
-    auto wrote = write_entry(folder, snapshot, *bytes, mark);
+    auto wrote = write_entry(dir, snapshot, *bytes, mark);
     if (!wrote) {
       out.error = wrote.error();
       break;
@@ -219,11 +267,11 @@ RecoveryWriter::Outcome write_recovery_snapshots(const std::vector<RecoverySnaps
 }
 
 Result<std::size_t, CommandError> save_recovery_entries(const Engine& engine, const fs::path& folder) {
-  PM_TRY(prepare_folder(folder, own_folder(engine, folder)));
+  const platform::SharedFolder dir = PM_TRY(prepare_folder(folder, own_folder(engine, folder)));
   std::size_t count = 0;
   for (const DocSlot& slot : engine.docs) {
     if (!slot.unsaved()) {
-      clear_recovery_entry(folder, slot.uid);
+      clear_recovery_entry(*dir, slot.uid);
       continue;
     }
     const RecoverySnapshot snapshot = snapshot_of(slot);
@@ -231,7 +279,7 @@ Result<std::size_t, CommandError> save_recovery_entries(const Engine& engine, co
     auto bytes = write_project(*snapshot.document);
     if (!bytes)
       return Err(file_error(recovery_entry_path(folder, slot.uid, "pressmere"), bytes.error().message()));
-    PM_TRY(write_entry(folder, snapshot, *bytes, std::nullopt));
+    PM_TRY(write_entry(*dir, snapshot, *bytes, std::nullopt));
     ++count;
   }
   return count;
@@ -350,17 +398,21 @@ Result<std::size_t, CommandError> RecoveryWriter::write_now(const Engine& engine
   return count;
 }
 
-std::vector<RecoveryEntry> list_recovery_entries(const fs::path& folder) {
+std::vector<RecoveryEntry> list_recovery_entries(const fs::path& folder, bool read_copies) {
   std::vector<RecoveryEntry> entries;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    // Only what the program wrote: its name exactly, beside its own
-    // description.
-    const auto uid = entry_uid(utf8_from_path(it->path().filename()), "pressmere");
+  const platform::SharedFolder dir = recovery_folder_at(folder);
+  if (!dir) return entries;
+  for (const std::string& name : dir->names()) {
+    // Only what the program wrote: its name exactly, the copy its own
+    // description records (or one an older version described).
+    const auto uid = entry_uid(name, "pressmere");
     if (!uid) continue;
-    auto description = own_recovery_description(folder, *uid);
+    auto description = own_recovery_description(*dir, *uid);
     if (!description) continue;
-    entries.push_back({*uid, std::move(*description)});
+    const CopyProof proof =
+        read_copies ? recovery_copy_proof(*dir, *uid) : recovery_copy_size(*dir, *uid, *description);
+    if (proof == CopyProof::None) continue;
+    entries.push_back({*uid, std::move(*description), proof});
   }
   std::stable_sort(entries.begin(), entries.end(),
                    [](const RecoveryEntry& a, const RecoveryEntry& b) { return a.uid < b.uid; });
@@ -411,30 +463,33 @@ SaveInProgress::SaveInProgress(const fs::path& temp) {
   }
   if (!folder || !save_target_of(temp)) return;
   // The notes name the user's files: the folder is the user's alone.
-  if (!platform::make_private_folder(*folder)) return;
+  auto dir = private_recovery_folder(*folder);
+  if (!dir) return;
   // The note's name carries the saving process, so that the next start
   // removes only what that process's own save named.
   const platform::SaveOwner owner = platform::this_save_owner();
   char name[32];
   std::snprintf(name, sizeof name, "%016zx", std::hash<std::string>{}(utf8_from_path(temp)));
-  fs::path note = *folder / cat(owner.process, "-", owner.token, "-", name, kNoteSuffix);
+  std::string note = cat(owner.process, "-", owner.token, "-", name, kNoteSuffix);
   std::error_code ec;
   // The next start removes only what an absolute path through no link names.
   const fs::path absolute = through_no_link(temp, ec);
   if (ec) return;
-  if (auto written = platform::write_own_file(note, utf8_from_path(absolute)); !written)
-    std::cerr << "the save goes on without its note: " << utf8_from_path(note) << ": "
+  if (auto written = (*dir)->write_own(note, utf8_from_path(absolute)); !written) {
+    std::cerr << "the save goes on without its note: " << utf8_from_path((*dir)->path_of(note)) << ": "
               << written.error().message << "\n";
-  else
+  } else {
+    folder_ = std::move(*dir);
     note_ = std::move(note);
+  }
 }
 
-SaveInProgress::SaveInProgress(SaveInProgress&& other) noexcept : note_(std::exchange(other.note_, {})) {}
+SaveInProgress::SaveInProgress(SaveInProgress&& other) noexcept
+    : folder_(std::move(other.folder_)), note_(std::exchange(other.note_, {})) {}
 
 SaveInProgress::~SaveInProgress() {
-  if (note_.empty()) return;
-  std::error_code ignored;
-  fs::remove(note_, ignored);
+  if (note_.empty() || !folder_) return;
+  (void)folder_->remove_own(note_);
 }
 
 namespace {
@@ -466,22 +521,21 @@ std::optional<std::optional<platform::SaveOwner>> note_owner(std::string_view na
 // One note: its leftover removed when it is the one file the note names
 // and that file is a leftover of the note's own save, and the note with it
 // once its process is gone. With `only`, notes of other files are left.
-void clear_note(const fs::path& note, const std::optional<fs::path>& only, InterruptedSaves& out) {
-  const std::string shown = utf8_from_path(note);
-  const auto named = note_owner(utf8_from_path(note.filename()));
+void clear_note(const platform::Folder& folder, const std::string& name, const std::optional<fs::path>& only,
+                InterruptedSaves& out) {
+  const std::string shown = utf8_from_path(folder.path_of(name));
+  const auto named = note_owner(name);
   if (!named) {
     if (!only) out.passed_over.push_back(cat(shown, ": not a name this program gives its notes"));
     return;
   }
   // Never opened unless it is a regular file itself: a folder, a pipe or a
   // link to a device in its place is passed over and left where it is.
-  std::error_code ec;
-  const fs::file_status st = fs::symlink_status(note, ec);
-  if (ec || !fs::is_regular_file(st)) {
+  if (folder.look(name).kind != platform::Folder::Kind::Regular) {
     if (!only) out.passed_over.push_back(cat(shown, ": not a regular file"));
     return;
   }
-  auto text = platform::read_own_file(note, kNoteLimit);
+  auto text = folder.read_own(name, kNoteLimit);
   if (!text) {
     if (!only) out.passed_over.push_back(cat(shown, ": ", text.error().message));
     return;
@@ -506,21 +560,22 @@ void clear_note(const fs::path& note, const std::optional<fs::path>& only, Inter
   } else if (*removed) {
     out.removed.push_back(temp);
   }
-  if (!keep_note) fs::remove(note, ec);
+  if (!keep_note) (void)folder.remove_own(name);
 }
 
 void clear_notes(const fs::path& folder, const std::optional<fs::path>& only, InterruptedSaves& out) {
-  std::error_code ec;
-  std::vector<fs::path> notes;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (utf8_from_path(it->path().filename()).ends_with(kNoteSuffix)) notes.push_back(it->path());
+  const platform::SharedFolder dir = recovery_folder_at(folder);
+  if (!dir) return;
+  std::vector<std::string> notes;
+  for (const std::string& name : dir->names())
+    if (name.ends_with(kNoteSuffix)) notes.push_back(name);
   std::sort(notes.begin(), notes.end());
-  for (const fs::path& note : notes) {
+  for (const std::string& note : notes) {
     // One note that cannot be read never stops the rest, nor the start.
     try {
-      clear_note(note, only, out);
+      clear_note(*dir, note, only, out);
     } catch (const std::exception& e) {
-      out.passed_over.push_back(cat(utf8_from_path(note), ": ", e.what()));
+      out.passed_over.push_back(cat(utf8_from_path(dir->path_of(note)), ": ", e.what()));
     }
   }
   std::sort(out.removed.begin(), out.removed.end());
@@ -550,26 +605,27 @@ InterruptedSaves remove_noted_leftovers(const fs::path& target) {
 std::vector<std::string> mark_unsaved_documents(const Engine& engine, const fs::path& folder,
                                                 std::set<std::uint64_t>& marked) {
   std::vector<std::string> passed_over;
+  platform::SharedFolder dir;
   for (const DocSlot& slot : engine.docs) {
     if (!slot.unsaved()) {
       // Saved, or its changes undone: nothing of it would be lost.
-      if (marked.erase(slot.uid) && own_recovery_file(folder, slot.uid, "unsaved")) {
-        std::error_code ec;
-        fs::remove(recovery_entry_path(folder, slot.uid, "unsaved"), ec);
-      }
+      if (marked.erase(slot.uid))
+        if (auto found = recovery_folder_at(folder); found && own_recovery_file(*found, slot.uid, "unsaved"))
+          (void)found->remove_own(recovery_entry_name(slot.uid, "unsaved"));
       continue;
     }
     if (!marked.insert(slot.uid).second) continue;
     // The entry's own folder exists once the first copy is written; before
     // that, the mark makes it.
-    if (!platform::make_private_folder(folder)) continue;
+    if (!dir)
+      if (auto made = private_recovery_folder(folder)) dir = std::move(*made);
+    if (!dir) continue;
     json::Object mark;
     mark.insert_or_assign("title", json::Value(document_name(slot)));
     // Once a session: a pipe or a folder of that name is named, not waited on.
-    const fs::path file = recovery_entry_path(folder, slot.uid, "unsaved");
-    if (auto written = platform::write_own_file(file, json::to_compact(json::Value(std::move(mark))));
-        !written)
-      passed_over.push_back(cat(utf8_from_path(file), ": ", written.error().message));
+    const std::string file = recovery_entry_name(slot.uid, "unsaved");
+    if (auto written = dir->write_own(file, json::to_compact(json::Value(std::move(mark)))); !written)
+      passed_over.push_back(cat(utf8_from_path(dir->path_of(file)), ": ", written.error().message));
   }
   std::erase_if(marked, [&](std::uint64_t uid) {
     return std::none_of(engine.docs.begin(), engine.docs.end(),
@@ -580,44 +636,47 @@ std::vector<std::string> mark_unsaved_documents(const Engine& engine, const fs::
 
 RecoveryLeftovers tidy_recovery_folder(const fs::path& folder) {
   RecoveryLeftovers out;
-  std::error_code ec;
-  std::vector<fs::path> names;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    names.push_back(it->path());
+  const platform::SharedFolder dir = recovery_folder_at(folder);
+  if (!dir) return out;
+  std::vector<std::string> names = dir->names();
   std::sort(names.begin(), names.end());
+  auto regular = [&](const std::string& name) {
+    return dir->look(name).kind == platform::Folder::Kind::Regular;
+  };
+  auto removed = [&](const std::string& name) {
+    auto gone = dir->remove_own(name);
+    if (gone && *gone) out.removed.push_back(dir->path_of(name));
+  };
   // Only the program's own files, under the names it writes and as it wrote
   // them: a folder, a link, a pipe or anyone else's file is left alone.
-  for (const fs::path& file : names) {
-    const std::string name = utf8_from_path(file.filename());
-    std::error_code sec;
+  for (const std::string& name : names) {
     // A copy, a description or a mark being written when its process ended.
-    if (const auto owner = platform::save_temp_owner(file); owner && platform::save_owner_gone(*owner)) {
+    if (const auto owner = platform::save_temp_owner(path_from_utf8(name));
+        owner && platform::save_owner_gone(*owner)) {
       const std::string target = name.substr(0, name.rfind(".part-"));
       const bool ours =
           entry_uid(target, "pressmere") || entry_uid(target, "json") || entry_uid(target, "unsaved");
-      if (ours && fs::is_regular_file(fs::symlink_status(file, sec)) && fs::remove(file, sec))
-        out.removed.push_back(file);
+      if (ours && regular(name)) removed(name);
       continue;
     }
     if (entry_uid(name, "tmp")) {
       // A copy an earlier version was writing when the program ended: it was
       // never whole.
-      if (fs::is_regular_file(fs::symlink_status(file, sec)) && fs::remove(file, sec))
-        out.removed.push_back(file);
+      if (regular(name)) removed(name);
       continue;
     }
     const std::optional<std::uint64_t> uid = entry_uid(name, "unsaved");
-    if (!uid || !own_recovery_file(folder, *uid, "unsaved")) continue;
-    if (!own_recovery_file(folder, *uid, "pressmere")) {
+    if (!uid || !own_recovery_file(*dir, *uid, "unsaved")) continue;
+    if (!own_recovery_file(*dir, *uid, "pressmere")) {
       std::string title = cat(*uid);
-      if (auto text = platform::read_own_file(file, kNoteLimit))
+      if (auto text = dir->read_own(name, kNoteLimit))
         if (auto value = json::parse(*text); value && value->is_object())
           if (auto t = value->as_object().find("title");
               t != value->as_object().end() && t->second.is_string() && !t->second.as_string().empty())
             title = t->second.as_string();
       out.lost.push_back(std::move(title));
     }
-    fs::remove(file, sec);
+    (void)dir->remove_own(name);
   }
   return out;
 }
@@ -630,7 +689,10 @@ RecoveryReopen reopen_recovery_documents(Engine& engine, const fs::path& folder)
   // again by the next recovery save still finds the work there.
   const bool own_folder = engine.recovery_dir && *engine.recovery_dir == folder;
   RecoveryReopen out;
-  const std::vector<RecoveryEntry> entries = list_recovery_entries(folder);
+  const platform::SharedFolder dir = recovery_folder_at(folder);
+  if (!dir) return out;
+  // Each copy is read once, below, and its digest checked on what was read.
+  const std::vector<RecoveryEntry> entries = list_recovery_entries(folder, false);
   // Each one takes a moment to read: the window shows how far it has come,
   // and a stop leaves the rest where they are, for the next start.
   ProgressReport progress(engine, "Recovering unsaved documents", entries.size());
@@ -655,11 +717,15 @@ RecoveryReopen reopen_recovery_documents(Engine& engine, const fs::path& folder)
     };
     // The folder's own file: a link in its place names another file, which
     // is no copy of the program's.
-    auto bytes = platform::read_own_file(project, platform::kLargeFileLimit);
+    auto bytes = dir->read_own(recovery_entry_name(entry.uid, "pressmere"), platform::kLargeFileLimit);
     if (!bytes) {
       unread(bytes.error().message);
       continue;
     }
+    // What was read is the copy its description records, or no copy at all
+    // (a file saved under its name since): that one is the user's.
+    const CopyProof proof = recovery_copy_proof(entry.description, *bytes);
+    if (proof == CopyProof::None) continue;
     std::vector<std::string> read_warnings;
     auto doc = load_project_document(*bytes, &read_warnings);
     if (!doc) {
@@ -692,8 +758,26 @@ RecoveryReopen reopen_recovery_documents(Engine& engine, const fs::path& folder)
         const std::string& title = engine.docs[index].document->title;
         out.warnings.push_back(title.empty() ? std::move(lost) : cat(title, ": ", lost));
       }
-    if (uid == entry.uid) continue;
-    clear_recovery_entry(folder, entry.uid);
+    if (uid == entry.uid) {
+      // The session's own folder, which only the user reaches: a copy an
+      // older version described is this program's, and is described anew
+      // as read, so that it goes once the document is saved or closed.
+      if (proof == CopyProof::Older) {
+        json::Object description = entry.description;
+        description.insert_or_assign("digest", json::Value(sha256_hex(*bytes)));
+        description.insert_or_assign("size", json::Value(static_cast<std::uint64_t>(bytes->size())));
+        description.insert_or_assign("writer", json::Value(recovery_writer()));
+        std::unique_lock lock = lock_recovery_entries();
+        (void)dir->write_own(recovery_entry_name(entry.uid, "json"),
+                             json::to_compact(json::Value(std::move(description))));
+        note_recovery_entry_change(entry.uid);
+      }
+      continue;
+    }
+    if (clear_recovery_entry(*dir, entry.uid))
+      out.warnings.push_back(cat("the copy ", utf8_from_path(project),
+                                 " was written by an earlier version, which recorded no digest of it: it was "
+                                 "opened and left in its folder"));
   }
   return out;
 }

@@ -27,15 +27,29 @@ namespace pm {
 
 struct Engine;
 
-// One entry found in a folder: its number and its description.
+// One entry found in a folder: its number, its description, and what the
+// description shows of the copy (Match, or Older: it may be read, never
+// removed).
 struct RecoveryEntry {
   std::uint64_t uid = 0;
   json::Object description;
+  CopyProof proof = CopyProof::None;
 };
 
 // "Pressmere/Recovery" in the per-user state folder (APPDATA, else
 // $XDG_STATE_HOME or ~/.local/state); none when the system names none.
 std::optional<std::filesystem::path> recovery_folder_path();
+
+// The session's own folders, "Pressmere/Recovery" and "Pressmere/Saving" in
+// the per-user state folder, opened from "Pressmere" down through no link
+// and held (`hold_recovery_folder`); one that fails the walk (a link, a
+// folder of another user's or one others may change) is left as it is and
+// named in `passed_over`, and its path is none.
+struct RecoveryFolders {
+  std::optional<std::filesystem::path> recovery, saving;
+  std::vector<std::string> passed_over;
+};
+RecoveryFolders open_recovery_folders();
 
 // Sets the engine's folder and keeps new documents from drawing the number
 // of an entry already in it.
@@ -47,17 +61,24 @@ void reserve_recovery_uids(const std::filesystem::path& folder);
 // preview) and removes the entries of saved ones; the count written. The
 // engine's own folder is made for the user alone (mode 0700); another
 // folder is refused, and nothing written there, when it holds anything but
-// the program's own entries and marks.
+// the program's own entries and marks, or when it holds copies another
+// session wrote (its numbers would take theirs).
 Result<std::size_t, CommandError> save_recovery_entries(const Engine& engine,
                                                         const std::filesystem::path& folder);
 // The entries of the folder by ascending number: each "<uid>.pressmere"
-// named as the program names it (no leading zero, no sign) beside the
-// description the program writes ("<uid>.json"). Unreadable folders and
-// anything else give nothing.
-std::vector<RecoveryEntry> list_recovery_entries(const std::filesystem::path& folder);
+// named as the program names it (no leading zero, no sign) that the
+// description the program writes ("<uid>.json") records (its size and
+// digest), or beside the description an older version wrote. Unreadable
+// folders and anything else give nothing.
+// `read_copies` false: a copy whose size is the one recorded counts, unread
+// (for naming and counting only; what opens or removes a copy checks the
+// digest of the bytes it read).
+std::vector<RecoveryEntry> list_recovery_entries(const std::filesystem::path& folder,
+                                                 bool read_copies = true);
 // Opens each entry that reads as a project as a new unsaved document; the
 // new documents' indices in order. An entry of another folder is removed
-// (its own files alone); one of the engine's own folder stays, under the
+// (its own files alone; a copy an older version described is left, and
+// said); one of the engine's own folder stays, under the
 // document's number, until the document is saved, closed or written again
 // (an entry already open is passed over). An entry that does not read is left in the folder, and
 // named in `warnings`: the user's work is never dropped without a word.
@@ -101,7 +122,8 @@ class SaveInProgress {
   ~SaveInProgress();
 
  private:
-  std::filesystem::path note_;
+  platform::SharedFolder folder_;
+  std::string note_;
 };
 // At start: for each note of a save whose process no longer runs, removes
 // the one temporary file it names (an absolute path to a regular file,

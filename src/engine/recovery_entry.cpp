@@ -1,9 +1,11 @@
 #include "engine/recovery_entry.h"
 
+#include <map>
 #include <set>
 #include <system_error>
 #include <unordered_map>
 
+#include "base/sha256.h"
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "platform/regular_file.h"
@@ -40,32 +42,93 @@ EntryLedger& ledger() {
 }  // namespace
 
 fs::path recovery_entry_path(const fs::path& folder, std::uint64_t uid, std::string_view ext) {
-  return folder / path_from_utf8(cat(uid, ".", ext));
+  return folder / path_from_utf8(recovery_entry_name(uid, ext));
+}
+
+std::string recovery_entry_name(std::uint64_t uid, std::string_view ext) { return cat(uid, ".", ext); }
+
+namespace {
+
+struct HeldFolders {
+  std::mutex mutex;
+  std::map<fs::path, platform::SharedFolder> by_path;
+};
+
+HeldFolders& held() {
+  static auto* h = new HeldFolders;
+  return *h;
+}
+
+platform::SharedFolder held_folder(const fs::path& folder) {
+  HeldFolders& h = held();
+  std::lock_guard lock(h.mutex);
+  auto found = h.by_path.find(folder);
+  return found == h.by_path.end() ? nullptr : found->second;
+}
+
+}  // namespace
+
+void hold_recovery_folder(platform::SharedFolder folder) {
+  if (!folder) return;
+  HeldFolders& h = held();
+  std::lock_guard lock(h.mutex);
+  h.by_path.insert_or_assign(folder->path(), std::move(folder));
+}
+
+void release_recovery_folders() {
+  HeldFolders& h = held();
+  std::lock_guard lock(h.mutex);
+  h.by_path.clear();
+}
+
+platform::SharedFolder recovery_folder_at(const fs::path& folder) {
+  if (auto found = held_folder(folder)) return found;
+  auto opened = platform::open_named_folder(folder, false);
+  return opened ? std::move(*opened) : nullptr;
+}
+
+Result<platform::SharedFolder> private_recovery_folder(const fs::path& folder) {
+  if (auto found = held_folder(folder)) return found;
+  return platform::open_private_folder(folder.parent_path(), {utf8_from_path(folder.filename())},
+                                       platform::Reach::UserOnly);
+}
+
+std::string recovery_writer() {
+  const platform::SaveOwner owner = platform::this_save_owner();
+  return cat(owner.process, "-", owner.token);
 }
 
 namespace {
 
 // A small JSON object of the folder's own, read through no link.
-std::optional<json::Object> read_own_object(const fs::path& file) {
-  auto text = platform::read_own_file(file, platform::kSmallFileLimit);
+std::optional<json::Object> read_own_object(const platform::Folder& folder, const std::string& name) {
+  auto text = folder.read_own(name, platform::kSmallFileLimit);
   if (!text) return std::nullopt;
   auto value = json::parse(*text);
   if (!value || !value->is_object()) return std::nullopt;
   return std::move(value->as_object());
 }
 
-// What a recovery save writes as a description: its three keys, each of
-// its kind.
+const json::Value* key_of(const json::Object& o, const char* name) {
+  auto at = o.find(name);
+  return at == o.end() ? nullptr : &at->second;
+}
+
+// What a recovery save writes as a description: its keys, each of its
+// kind; an older version wrote the first three alone.
 bool own_description(const json::Object& o) {
-  auto key = [&](const char* name) {
-    auto at = o.find(name);
-    return at == o.end() ? nullptr : &at->second;
-  };
-  const json::Value* path = key("path");
-  const json::Value* saved = key("saved");
-  const json::Value* title = key("title");
-  return o.size() == 3 && path && (path->is_null() || path->is_string()) && saved &&
-         saved->kind() == json::Kind::U64 && title && title->is_string();
+  const json::Value* path = key_of(o, "path");
+  const json::Value* saved = key_of(o, "saved");
+  const json::Value* title = key_of(o, "title");
+  if (!path || !(path->is_null() || path->is_string()) || !saved || saved->kind() != json::Kind::U64 ||
+      !title || !title->is_string())
+    return false;
+  if (o.size() == 3) return true;
+  const json::Value* size = key_of(o, "size");
+  const json::Value* digest = key_of(o, "digest");
+  const json::Value* writer = key_of(o, "writer");
+  return o.size() == 6 && size && size->kind() == json::Kind::U64 && digest && digest->is_string() &&
+         digest->as_string().size() == 64 && writer && writer->is_string();
 }
 
 // What a mark of unsaved changes holds: the document's title alone.
@@ -76,32 +139,89 @@ bool own_mark(const json::Object& o) {
 
 }  // namespace
 
-std::optional<json::Object> own_recovery_description(const fs::path& folder, std::uint64_t uid) {
-  auto o = read_own_object(recovery_entry_path(folder, uid, "json"));
+std::optional<json::Object> own_recovery_description(const platform::Folder& folder, std::uint64_t uid) {
+  auto o = read_own_object(folder, recovery_entry_name(uid, "json"));
   if (!o || !own_description(*o)) return std::nullopt;
   return o;
 }
 
-bool own_recovery_file(const fs::path& folder, std::uint64_t uid, std::string_view ext) {
-  const fs::path file = recovery_entry_path(folder, uid, ext);
-  std::error_code ec;
-  if (!fs::is_regular_file(fs::symlink_status(file, ec))) return false;
-  if (ext == "json") return own_recovery_description(folder, uid).has_value();
-  if (ext == "unsaved") {
-    auto o = read_own_object(file);
-    return o && own_mark(*o);
-  }
-  return ext == "pressmere" && own_recovery_description(folder, uid).has_value();
+std::optional<json::Object> own_recovery_description(const fs::path& folder, std::uint64_t uid) {
+  auto dir = recovery_folder_at(folder);
+  return dir ? own_recovery_description(*dir, uid) : std::nullopt;
 }
 
-void clear_recovery_entry(const fs::path& folder, std::uint64_t uid) {
+CopyProof recovery_copy_proof(const json::Object& description, std::string_view copy) {
+  const json::Value* digest = key_of(description, "digest");
+  if (!digest) return CopyProof::Older;
+  const json::Value* size = key_of(description, "size");
+  if (!size || size->kind() != json::Kind::U64 || size->as_u64() != copy.size()) return CopyProof::None;
+  return digest->is_string() && digest->as_string() == sha256_hex(copy) ? CopyProof::Match : CopyProof::None;
+}
+
+CopyProof recovery_copy_size(const platform::Folder& folder, std::uint64_t uid,
+                             const json::Object& description) {
+  const platform::Folder::Entry entry = folder.look(recovery_entry_name(uid, "pressmere"));
+  if (entry.kind != platform::Folder::Kind::Regular) return CopyProof::None;
+  if (!key_of(description, "digest")) return CopyProof::Older;
+  const json::Value* size = key_of(description, "size");
+  return size && size->kind() == json::Kind::U64 && size->as_u64() == entry.size ? CopyProof::Match
+                                                                                 : CopyProof::None;
+}
+
+CopyProof recovery_copy_proof(const platform::Folder& folder, std::uint64_t uid) {
+  const auto description = own_recovery_description(folder, uid);
+  if (!description) return CopyProof::None;
+  // The size first: a file of another size is read no further.
+  const CopyProof sized = recovery_copy_size(folder, uid, *description);
+  if (sized != CopyProof::Match) return sized;
+  const std::string name = recovery_entry_name(uid, "pressmere");
+  auto bytes = folder.read_own(name, platform::kLargeFileLimit);
+  if (!bytes) return CopyProof::None;
+  return recovery_copy_proof(*description, *bytes);
+}
+
+bool own_recovery_file(const platform::Folder& folder, std::uint64_t uid, std::string_view ext) {
+  const std::string name = recovery_entry_name(uid, ext);
+  if (folder.look(name).kind != platform::Folder::Kind::Regular) return false;
+  if (ext == "json") return own_recovery_description(folder, uid).has_value();
+  if (ext == "unsaved") {
+    auto o = read_own_object(folder, name);
+    return o && own_mark(*o);
+  }
+  return ext == "pressmere" && recovery_copy_proof(folder, uid) != CopyProof::None;
+}
+
+bool own_recovery_file(const fs::path& folder, std::uint64_t uid, std::string_view ext) {
+  auto dir = recovery_folder_at(folder);
+  return dir && own_recovery_file(*dir, uid, ext);
+}
+
+bool clear_recovery_entry(const platform::Folder& folder, std::uint64_t uid) {
   std::unique_lock lock = lock_recovery_entries();
-  std::error_code ec;
-  // The copy goes with its description, as they were written; a file of the
-  // same name that is not the program's stays.
-  for (const char* ext : {"pressmere", "json", "unsaved"})
-    if (own_recovery_file(folder, uid, ext)) fs::remove(recovery_entry_path(folder, uid, ext), ec);
+  // The copy goes only when its description records it; then the
+  // description, unless it still describes a copy left (an older version's,
+  // which proves nothing of what stands there now).
+  const CopyProof proof = recovery_copy_proof(folder, uid);
+  bool left = false;
+  if (proof == CopyProof::Match)
+    (void)folder.remove_own(recovery_entry_name(uid, "pressmere"));
+  else if (proof == CopyProof::Older)
+    left = true;
+  if (!left && own_recovery_file(folder, uid, "json"))
+    (void)folder.remove_own(recovery_entry_name(uid, "json"));
+  if (own_recovery_file(folder, uid, "unsaved")) (void)folder.remove_own(recovery_entry_name(uid, "unsaved"));
   note_recovery_entry_change(uid);
+  return left;
+}
+
+bool clear_recovery_entry(const fs::path& folder, std::uint64_t uid) {
+  auto dir = recovery_folder_at(folder);
+  if (!dir) {
+    std::unique_lock lock = lock_recovery_entries();
+    note_recovery_entry_change(uid);
+    return false;
+  }
+  return clear_recovery_entry(*dir, uid);
 }
 
 std::unique_lock<std::mutex> lock_recovery_entries() { return std::unique_lock(ledger().mutex); }

@@ -6,27 +6,68 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/json/value.h"
+#include "platform/private_dir.h"
 
 namespace pm {
 
 // "<folder>/<uid>.<ext>".
 std::filesystem::path recovery_entry_path(const std::filesystem::path& folder, std::uint64_t uid,
                                           std::string_view ext);
-// The description of the entry `uid` in `folder` when the program wrote it
-// there: a regular file reached through no link that holds what a recovery
-// save writes ("path", "saved", "title"), nothing else.
+// "<uid>.<ext>", an entry's file name in its folder.
+std::string recovery_entry_name(std::uint64_t uid, std::string_view ext);
+
+// The session's own folders (the recovery folder, the notes of saves), as
+// the start opened them: from then on every function given one of their
+// paths works in what was opened, never through the path again.
+void hold_recovery_folder(platform::SharedFolder folder);
+void release_recovery_folders();
+// The folder a recovery function given `folder` works in: the one held
+// for that path, else `folder` as the caller named it; null when it cannot
+// be opened (it is never made here).
+platform::SharedFolder recovery_folder_at(const std::filesystem::path& folder);
+// The same for a folder the program keeps for the user alone: one not held
+// is opened below its parent through no link, and made 0700 when missing.
+Result<platform::SharedFolder> private_recovery_folder(const std::filesystem::path& folder);
+
+// The writer a description names: this process ("{process}-{token}").
+std::string recovery_writer();
+
+// The description of the entry `uid` when the program wrote it there: a
+// regular file reached through no link that holds what a recovery save
+// writes ("digest", "path", "saved", "size", "title", "writer"), or what an
+// older version wrote ("path", "saved", "title"), nothing else.
+std::optional<json::Object> own_recovery_description(const platform::Folder& folder, std::uint64_t uid);
 std::optional<json::Object> own_recovery_description(const std::filesystem::path& folder, std::uint64_t uid);
+
+// What a copy's description shows of it: nothing (no description of ours,
+// or one whose size and digest are another file's), that an older version
+// wrote it (no digest: it may be read, never removed), or that it is the
+// very copy the description records.
+enum class CopyProof : std::uint8_t { None, Older, Match };
+CopyProof recovery_copy_proof(const json::Object& description, std::string_view copy);
+// The same, reading the copy "<uid>.pressmere" itself.
+CopyProof recovery_copy_proof(const platform::Folder& folder, std::uint64_t uid);
+// What the copy's size alone shows, unread: Match stands for "of the size
+// recorded" (never enough to remove it).
+CopyProof recovery_copy_size(const platform::Folder& folder, std::uint64_t uid,
+                             const json::Object& description);
+
 // Whether "<folder>/<uid>.<ext>" is a file the program wrote: the copy
-// ("pressmere", beside its own description), the description ("json") or
-// the mark of unsaved changes ("unsaved", as `mark_unsaved_documents`
-// writes it).
+// ("pressmere", as its own description records it, or beside an older
+// one), the description ("json") or the mark of unsaved changes ("unsaved",
+// as `mark_unsaved_documents` writes it).
+bool own_recovery_file(const platform::Folder& folder, std::uint64_t uid, std::string_view ext);
 bool own_recovery_file(const std::filesystem::path& folder, std::uint64_t uid, std::string_view ext);
 // Removes one entry's files (the copy, its description, the mark of unsaved
-// changes), each only when the program wrote it; a missing file is normal.
-void clear_recovery_entry(const std::filesystem::path& folder, std::uint64_t uid);
+// changes), each only when the program wrote it and the copy only when its
+// description records it; a missing file is normal. True when a copy an
+// older version wrote was left (with its description): it proves nothing.
+bool clear_recovery_entry(const platform::Folder& folder, std::uint64_t uid);
+bool clear_recovery_entry(const std::filesystem::path& folder, std::uint64_t uid);
 
 // The recovery save of the frame clock writes on a thread of its own while
 // the interface thread saves, closes and writes entries: every change of an

@@ -1,4 +1,5 @@
 #ifndef _WIN32
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "base/strings.h"
+#include "platform/private_dir.h"
 #include "platform/regular_file.h"
 #include "platform/synced_file.h"
 
@@ -53,16 +55,19 @@ Result<void, FileError> check_stat(const struct stat& st, std::uint64_t limit) {
 // Opens without ever blocking: the path is looked at first, so a pipe or a
 // device is never opened; O_NONBLOCK covers one put in its place since, and
 // fstat decides on what was actually opened.
-// With `follow` false a link at `path` is refused, not followed.
-Result<int, FileError> open_checked(const fs::path& path, std::uint64_t limit, bool follow = true) {
+// With `follow` false a link at `path` is refused, not followed. `at` is
+// the folder a relative `path` is in (a held folder's descriptor).
+Result<int, FileError> open_checked(const fs::path& path, std::uint64_t limit, bool follow = true,
+                                    int at = AT_FDCWD) {
   if (holds_nul(path)) return Err(nul_fault());
   struct stat st {};
-  if ((follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) return Err(system_fault(errno));
+  if (::fstatat(at, path.c_str(), &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+    return Err(system_fault(errno));
   if (!follow && S_ISLNK(st.st_mode)) return Err(link_fault());
   PM_TRY(check_stat(st, limit));
   int fd = -1;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+    fd = ::openat(at, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return Err(!follow && errno == ELOOP ? link_fault() : system_fault(errno));
   Result<void, FileError> checked =
@@ -110,8 +115,9 @@ Result<FilePtr, FileError> open_regular_file(const fs::path& path, std::uint64_t
 
 namespace {
 template <class Out>
-Result<Out, FileError> read_all(const fs::path& path, std::uint64_t limit, bool follow = true) {
-  const int fd = PM_TRY(open_checked(path, limit, follow));
+Result<Out, FileError> read_all(const fs::path& path, std::uint64_t limit, bool follow = true,
+                                int at = AT_FDCWD) {
+  const int fd = PM_TRY(open_checked(path, limit, follow, at));
   struct stat st {};
   Out bytes;
   if (::fstat(fd, &st) == 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
@@ -151,29 +157,33 @@ Result<std::string, FileError> read_own_file(const fs::path& path, std::uint64_t
 }
 
 namespace {
-Result<void, FileError> write_own(const fs::path& path, const fs::path& temp, std::string_view bytes,
-                                  bool& temp_taken) {
+// `at`: as for `open_checked`; then `path` and `temp` are names in it.
+Result<void, FileError> write_own_at(const fs::path& path, const fs::path& temp, std::string_view bytes,
+                                     bool& temp_taken, int at = AT_FDCWD) {
   if (holds_nul(path) || holds_nul(temp)) return Err(nul_fault());
   // Looked at, never opened: the rename below replaces a link itself and
   // would fail on a folder; a pipe or a device is no file of the program's.
   struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0) {
+  if (::fstatat(at, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return Err(kind_fault(st.st_mode));
   } else if (errno != ENOENT) {
     return Err(system_fault(errno));
   }
-  if (const std::error_code ec = write_file_synced(temp, bytes)) {
+  if (const std::error_code ec = write_file_synced_at(at, temp, bytes)) {
     // Only a file this call made is removed: one already there stays.
     temp_taken = ec == std::errc::file_exists;
-    if (!temp_taken) ::unlink(temp.c_str());
+    if (!temp_taken) ::unlinkat(at, temp.c_str(), 0);
     return Err(FileError{FileFault::Failed, ec.message()});
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
+  if (::renameat(at, temp.c_str(), at, path.c_str()) != 0) {
     const int e = errno;
-    ::unlink(temp.c_str());
+    ::unlinkat(at, temp.c_str(), 0);
     return Err(e == EISDIR ? kind_fault(S_IFDIR) : system_fault(e));
   }
-  sync_folder(path.parent_path());
+  if (at == AT_FDCWD)
+    sync_folder(path.parent_path());
+  else
+    ::fsync(at);
   return {};
 }
 }  // namespace
@@ -181,7 +191,7 @@ Result<void, FileError> write_own(const fs::path& path, const fs::path& temp, st
 Result<void, FileError> write_own_file_via(const fs::path& path, const fs::path& temp,
                                            std::string_view bytes) {
   bool taken = false;
-  return write_own(path, temp, bytes, taken);
+  return write_own_at(path, temp, bytes, taken);
 }
 
 Result<void, FileError> write_own_file(const fs::path& path, std::string_view bytes) {
@@ -190,7 +200,7 @@ Result<void, FileError> write_own_file(const fs::path& path, std::string_view by
   Result<void, FileError> written;
   for (int tries = 0; tries < 8; ++tries) {
     bool taken = false;
-    written = write_own(path, save_temp_path(path), bytes, taken);
+    written = write_own_at(path, save_temp_path(path), bytes, taken);
     if (!taken) break;
   }
   return written;
@@ -214,16 +224,16 @@ std::size_t line_start_from(std::string_view text, std::size_t at) {
 
 // What the log at `path` holds that the next one keeps: its last `keep`
 // bytes at most; nothing when the file has another name too.
-Result<std::string, FileError> log_kept(const fs::path& path, std::uint64_t keep) {
+Result<std::string, FileError> log_kept(const fs::path& path, std::uint64_t keep, int at) {
   struct stat st {};
   // Looked at first: a device or a pipe is never opened.
-  if (::lstat(path.c_str(), &st) != 0) {
+  if (::fstatat(at, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return std::string();
     return Err(system_fault(errno));
   }
   if (S_ISLNK(st.st_mode)) return Err(link_fault());
   if (!S_ISREG(st.st_mode)) return Err(kind_fault(st.st_mode));
-  Fd fd{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  Fd fd{::openat(at, path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
   if (fd.fd < 0) {
     if (errno == ENOENT) return std::string();
     return Err(errno == ELOOP ? link_fault() : system_fault(errno));
@@ -248,14 +258,21 @@ Result<std::string, FileError> log_kept(const fs::path& path, std::uint64_t keep
   if (from > 0) held.erase(0, line_start_from(held, 1));
   return held;
 }
+
+// What a log gets: its last entries that fit beside `bytes`, and `bytes`.
+Result<std::string, FileError> appended_log(const fs::path& path, std::string_view bytes, std::uint64_t keep,
+                                            int at) {
+  if (holds_nul(path)) return Err(nul_fault());
+  const std::uint64_t room = bytes.size() < keep ? keep - bytes.size() : 0;
+  std::string log = PM_TRY(log_kept(path, room, at));
+  if (log.size() > room) log.erase(0, line_start_from(log, log.size() - static_cast<std::size_t>(room)));
+  log.append(bytes);
+  return log;
+}
 }  // namespace
 
 Result<void, FileError> append_own_file(const fs::path& path, std::string_view bytes, std::uint64_t keep) {
-  if (holds_nul(path)) return Err(nul_fault());
-  const std::uint64_t room = bytes.size() < keep ? keep - bytes.size() : 0;
-  std::string log = PM_TRY(log_kept(path, room));
-  if (log.size() > room) log.erase(0, line_start_from(log, log.size() - static_cast<std::size_t>(room)));
-  log.append(bytes);
+  const std::string log = PM_TRY(appended_log(path, bytes, keep, AT_FDCWD));
   return write_own_file(path, log);
 }
 
@@ -364,6 +381,98 @@ Result<bool, FileError> remove_save_leftover(const fs::path& temp) {
   if (S_ISLNK(st.st_mode)) return Err(FileError{FileFault::NotRegular, "a link"});
   if (!S_ISREG(st.st_mode)) return Err(kind_fault(st.st_mode));
   if (::unlinkat(dir.fd, parts.back().c_str(), 0) != 0) {
+    if (errno == ENOENT) return false;
+    return Err(system_fault(errno));
+  }
+  return true;
+}
+
+// ---- A folder held open --------------------------------------------------
+
+namespace {
+// A name of the folder itself, never a path that leads out of it.
+bool single_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+FileError name_fault() { return FileError{FileFault::BadPath, "not a single file name"}; }
+}  // namespace
+
+Folder::Folder(int fd, fs::path path) : fd_(fd), path_(std::move(path)) {}
+
+Folder::~Folder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+fs::path Folder::path_of(std::string_view name) const { return path_ / fs::path(std::string(name)); }
+
+std::vector<std::string> Folder::names() const {
+  std::vector<std::string> out;
+  // A descriptor of its own: two threads listing at once share no offset.
+  const int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return out;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return out;
+  }
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name = e->d_name;
+    if (name != "." && name != "..") out.emplace_back(name);
+  }
+  ::closedir(dir);
+  return out;
+}
+
+Folder::Entry Folder::look(std::string_view name) const {
+  if (!single_name(name)) return {};
+  struct stat st {};
+  if (::fstatat(fd_, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
+  const Kind kind = S_ISREG(st.st_mode) ? Kind::Regular : S_ISLNK(st.st_mode) ? Kind::Link : Kind::Other;
+  return Entry{kind, static_cast<std::uint64_t>(st.st_size)};
+}
+
+Result<std::string, FileError> Folder::read_own(std::string_view name, std::uint64_t limit) const {
+  if (!single_name(name)) return Err(name_fault());
+  return read_all<std::string>(std::string(name), limit, false, fd_);
+}
+
+Result<void, FileError> Folder::write_own_via(std::string_view name, std::string_view temp,
+                                              std::string_view bytes) const {
+  if (!single_name(name) || !single_name(temp)) return Err(name_fault());
+  bool taken = false;
+  return write_own_at(std::string(name), std::string(temp), bytes, taken, fd_);
+}
+
+Result<void, FileError> Folder::write_own(std::string_view name, std::string_view bytes) const {
+  if (!single_name(name)) return Err(name_fault());
+  Result<void, FileError> written;
+  for (int tries = 0; tries < 8; ++tries) {
+    bool taken = false;
+    written = write_own_at(std::string(name), save_temp_path(std::string(name)).native(), bytes, taken, fd_);
+    if (!taken) break;
+  }
+  return written;
+}
+
+Result<void, FileError> Folder::append_own(std::string_view name, std::string_view bytes,
+                                           std::uint64_t keep) const {
+  if (!single_name(name)) return Err(name_fault());
+  const std::string log = PM_TRY(appended_log(std::string(name), bytes, keep, fd_));
+  return write_own(name, log);
+}
+
+Result<bool, FileError> Folder::remove_own(std::string_view name) const {
+  if (!single_name(name)) return Err(name_fault());
+  const std::string file(name);
+  struct stat st {};
+  if (::fstatat(fd_, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return false;
+    return Err(system_fault(errno));
+  }
+  if (S_ISLNK(st.st_mode)) return Err(link_fault());
+  if (!S_ISREG(st.st_mode)) return Err(kind_fault(st.st_mode));
+  if (::unlinkat(fd_, file.c_str(), 0) != 0) {
     if (errno == ENOENT) return false;
     return Err(system_fault(errno));
   }

@@ -17,6 +17,11 @@ namespace pm::platform {
 std::error_code write_file_synced(const std::filesystem::path& file, std::string_view bytes,
                                   void (*progress)(std::size_t written) = nullptr);
 
+#ifndef _WIN32
+// The same for `name` in the folder open as `folder` (a descriptor).
+std::error_code write_file_synced_at(int folder, const std::filesystem::path& name, std::string_view bytes);
+#endif
+
 // Flushes the folder's own entries (a rename inside it) where the system
 // allows it; failures only lose that guarantee and are ignored.
 void sync_folder(const std::filesystem::path& folder);

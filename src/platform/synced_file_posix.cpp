@@ -14,11 +14,13 @@ std::error_code last_error() { return {errno ? errno : EIO, std::generic_categor
 constexpr std::size_t kChunk = std::size_t{1} << 20;
 }  // namespace
 
-std::error_code write_file_synced(const std::filesystem::path& file, std::string_view bytes,
-                                  void (*progress)(std::size_t written)) {
+namespace {
+std::error_code write_synced(int folder, const std::filesystem::path& file, std::string_view bytes,
+                             void (*progress)(std::size_t written)) {
   // A new file only: nothing already there is opened, so a link, a pipe or
   // a folder put at a temporary name beforehand is never written through.
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+  const int fd =
+      ::openat(folder, file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return last_error();
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -39,6 +41,16 @@ std::error_code write_file_synced(const std::filesystem::path& file, std::string
   }
   if (::close(fd) != 0) return last_error();
   return {};
+}
+}  // namespace
+
+std::error_code write_file_synced(const std::filesystem::path& file, std::string_view bytes,
+                                  void (*progress)(std::size_t written)) {
+  return write_synced(AT_FDCWD, file, bytes, progress);
+}
+
+std::error_code write_file_synced_at(int folder, const std::filesystem::path& name, std::string_view bytes) {
+  return write_synced(folder, name, bytes, nullptr);
 }
 
 void sync_folder(const std::filesystem::path& folder) {

@@ -26,6 +26,7 @@
 #include "engine/recovery.h"
 #include "engine/runner.h"
 #include "images/pixmap.h"
+#include "platform/private_dir.h"
 #include "ui/app_state.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/i18n/translate.h"
@@ -89,7 +90,7 @@ struct Fixture {
   // and a new document in the window; returns the folder.
   fs::path recover_a_new_document() {
     const fs::path folder = dir / "Recovery";
-    fs::create_directories(folder);
+    EXPECT_TRUE(platform::make_private_folder(folder));
     app->engine().recovery_dir = folder;
     app->engine().prefs.recoveryMinutes = 0;  // the shortest interval, 5 seconds
     frame(4000);
@@ -200,6 +201,8 @@ TEST(FrameStep, TimedRecoverySavesWriteOnlyWhatChanged) {
 TEST(FrameStep, RecoveredDocumentsComeBackOnceTheWindowShowsAndAreNamed) {
   const auto leave_two_documents_and_a_damaged_copy = [](const fs::path& dir) {
     const fs::path folder = dir / "Pressmere" / "Recovery";
+    fs::create_directories(folder.parent_path());
+    ASSERT_TRUE(platform::make_private_folder(folder));
     Engine engine = engine_new();
     for (const char* title : {"Letter to Ada", "Poster"}) {
       ASSERT_TRUE(run_command(engine, "file.new", json::Object{}).has_value());
@@ -265,6 +268,24 @@ TEST(FrameStep, RecoveredDocumentsComeBackOnceTheWindowShowsAndAreNamed) {
   }
 }
 
+// A private folder of the program's that is a link to a folder of the
+// user's is passed over: no recovery folder for the session, nothing written
+// there, and the start's notice names it.
+TEST(FrameStep, AStartNamesAPrivateFolderItPassedOver) {
+  fs::path users;
+  Fixture f({}, [&](const fs::path& dir) {
+    users = dir / "users-folder";
+    fs::create_directories(users / "Recovery");
+    fs::create_directory_symlink(users, dir / "Pressmere");
+  });
+  if (!f.window) GTEST_SKIP() << "no offscreen window on this machine";
+  EXPECT_FALSE(f.app->engine().recovery_dir.has_value());
+  EXPECT_NE(f.app->ui().status_message.find((f.dir / "Pressmere").string() + ": is a symbolic link"),
+            std::string::npos)
+      << f.app->ui().status_message;
+  EXPECT_TRUE(fs::is_empty(users / "Recovery"));
+}
+
 // What a save killed halfway left beside the user's file goes at the next
 // start, named in the status line; a temporary file of a save still running
 // in another process, one no note names, and notes that are no files stay,
@@ -279,7 +300,8 @@ TEST(FrameStep, WhatAnInterruptedSaveLeftGoesAtTheNextStart) {
   Fixture f({}, [&](const fs::path& dir) {
     fs::create_directories(dir / "work");
     notes = dir / "Pressmere" / "Saving";
-    fs::create_directories(notes);
+    fs::create_directories(notes.parent_path());
+    ASSERT_TRUE(platform::make_private_folder(notes));
     const fs::path work = fs::canonical(dir / "work");
     left = work / ("Brochure.pressmere.part-" + gone + "-2-0");
     sibling = work / ("Brochure.pressmere.part-" + gone + "-3-1");

@@ -54,9 +54,10 @@ std::string tail_of(const fs::path& p, std::size_t n) {
   return out;
 }
 
-enum class Hostile { Nothing, UserLink, HardLink, Fifo, Folder, ZeroLink, Huge };
-constexpr Hostile kHostile[] = {Hostile::Nothing, Hostile::UserLink, Hostile::HardLink, Hostile::Fifo,
-                                Hostile::Folder,  Hostile::ZeroLink, Hostile::Huge};
+enum class Hostile { Nothing, UserLink, HardLink, Fifo, Folder, ZeroLink, Huge, LinkAbove, LinkTwoAbove };
+constexpr Hostile kHostile[] = {Hostile::Nothing, Hostile::UserLink,  Hostile::HardLink,
+                                Hostile::Fifo,    Hostile::Folder,    Hostile::ZeroLink,
+                                Hostile::Huge,    Hostile::LinkAbove, Hostile::LinkTwoAbove};
 const char* name_of(Hostile h) {
   switch (h) {
     case Hostile::Nothing:
@@ -73,9 +74,15 @@ const char* name_of(Hostile h) {
       return "a link to /dev/zero";
     case Hostile::Huge:
       return "a 1 GiB file";
+    case Hostile::LinkAbove:
+      return "its folder a link to a folder of the user's";
+    case Hostile::LinkTwoAbove:
+      return "the folder above its folder a link to a folder of the user's";
   }
   return "";
 }
+// How many folders above the name a hostile entry is planted.
+int height_of(Hostile h) { return h == Hostile::LinkAbove ? 1 : h == Hostile::LinkTwoAbove ? 2 : 0; }
 
 // One scratch tree per cell: the program's folders, and the user's file.
 struct Tree {
@@ -93,6 +100,12 @@ struct Tree {
 
 struct Site {
   const char* what;
+  // The private folder it lives in, and how many folders of it lie between
+  // the name and the per-user folder the user may keep elsewhere (a link
+  // there is followed): those are planted with links too. None for a file
+  // in a folder of the user's.
+  const char* folder;
+  int depth;
   // Where the hostile entry is planted, once the tree is laid.
   std::function<fs::path(const Tree&, const Engine&)> planted_at;
   // The write: what it answered (empty when it said nothing).
@@ -140,14 +153,16 @@ std::vector<Site> sites() {
   auto store = [](const Tree& t, Engine&) {
     return error_of(store_settings(SettingsFile{t.settings / "ui.json"}, R"({"site":"settings"})"));
   };
-  auto recovery_save = [](const Tree& t, Engine& e) {
-    return error_of(save_recovery_entries(e, t.recovery));
+  // As the program reaches them: through the folders its start opened.
+  auto recovery_save = [](const Tree&, Engine& e) {
+    return error_of(run_command(e, "file.recovery.save", json::Object{}));
   };
   const auto project = at([](const Tree& t, const Engine& e) { return entry(t, e, "pressmere"); });
-  auto mark = [](const Tree& t, Engine& e) {
+  auto mark = [](const Tree&, Engine& e) {
+    if (!e.recovery_dir) return std::string("no recovery folder");
     std::set<std::uint64_t> marked;
     std::string said;
-    for (const std::string& why : mark_unsaved_documents(e, t.recovery, marked)) said += why;
+    for (const std::string& why : mark_unsaved_documents(e, *e.recovery_dir, marked)) said += why;
     return said;
   };
   const auto log = at([](const Tree& t, const Engine&) {
@@ -162,22 +177,29 @@ std::vector<Site> sites() {
     return error_of(write_file_replacing(t.docs / "doc.txt", std::string_view("the user's save")));
   };
   const auto saved = at([](const Tree& t, const Engine&) { return t.docs / "doc.txt"; });
+  constexpr const char* kRecovery = "$XDG_STATE_HOME/Pressmere/Recovery";
+  constexpr const char* kSaving = "$XDG_STATE_HOME/Pressmere/Saving";
+  constexpr const char* kLogs = "$XDG_STATE_HOME/Kestrova Dive Ridider/Logs";
+  constexpr const char* kReport = "$TMPDIR/Kestrova-Book-Edition-{uid}";
   return {
-      {"settings", settings_file, store, settings_file, R"({"site":"settings"})", true},
-      {"settings, the temporary name they once had",
+      // Not a private folder: settings kept through a link are the user's
+      // way, and the settings files carry their own proof.
+      {"settings", nullptr, 0, settings_file, store, settings_file, R"({"site":"settings"})", true},
+      {"settings, the temporary name they once had", nullptr, 0,
        at([](const Tree& t, const Engine&) { return t.settings / "ui.json.new"; }), store, settings_file,
        R"({"site":"settings"})"},
-      {"recovery copy", project, recovery_save, project, ""},
-      {"recovery copy, its next temporary name",
+      {"recovery copy", kRecovery, 2, project, recovery_save, project, ""},
+      {"recovery copy, its next temporary name", kRecovery, 2,
        at([](const Tree& t, const Engine& e) { return next_temp(entry(t, e, "pressmere")); }), recovery_save,
        project, ""},
-      {"recovery description", at([](const Tree& t, const Engine& e) { return entry(t, e, "json"); }),
-       recovery_save, at([](const Tree& t, const Engine& e) { return entry(t, e, "json"); }),
-       "\"title\":\"Site\"}"},
-      {"mark of unsaved changes", at([](const Tree& t, const Engine& e) { return entry(t, e, "unsaved"); }),
-       mark, at([](const Tree& t, const Engine& e) { return entry(t, e, "unsaved"); }),
-       R"({"title":"Site"})"},
-      {"note of a save in progress", at([](const Tree& t, const Engine&) {
+      {"recovery description", kRecovery, 2,
+       at([](const Tree& t, const Engine& e) { return entry(t, e, "json"); }), recovery_save,
+       at([](const Tree& t, const Engine& e) { return entry(t, e, "json"); }),
+       cat("\"title\":\"Site\",\"writer\":\"", recovery_writer(), "\"}")},
+      {"mark of unsaved changes", kRecovery, 2,
+       at([](const Tree& t, const Engine& e) { return entry(t, e, "unsaved"); }), mark,
+       at([](const Tree& t, const Engine& e) { return entry(t, e, "unsaved"); }), R"({"title":"Site"})"},
+      {"note of a save in progress", kSaving, 2, at([](const Tree& t, const Engine&) {
          return note_of(t, next_temp(fs::canonical(t.docs) / "doc.txt"));
        }),
        [](const Tree& t, Engine&) {
@@ -191,19 +213,22 @@ std::vector<Site> sites() {
          return std::string();
        },
        at([](const Tree& t, const Engine&) { return t.root / "held-note"; }), ""},
-      {"start-up log", log,
+      {"start-up log", kLogs, 2, log,
        [](const Tree&, Engine&) {
          app::append_startup_log("site-entry");
          return std::string();
        },
        log, "site-entry\n\n"},
-      {"start-up report", at(report_file), report, at(report_file), "Startup error: site-detail\n"},
-      {"start-up report's folder", at([](const Tree& t, const Engine&) { return report_folder(t); }), report,
-       at(report_file), "Startup error: site-detail\n"},
-      {"start-up report, the shared name it once had",
+      {"start-up report", kReport, 1, at(report_file), report, at(report_file),
+       "Startup error: site-detail\n"},
+      {"start-up report's folder", kReport, 0,
+       at([](const Tree& t, const Engine&) { return report_folder(t); }), report, at(report_file),
+       "Startup error: site-detail\n"},
+      {"start-up report, the shared name it once had", nullptr, 0,
        at([](const Tree& t, const Engine&) { return t.tmp / "Kestrova-Book-Edition-startup-error.txt"; }),
        report, at(report_file), "Startup error: site-detail\n"},
-      {"temporary file of a save",
+      // A save to a folder the user chose: no private folder.
+      {"temporary file of a save", nullptr, 0,
        at([](const Tree& t, const Engine&) { return next_temp(t.docs / "doc.txt"); }), save, saved,
        "the user's save"},
   };
@@ -234,8 +259,39 @@ class OwnFiles : public ::testing::Test {
   std::map<std::string, std::string> saved_env_;
 };
 
+// Every entry below `dir` (itself included), with its bytes and mode.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  std::error_code ec;
+  auto one = [&](const fs::path& p) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return;
+    out[fs::relative(p, dir).generic_string()] =
+        cat(static_cast<unsigned>(st.st_mode), ":", S_ISREG(st.st_mode) ? slurp(p) : std::string());
+  };
+  one(dir);
+  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) one(it->path());
+  return out;
+}
+
+// A folder of the user's where a link above a name leads: it holds, under
+// the names the program uses there, files of the user's.
+fs::path users_folder(const fs::path& precious) { return precious.parent_path() / "kept-folder"; }
+
 void plant(Hostile h, const fs::path& at, const fs::path& precious) {
   fs::create_directories(at.parent_path());
+  if (const int height = height_of(h); height > 0) {
+    fs::path above = at.parent_path();
+    if (height == 2) above = above.parent_path();
+    const fs::path user = users_folder(precious);
+    const fs::path inside = user / fs::relative(at, above);
+    fs::create_directories(inside.parent_path());
+    std::ofstream(inside) << "the user's, under the program's name";
+    ::chmod(user.c_str(), 0755);
+    fs::remove_all(above);
+    fs::create_directory_symlink(user, above);
+    return;
+  }
   switch (h) {
     case Hostile::Nothing:
       break;
@@ -259,17 +315,23 @@ void plant(Hostile h, const fs::path& at, const fs::path& precious) {
       std::ofstream(at) << "huge";
       fs::resize_file(at, std::uintmax_t{1} << 30);
       break;
+    case Hostile::LinkAbove:
+    case Hostile::LinkTwoAbove:
+      break;
   }
 }
 
-// Each site × each hostile entry at its name: the user's file stays as it
+// Each site × each hostile entry at its name, and a link at each folder of
+// its private folder above it: the user's file (and folder) stays as it
 // was, the entry is never written through (a pipe or a folder stays what it
 // was), and the site either wrote its own file or said what it passed over.
+// The state folders are opened as the start opens them.
 TEST_F(OwnFiles, NoSiteWritesThroughWhatStandsAtItsName) {
-  std::size_t cells = 0, passed_over = 0;
+  std::size_t cells = 0, passed_over = 0, above = 0;
   for (const Site& site : sites()) {
     for (const Hostile h : kHostile) {
-      SCOPED_TRACE(cat(site.what, " × ", name_of(h)));
+      if (height_of(h) > site.depth) continue;
+      SCOPED_TRACE(cat(site.what, " (", site.folder ? site.folder : "no private folder", ") × ", name_of(h)));
       const fs::path root = base_ / cat(cells++);
       const Tree t(root);
       fs::create_directories(t.precious.parent_path());
@@ -287,13 +349,32 @@ TEST_F(OwnFiles, NoSiteWritesThroughWhatStandsAtItsName) {
       doc.title = "Site";
       add_document(engine, doc_slot_new(doc));
       engine.docs.front().document = share(Document(doc));  // unsaved from here
-      engine.recovery_dir = t.recovery;
 
       const fs::path planted = site.planted_at(t, engine);
       plant(h, planted, t.precious);
+      const auto users_before = snapshot(t.precious.parent_path());
+      keep_save_notes_in(std::nullopt);
+      const RecoveryFolders folders = open_recovery_folders();
+      if (folders.recovery) use_recovery_folder(engine, *folders.recovery);
+      if (folders.saving) keep_save_notes_in(*folders.saving);
+      std::string opened_said;
+      for (const std::string& why : folders.passed_over) opened_said += why;
       ::testing::internal::CaptureStderr();
       const std::string answered = site.write(t, engine);
-      const std::string said = answered + ::testing::internal::GetCapturedStderr();
+      const std::string said = answered + ::testing::internal::GetCapturedStderr() + opened_said;
+      release_recovery_folders();
+      keep_save_notes_in(std::nullopt);
+      if (height_of(h) > 0) {
+        // Nothing of the user's folder changed, its mode included, and the
+        // passed-over folder is named.
+        ++above;
+        EXPECT_EQ(snapshot(t.precious.parent_path()), users_before);
+        EXPECT_NE(said.find(utf8_from_path(height_of(h) == 1 ? planted.parent_path()
+                                                             : planted.parent_path().parent_path())),
+                  std::string::npos)
+            << said;
+        continue;
+      }
 
       if (site.through_link && h == Hostile::UserLink) {
         // The link stays, and the file it leads to is the one written.
@@ -329,6 +410,7 @@ TEST_F(OwnFiles, NoSiteWritesThroughWhatStandsAtItsName) {
   // The pipes and folders at the final names, the start-up report's folder
   // taken, and the log's link: passed over, each with a word.
   EXPECT_GT(passed_over, 0u);
+  EXPECT_GT(above, 0u);
 }
 
 // Readers of the program's own folders follow no link: a copy, description
@@ -363,9 +445,9 @@ TEST_F(OwnFiles, TheStartReadsNoLinkAsItsOwnFile) {
   Engine engine = engine_new();
   engine.recovery_dir = t.recovery;
   const RecoveryReopen reopened = reopen_recovery_documents(engine, t.recovery);
+  // A link at a copy's name is no copy its description records: no entry.
   EXPECT_TRUE(reopened.opened.empty());
-  ASSERT_EQ(reopened.warnings.size(), 1u);
-  EXPECT_NE(reopened.warnings[0].find("a symbolic link"), std::string::npos) << reopened.warnings[0];
+  EXPECT_TRUE(reopened.warnings.empty());
   EXPECT_EQ(slurp(t.precious), before);
   for (const char* stays : {"7.pressmere", "9.json", "8.unsaved"})
     EXPECT_TRUE(fs::is_symlink(t.recovery / stays)) << stays;
@@ -384,6 +466,7 @@ TEST_F(OwnFiles, TheMissedTranslationsRecordWritesNoFileItDidNotMake) {
   const bool child = std::getenv("PM_TEST_OWN_MISSES") != nullptr;
   std::size_t cell = 0;
   for (const Hostile h : kHostile) {
+    if (height_of(h) > 0) continue;  // a file the user names: its folders are the user's
     SCOPED_TRACE(name_of(h));
     const fs::path root = base_ / cat("misses-", cell++);
     const fs::path file = root / "misses.txt", precious = root / "precious.txt";
@@ -418,6 +501,9 @@ TEST_F(OwnFiles, TheMissedTranslationsRecordWritesNoFileItDidNotMake) {
         break;
       case Hostile::Folder:
         EXPECT_EQ(slurp(file / "inside"), "kept");
+        break;
+      case Hostile::LinkAbove:
+      case Hostile::LinkTwoAbove:
         break;
     }
   }
@@ -492,6 +578,160 @@ TEST_F(OwnFiles, AStartLeavesAHardLinkedFileOfTheUsersAsItWas) {
   }
 }
 
+// One request over the program's control socket; its answer line.
+std::string ask(platform::LoopbackSocket& socket, const std::string& request) {
+  if (!socket.write_all(request + "\n")) return {};
+  std::string got;
+  char buf[4096];
+  while (got.find('\n') == std::string::npos) {
+    auto n = socket.read(std::span<char>(buf, sizeof buf));
+    if (!n || *n == 0) break;
+    got.append(buf, *n);
+  }
+  return got.substr(0, got.find('\n'));
+}
+
+// The program itself, with a link at each private folder of its state (the
+// log's folder, the program's folder, "Pressmere", its "Recovery") leading
+// to a folder of the user's that holds files under the names the program
+// uses there (a long log, a half-written copy of a gone process, a mark, a
+// copy with a description, a note naming a file of the user's): a start, a
+// recovery copy and a quit leave every file and folder of the user's as it
+// was, bytes and mode, and the start names what it passed over. With the
+// state folder itself a link, the program starts and keeps its copies where
+// the link leads.
+TEST_F(OwnFiles, AStartPassesOverAPrivateFolderThatIsALink) {
+  const std::string log_lines = [] {
+    std::string text;
+    while (text.size() < (std::size_t{3} << 19)) text += "a line of the user's own log\n";
+    return text;
+  }();
+  const std::vector<std::pair<std::string, std::string>> recovery_names = {
+      {"1.tmp", "the user's"},
+      {"2.pressmere.part-2999999-1-0", "the user's"},
+      {"3.unsaved", R"({"title":"Mine"})"},
+      {"4.pressmere", "the user's document"},
+      {"4.json", R"({"path":null,"saved":5,"title":"Mine"})"}};
+  const struct Case {
+    const char* what;
+    std::string linked;  // below the state folder; empty: the state folder itself
+    bool copies_kept;    // the recovery copy is written
+  } cases[] = {
+      {"the log's folder a link", "Kestrova Dive Ridider/Logs", true},
+      {"the program's folder a link", "Kestrova Dive Ridider", true},
+      {"Pressmere a link", "Pressmere", false},
+      {"Pressmere/Recovery a link", "Pressmere/Recovery", false},
+      {"the state folder itself a link", "", true},
+  };
+  std::size_t cell = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path root = base_ / cat("linked-", cell++);
+    const fs::path state = root / "state", home = root / "home", kept = home / "kept";
+    // The user's files: what the link leads to, and a file of theirs a note names.
+    const fs::path work_file = home / "work" / "doc.pressmere.part-2999999-1-0";
+    fs::create_directories(work_file.parent_path());
+    std::ofstream(work_file) << "the user's half-saved document";
+    auto put = [&](const fs::path& file, const std::string& bytes) {
+      fs::create_directories(file.parent_path());
+      std::ofstream(file, std::ios::binary) << bytes;
+    };
+    if (c.linked == "Kestrova Dive Ridider/Logs") put(kept / "startup.log", log_lines);
+    if (c.linked == "Kestrova Dive Ridider") put(kept / "Logs" / "startup.log", log_lines);
+    const fs::path recovery_in = c.linked == "Pressmere" ? kept / "Recovery" : kept;
+    if (c.linked.starts_with("Pressmere"))
+      for (const auto& [name, bytes] : recovery_names) put(recovery_in / name, bytes);
+    if (c.linked == "Pressmere")
+      put(kept / "Saving" / "2999999-1-0123456789abcdef.saving", work_file.string());
+    fs::create_directories(kept);
+    for (const auto& e : fs::recursive_directory_iterator(home))
+      ::chmod(e.path().c_str(), e.is_directory() ? 0755 : 0644);
+    ::chmod(home.c_str(), 0755);
+    if (c.linked.empty()) {
+      fs::create_directories(root);
+      fs::create_directory_symlink(kept, state);
+    } else {
+      fs::create_directories((state / c.linked).parent_path());
+      fs::create_directory_symlink(kept, state / c.linked);
+    }
+    const auto before = snapshot(home);
+
+    std::vector<std::string> env = {"XDG_STATE_HOME=" + state.string(),
+                                    "XDG_CONFIG_HOME=" + (root / "config").string(),
+                                    "HOME=" + root.string(),
+                                    "TMPDIR=" + root.string(),
+                                    "SDL_VIDEODRIVER=offscreen",
+                                    "PATH=/nonexistent",
+                                    "LP_NUM_THREADS=2"};
+    std::vector<char*> cenv;
+    for (std::string& e : env) cenv.push_back(e.data());
+    cenv.push_back(nullptr);
+    auto listener = platform::LoopbackListener::bind(0);
+    ASSERT_TRUE(listener.has_value());
+    const std::uint16_t port = listener->port();
+    listener = Err(Error("closed"));
+    std::string program = PM_KESTROVA, control = "--control", port_text = cat(port);
+    char* argv[] = {program.data(), control.data(), port_text.data(), nullptr};
+    const fs::path err = root / "err.txt";
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    ASSERT_EQ(::posix_spawn(&pid, argv[0], &fa, nullptr, argv, cenv.data()), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    bool listening = false;
+    for (int i = 0; i < 1200 && !listening; ++i) {
+      listening = slurp(err).find("listening on") != std::string::npos;
+      if (!listening) ::usleep(50'000);
+    }
+    std::string saved;
+    if (listening) {
+      auto socket = platform::connect_loopback(port);
+      ASSERT_TRUE(socket.has_value());
+      ask(*socket, R"({"method":"command","params":{"command":"file.new","params":{"preset":"A4"}}})");
+      ask(*socket,
+          R"({"method":"command","params":{"command":"frame.create","params":{"rect":[72,72,400,300],"content":"text","text":"Unsaved words"}}})");
+      saved = ask(*socket, R"({"method":"command","params":{"command":"file.recovery.save"}})");
+    }
+    // The quit: the signal's path keeps the unsaved work as a close would.
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 400 && !ended; ++i) {
+      ended = ::waitpid(pid, &status, WNOHANG) == pid;
+      if (!ended) ::usleep(50'000);
+    }
+    if (!ended) {
+      ::kill(pid, SIGKILL);
+      (void)::waitpid(pid, &status, 0);
+    }
+    const std::string said = slurp(err);
+    ASSERT_TRUE(listening) << said;
+    EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+    EXPECT_EQ(saved.find(R"("saved":1)") != std::string::npos, c.copies_kept) << saved;
+    if (c.linked.empty()) {
+      // The user's own place for the state: the program's folders are made there.
+      bool copy = false;
+      for (const auto& e : fs::directory_iterator(kept / "Pressmere" / "Recovery"))
+        copy = copy || e.path().extension() == ".pressmere";
+      EXPECT_TRUE(copy);
+      EXPECT_NE(slurp(kept / "Kestrova Dive Ridider" / "Logs" / "startup.log").find("Starting application"),
+                std::string::npos);
+      EXPECT_EQ(said.find("passed over"), std::string::npos) << said;
+      continue;
+    }
+    EXPECT_EQ(snapshot(home), before);
+    EXPECT_NE(said.find(cat("passed over the ",
+                            c.linked.ends_with("Logs") || c.linked == "Kestrova Dive Ridider"
+                                ? "start-up log's folder: "
+                                : "program's folder: ",
+                            (state / c.linked).string(), ": is a symbolic link")),
+              std::string::npos)
+        << said;
+  }
+}
+
 // Every call in src/ that creates, writes, renames, links, changes the mode
 // of or deletes a file or a folder, and every one that starts a program, by
 // file: a new one without a row here (and in the table above, when the
@@ -509,7 +749,8 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
   ASSERT_FALSE(src.empty());
   // A token counts where no letter, digit, '_' or '>' stands before it (so
   // `Strict<T>::open(` and `create_symlink(` are not `::open(` and
-  // `symlink(`); comments and includes are passed over.
+  // `symlink(`), but a member called through "->" counts; comments and
+  // includes are passed over.
   const char* const calls[] = {
       // Opened or made for writing.
       "ofstream", "wofstream", "fstream", "wfstream", "fopen(", "_wfopen(", "freopen(", "_wfreopen(",
@@ -518,6 +759,9 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
       // The program's own ways of writing.
       "write_file_synced(", "write_own_file(", "write_own_file_via(", "append_own_file(",
       "write_file_replacing(", "write_file_via(", "write_files_replacing(", "write_file_bytes(",
+      // In a folder held open (`platform::Folder`), and the folders walked to.
+      "write_own(", "write_own_via(", "append_own(", "remove_own(", "open_private_folder(",
+      "open_named_folder(", "open_private_temp_folder(", "private_recovery_folder(",
       // Renamed or deleted.
       "rename(", "renameat(", "MoveFile", "fs::remove(", "filesystem::remove(", "::remove(", "std::remove(",
       "remove_all(", "unlink(", "unlinkat(", "rmdir(", "DeleteFile", "RemoveDirectory",
@@ -542,29 +786,38 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
       {"platform/regular_file.h",
        {4, "write_own_file and its forms, the log's append, a save's leftover removed"}},
       {"platform/regular_file_posix.cpp",
-       {14,
+       {20,
         "reads opened O_RDONLY; write_own_file: a new temporary file, renamed over, removed when the rename "
         "fails; the log's append reads then writes through write_own_file; a leftover removed through no "
-        "link"}},
+        "link; the same relative to a held folder (the *at calls), and a regular file there removed"}},
       {"platform/regular_file_win.cpp", {11, "the same on Windows"}},
       {"platform/synced_file.h", {1, "a new file only (O_EXCL, O_NOFOLLOW), synced"}},
       {"platform/synced_file_posix.cpp", {5, "the same; the folder opened read-only to sync it"}},
       {"platform/synced_file_win.cpp", {2, "the same on Windows (CREATE_NEW)"}},
-      {"platform/private_dir.h", {2, "the program's own folders, 0700"}},
+      {"platform/private_dir.h",
+       {9, "the private folders walked to and held, and their files written, appended and removed in them"}},
       {"platform/private_dir_posix.cpp",
-       {7, "mkdir 0700, opened with O_NOFOLLOW, its mode narrowed only when it is the user's own folder"}},
-      {"platform/private_dir_win.cpp", {4, "the same on Windows"}},
+       {15,
+        "the walk: mkdirat 0700 step by step, each opened O_NOFOLLOW and checked, never given a new mode "
+        "(but "
+        "the temporary area's own folder, narrowed); a folder the caller names, made as named"}},
+      {"platform/private_dir_win.cpp", {19, "the same on Windows, by path"}},
       {"app/settings/settings_store.cpp",
        {3, "ui.json, prefs.json: their folder, an unreadable regular file set aside, the new file"}},
       {"app/startup.cpp",
        {5,
-        "the log's folder, startup.log, the start-up report in its private folder; zenity, its text one "
-        "argument"}},
+        "startup.log in $XDG_STATE_HOME/<program>/Logs as walked to; the start-up report in the temporary "
+        "area's private folder; zenity, its text one argument"}},
       {"engine/recovery.cpp",
-       {15,
+       {16,
+        "in $XDG_STATE_HOME/Pressmere/Recovery and Saving as walked to (or a folder the caller names): "
         "recovery copy and description, mark, note of a save; removed: a note of ours, its leftover, the "
         "program's own marks and half-written copies"}},
-      {"engine/recovery_entry.cpp", {1, "an entry's files, each only when the program wrote it"}},
+      {"engine/recovery_entry.h", {1, "the session's own recovery folder, made for the user alone"}},
+      {"engine/recovery_entry.cpp",
+       {6,
+        "an entry's files, each only when the program wrote it, the copy only as its description records "
+        "it; a folder of the session's own, opened through no link"}},
       {"images/svg.cpp", {3, "the compiled-in fonts for SVG: memory, else the user's own temporary folder"}},
       {"ui/i18n/translate.cpp", {1, "texts without French, to the file KVBE_I18N_MISSES names (appended)"}},
       // The user's files: saves and exports to a path the user chose, through a
@@ -619,8 +872,9 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
         continue;
       for (const char* token : calls)
         for (auto at = line.find(token); at != std::string::npos; at = line.find(token, at + 1))
-          if (at == 0 || !(std::isalnum(static_cast<unsigned char>(line[at - 1])) || line[at - 1] == '_' ||
-                           line[at - 1] == '>'))
+          if (at == 0 || (at >= 2 && line[at - 1] == '>' && line[at - 2] == '-') ||
+              !(std::isalnum(static_cast<unsigned char>(line[at - 1])) || line[at - 1] == '_' ||
+                line[at - 1] == '>'))
             ++found[fs::relative(e.path(), src).generic_string()];
     }
   }

@@ -27,6 +27,7 @@
 #include "engine_fixtures.h"
 #include "format/project.h"
 #include "output_docs.h"
+#include "platform/private_dir.h"
 #include "support/corpus.h"
 
 namespace pm {
@@ -748,7 +749,8 @@ class RecoveryTest : public FileDocTest {
   }
   void SetUp() override {
     FileDocTest::SetUp();
-    fs::create_directories(dir_ / "rec");
+    // As the session's own folder is: the user's alone.
+    ASSERT_TRUE(platform::make_private_folder(dir_ / "rec"));
   }
   json::Value dir() { return obj({{"dir", path("rec")}}); }
 };
@@ -759,10 +761,11 @@ TEST_F(RecoveryTest, NeedsAFolder) {
 }
 
 TEST_F(RecoveryTest, SaveWritesOnlyUnsavedDocuments) {
+  // The entry this session wrote for a document saved since goes.
   ok("file.new", obj({{"title", "Clean"}}));
-  const std::uint64_t clean = engine_.active_slot()->uid;
-  put(cat(clean, ".pressmere"), "stale");
-  put(cat(clean, ".json"), R"({"path":null,"saved":5,"title":"Clean"})");
+  edit("Clean");
+  EXPECT_EQ(json::to_compact(ok("file.recovery.save", dir())), R"({"saved":1})");
+  ok("file.save", obj({{"path", path("clean.pressmere")}}));
   ok("file.new", obj({{"title", "Dirty"}}));
   edit("Dirty");
   const std::uint64_t dirty = engine_.active_slot()->uid;
@@ -833,6 +836,124 @@ TEST_F(RecoveryTest, ReopensUnsavedAndKeepsDamagedEntries) {
 
 // The window shows how far the reading has come; a stop leaves what is not
 // read yet in the folder, counted, and the next start brings it back.
+// A copy is the program's only as its description records it (size and
+// digest): a document the user saved under a copy's name is no entry and
+// stays; one beside a description in the older form without a digest (the
+// user's own too, or an earlier version's) is opened and left, and said.
+TEST_F(RecoveryTest, AFileSavedUnderACopysNameIsNeitherOpenedNorRemoved) {
+  const struct {
+    const char* what;
+    bool older_description;  // the description replaced by the three-key form
+    bool users_document;     // the copy replaced by a document of the user's
+    const char* opened;
+  } cases[] = {
+      {"the copy as written", false, false, "[0]"},
+      {"a document of the user's under the copy's name", false, true, "[]"},
+      {"the user's document beside an older description", true, true, "[0]"},
+      {"an earlier version's copy", true, false, "[0]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_ / "rec");
+    ASSERT_TRUE(platform::make_private_folder(dir_ / "rec"));
+    engine_ = engine_new();
+    ok("file.new", obj({{"title", "Unsaved"}}));
+    edit("Unsaved");
+    ok("file.recovery.save", dir());
+    const std::uint64_t uid = engine_.active_slot()->uid;
+    const fs::path copy = dir_ / "rec" / cat(uid, ".pressmere");
+    if (c.users_document) {
+      // The user's own document, saved over the copy's name.
+      Engine user = engine_new();
+      ASSERT_TRUE(run_command(user, "file.new", obj({{"title", "The user's"}})));
+      ASSERT_TRUE(run_command(user, "file.save", obj({{"path", utf8_from_path(copy)}})));
+    }
+    if (c.older_description) put(cat(uid, ".json"), R"({"path":null,"saved":5,"title":"Older"})");
+    const std::string before = slurp(copy);
+
+    Engine next = engine_new();
+    std::swap(engine_, next);
+    const json::Value opened = ok("file.recovery.open", dir());
+    EXPECT_EQ(json::to_compact(*opened.find("opened")), c.opened);
+    const json::Value* warnings = opened.find("warnings");
+    if (c.older_description) {
+      // Opened, never removed, and the answer says so.
+      EXPECT_EQ(slurp(copy), before);
+      ASSERT_TRUE(warnings != nullptr);
+      EXPECT_THAT(json::to_compact(*warnings), testing::HasSubstr("opened and left in its folder"));
+    } else if (c.users_document) {
+      EXPECT_EQ(slurp(copy), before);
+      EXPECT_TRUE(warnings == nullptr) << json::to_compact(*warnings);
+      EXPECT_EQ(ok("file.recovery.list", dir()).as_array().size(), 0u);
+    } else {
+      EXPECT_FALSE(fs::exists(copy));
+    }
+  }
+}
+
+// In the session's own folder, which only the user reaches, a copy an
+// earlier version described is taken for the program's: described anew as
+// it was read, so that it goes once the document is closed, and does not
+// come back at every start.
+TEST_F(RecoveryTest, AnEarlierVersionsCopyInTheOwnFolderGoesOnceClosed) {
+  ok("file.new", obj({{"title", "Earlier"}}));
+  ok("file.save", obj({{"path", path("earlier.pressmere")}}));
+  ok("file.close");
+  fs::copy_file(dir_ / "earlier.pressmere", dir_ / "rec" / "888888.pressmere");
+  put("888888.json", R"({"path":null,"saved":5,"title":"Earlier"})");
+  engine_ = engine_new();
+  engine_.recovery_dir = dir_ / "rec";
+  EXPECT_EQ(json::to_compact(*ok("file.recovery.open").find("opened")), "[0]");
+  const auto description = json::parse(slurp(dir_ / "rec" / "888888.json"));
+  ASSERT_TRUE(description && description->find("digest"));
+  ok("file.close");
+  EXPECT_FALSE(fs::exists(dir_ / "rec" / "888888.pressmere"));
+  EXPECT_FALSE(fs::exists(dir_ / "rec" / "888888.json"));
+}
+
+// Numbers start again in every process: a second program's save into a
+// folder holding the first one's copy is refused, with an unsaved document
+// or only a saved one, and the copy stays as it was.
+TEST_F(RecoveryTest, ASecondProgramsSaveLeavesTheFirstOnesCopy) {
+  ok("file.new", obj({{"title", "First"}}));
+  edit("First");
+  ok("file.recovery.save", dir());
+  const std::uint64_t uid = engine_.active_slot()->uid;
+  const fs::path copy = dir_ / "rec" / cat(uid, ".pressmere");
+  const std::string before = slurp(copy), described = slurp(dir_ / "rec" / cat(uid, ".json"));
+  for (const bool unsaved : {true, false}) {
+    SCOPED_TRACE(unsaved ? "an unsaved document" : "a saved document alone");
+    // The second program: another process, whose documents draw the same
+    // numbers from the start.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      Engine second = engine_new();
+      bool refused = false;
+      if (run_command(second, "file.new", obj({{"title", "Second"}}))) {
+        second.active_slot()->uid = uid;  // as a fresh process draws it
+        if (unsaved) {
+          DocSlot& slot = *second.active_slot();
+          Document changed = *slot.document;
+          changed.title = "Second";
+          slot.document = share(std::move(changed));
+          bump_revision(slot);
+        }
+        auto saved = run_command(second, "file.recovery.save", dir());
+        refused = !saved && fmt_command_error(saved.error()).find("another session") != std::string::npos;
+      }
+      ::_exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(slurp(copy), before);
+    EXPECT_EQ(slurp(dir_ / "rec" / cat(uid, ".json")), described);
+  }
+  // This program writes there again as before.
+  EXPECT_EQ(json::to_compact(ok("file.recovery.save", dir())), R"({"saved":1})");
+}
+
 TEST_F(RecoveryTest, AStopWhileReadingLeavesTheRestForTheNextStart) {
   engine_ = test::engine_with(command_registry());
   edit("First");

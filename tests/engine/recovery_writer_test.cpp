@@ -17,6 +17,7 @@
 #include "engine/recovery.h"
 #include "engine/recovery_entry.h"
 #include "engine_fixtures.h"
+#include "platform/private_dir.h"
 
 namespace pm {
 namespace {
@@ -33,6 +34,7 @@ class RecoveryWriterTest : public ::testing::Test {
   void SetUp() override {
     folder_ = fs::temp_directory_path() / ("kestrova-recwriter-" + std::to_string(::getpid()));
     fs::remove_all(folder_);
+    ASSERT_TRUE(platform::make_private_folder(folder_));
     engine_.recovery_dir = folder_;
     add_document(engine_, doc_slot_new(test::sample_document()));
     edit("First");
@@ -147,6 +149,7 @@ TEST_F(RecoveryWriterTest, WhatItWroteComesBackAtTheNextStart) {
 TEST_F(RecoveryWriterTest, AnEntryChangedWhileThePassWritesIsPassedOver) {
   const DocSlot& slot = engine_.docs.front();
   const RecoverySnapshot snapshot{slot.uid, slot.document, std::nullopt, "Sample"};
+  std::string newer;
   for (const bool removed : {true, false}) {
     std::uint64_t mark = 0;
     {
@@ -156,8 +159,9 @@ TEST_F(RecoveryWriterTest, AnEntryChangedWhileThePassWritesIsPassedOver) {
     if (removed) {
       clear_recovery_entry(folder_, slot.uid);
     } else {
+      edit("Newer");
       ASSERT_TRUE(save_recovery_entries(engine_, folder_).has_value());
-      std::ofstream(entry("pressmere"), std::ios::binary) << "newer";
+      newer = read_file(entry("pressmere"));
     }
     const RecoveryWriter::Outcome out = write_recovery_snapshots({snapshot}, folder_, false, mark);
     {
@@ -168,17 +172,18 @@ TEST_F(RecoveryWriterTest, AnEntryChangedWhileThePassWritesIsPassedOver) {
     EXPECT_TRUE(out.written.empty()) << removed;
     EXPECT_EQ(fs::exists(entry("pressmere")), !removed);
     if (!removed) {
-      EXPECT_EQ(read_file(entry("pressmere")), "newer");
+      EXPECT_EQ(read_file(entry("pressmere")), newer);
     }
     EXPECT_FALSE(fs::exists(entry("tmp")));
   }
   // Without a change since its mark, the same write goes through.
   const RecoveryWriter::Outcome out = write_recovery_snapshots({snapshot}, folder_, false, std::nullopt);
   EXPECT_EQ(out.written.size(), 1u);
-  EXPECT_NE(read_file(entry("pressmere")), "newer");
+  EXPECT_NE(read_file(entry("pressmere")), newer);
 }
 
 TEST_F(RecoveryWriterTest, AFolderThatCannotBeMadeIsReported) {
+  fs::remove_all(folder_);
   std::ofstream(folder_) << "a file where the folder should be";
   ASSERT_EQ(writer_.start(engine_, folder_), 1u);
   writer_.wait();

@@ -281,7 +281,7 @@ CommandResult handle_file_new(Engine& engine, Value args) {
     // the start leaves the rest for the next one).
     std::set<std::string> waiting;
     if (engine.recovery_dir)
-      for (const RecoveryEntry& entry : list_recovery_entries(*engine.recovery_dir))
+      for (const RecoveryEntry& entry : list_recovery_entries(*engine.recovery_dir, false))
         if (auto t = entry.description.find("title"); t != entry.description.end() && t->second.is_string())
           waiting.insert(t->second.as_string());
     auto taken = [&](const std::string& name) {
