@@ -20,6 +20,8 @@
 #include "engine/cmd/text/story.h"
 #include "engine/engine.h"
 #include "engine/output_files.h"
+#include "engine/outside_args.h"
+#include "engine/registry.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
 #include "format/project.h"
@@ -92,6 +94,46 @@ TEST(SaveOverAnotherOpenDocument, IsRefusedAndLeavesThatFileAlone) {
     }
     EXPECT_EQ(read_whole_file(second).value(), kept) << c.command << " " << c.path;
   }
+}
+
+// Every command argument that names a file, given another open document's
+// file (clean, saved, with its work on the disk): no command writes over
+// it; a writer refuses, naming the document, and an open of it shows the
+// open document instead of a second copy.
+TEST(WriteOverAnotherOpenDocument, NoCommandReplacesItsFile) {
+  LostFolder f;
+  const std::string shared = f.path("shared.kvbe");
+  std::size_t writers = 0, rows = 0;
+  for (const OwnTextArgument& row : own_text_arguments()) {
+    if (row.why != OwnText::Path || row.path.find('.') != std::string_view::npos) continue;
+    ++rows;
+    Engine engine = engine_new();
+    engine.commands = command_registry();
+    add_document(engine, doc_slot_new(test::sample_document(1, 1)));
+    ASSERT_TRUE(run_command(engine, "file.saveAs", lost_path_arg(shared)));
+    add_document(engine, doc_slot_new(test::sample_document(2, 2)));
+    (void)run_command(engine, "edit.selectAll", json::Value());
+    const std::string kept = read_whole_file(shared).value();
+    json::Object args;
+    args.insert_or_assign(std::string(row.path), json::Value(shared));
+    const CommandResult r = run_command(engine, row.command, json::Value(std::move(args)));
+    const std::string what = cat(row.command, " {", row.path, "}: ", lost_answer(r));
+    EXPECT_EQ(read_whole_file(shared).value(), kept) << what;
+    EXPECT_TRUE(engine.docs[0].saved == engine.docs[0].document) << what;
+    const std::string said = lost_answer(r);
+    if (said.find(": an open document (number 1) is that file") != std::string::npos) ++writers;
+    if (row.command == "file.open") {
+      ASSERT_TRUE(r.has_value()) << what;
+      EXPECT_EQ(engine.docs.size(), 2u) << what;
+      EXPECT_EQ(r->find("index")->as_u64(), 0u) << what;
+      EXPECT_TRUE(r->find("alreadyOpen") && r->find("alreadyOpen")->as_bool()) << what;
+      EXPECT_EQ(*engine.active, 0u) << what;
+    }
+  }
+  // The walk met the writers: the exports, the snippet, the book, the
+  // library and the swatches.
+  EXPECT_GE(writers, 14u) << rows << " rows";
+  std::printf("%zu path arguments, %zu writers refused\n", rows, writers);
 }
 
 // A book of two members, the second open in the program with an unsaved

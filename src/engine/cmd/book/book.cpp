@@ -308,6 +308,7 @@ Result<Book> read_book_file(std::string_view text) {
 }
 
 CommandResult handle_book_new(Engine& engine, json::Value args) {
+  PM_TRY(refuse_open_documents_path(engine, args));
   const auto path = json_get_str(args, "path");
   if (!path) return Err(invalid_params_error("book.new", "`path` required"));
   // A new book never takes the place of a file already there (a project,
@@ -457,6 +458,7 @@ CommandResult handle_book_sync_styles(Engine& engine, json::Value) {
 }
 
 CommandResult handle_book_export_pdf(Engine& engine, json::Value args) {
+  PM_TRY(refuse_open_documents_path(engine, args));
   const Book& book = the_open_book(engine);
   std::vector<pdf::BookDocumentPdf> entries;
   // Each chapter's losses, named after its file: the joined PDF lacks them too.

@@ -377,6 +377,19 @@ CommandResult handle_file_open(Engine& engine, Value args) {
   if (!path_arg) return Err(CommandError::invalid_params("file.open", "missing `path`"));
   if (ends_with_idml(*path_arg)) return handle_file_open_idml(engine, std::move(args));
   const fs::path path = path_from_utf8(*path_arg);
+  // A file open already is shown, not opened twice: two documents of one
+  // file would each save over the other's work.
+  if (const std::optional<std::size_t> open = document_open_at(engine, path, std::nullopt)) {
+    set_active_document(engine, *open);
+    Object out;
+    out.insert_or_assign("alreadyOpen", Value(true));
+    out.insert_or_assign("documentFonts", Value(json::Array{}));
+    out.insert_or_assign("index", Value(static_cast<std::uint64_t>(*open)));
+    out.insert_or_assign("warnings",
+                         string_array({cat(utf8::sanitize(utf8_from_path(path)),
+                                           ": the file is open already; its document was made active")}));
+    return Value(std::move(out));
+  }
   auto bytes = read_whole_file(path);
   if (!bytes) return Err(std::move(bytes.error()));
   if (is_legacy_project(*bytes)) {
@@ -594,6 +607,7 @@ CommandResult handle_file_open_idml(Engine& engine, Value args) {
 }
 
 CommandResult handle_file_export_idml(Engine& engine, Value args) {
+  PM_TRY(refuse_open_documents_path(engine, args));
   const DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
   const bool embed = arg_bool(args, "embedImages").value_or(true);
@@ -644,7 +658,8 @@ std::vector<CommandSpec> register_file_commands() {
       {"Cmd+O", "file.open", "Open\u2026", kFileMenu,
        "{path} \u2014 .pressmere or .idml; the fonts in a `Document Fonts` folder beside it load first "
        "\u2192 "
-       "{index, documentFonts: faces loaded, warnings: fonts missing, font files skipped}",
+       "{index, documentFonts: faces loaded, warnings: fonts missing, font files skipped, alreadyOpen?: "
+       "true when the file was open already and its document is made active}",
        always_available, handle_file_open, true, false},
       {std::nullopt,
        "file.openBytes",
