@@ -295,6 +295,22 @@ bool changed_apart_from(const Document& before, const Document& work, const std:
   return false;
 }
 
+// The hyperlinks over the text of a story the edit took out (its frames
+// cut or deleted, with their layer) go with it, as a cut through text takes
+// those over its text: undo brings them back.
+void drop_links_of_removed_stories(const DocumentChange& change, Document& work) {
+  if (work.hyperlinks.empty()) return;
+  std::vector<Id> gone;
+  for (const StoryEdit& e : change.stories)
+    if (e.was && !e.now) gone.push_back(e.id);
+  if (gone.empty()) return;
+  std::sort(gone.begin(), gone.end());
+  std::erase_if(work.hyperlinks, [&](const Hyperlink& link) {
+    const auto* on = std::get_if<HyperlinkSourceText>(&link.source);
+    return on && std::binary_search(gone.begin(), gone.end(), on->story);
+  });
+}
+
 constexpr std::string_view kEndnotesRefused =
     "the change was not made: the endnote frame lists the endnotes; edit the endnotes themselves";
 constexpr std::string_view kCaptionRefused =
@@ -376,6 +392,7 @@ Result<void, CommandError> refresh_and_check_edit(const Document& before, Docume
       changes = story_changes(change);
     }
   }
+  drop_links_of_removed_stories(change, work);
   if (!work.endnoteStory && changes.endnotes_added)
     warnings.push_back(
         cat(changes.endnotes_added, " endnote(s) show nowhere: the document has no endnote frame"));
