@@ -13,6 +13,9 @@
 #include "base/json/writer.h"
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "doc/edit/doc_items.h"
+#include "doc/edit/story_ops_tables.h"
+#include "doc/edit/table_ops.h"
 #include "doc/story_marks.h"
 #include "doc/text/story_ops.h"
 #include "doc/text/variable_values.h"
@@ -25,6 +28,7 @@
 #include "engine/runner.h"
 #include "engine_fixtures.h"
 #include "format/project.h"
+#include "idml/export/idml_export.h"
 #include "text_fixtures.h"
 
 namespace pm {
@@ -134,6 +138,55 @@ TEST(WriteOverAnotherOpenDocument, NoCommandReplacesItsFile) {
   // library and the swatches.
   EXPECT_GE(writers, 14u) << rows << " rows";
   std::printf("%zu path arguments, %zu writers refused\n", rows, writers);
+}
+
+// A story holding tables nested `depth` deep, one 1 × 1 table in the cell
+// of the one around it.
+Document nested_tables(std::size_t depth) {
+  test::TextDoc t = test::text_document("Tables:");
+  Story inner = story_new(0);
+  for (std::size_t level = depth; level > 0; --level) {
+    Table table = new_table(issue_id(t.doc), 1, 1, 0, 0, 200);
+    table.cells.mut()[0].text = std::move(inner);
+    inner = story_new(0);
+    if (level == 1) {
+      Story& story = *story_by_id_mut(t.doc, t.story);
+      story_insert_table(story, story.text.size(), std::move(table));
+    } else {
+      story_insert_table(inner, 0, std::move(table));
+    }
+  }
+  return std::move(t.doc);
+}
+
+// Tables nested deeper than a saved document holds (only an IDML package
+// makes them): the open says the document cannot be saved; tables as deep
+// as it holds open without a word.
+TEST(DeepTables, AnOpenSaysWhatTheSaveCannotWrite) {
+  LostFolder f;
+  std::size_t written = 0;
+  while (written < 40 && write_project(nested_tables(written + 1)).has_value()) ++written;
+  ASSERT_GE(written, 20u);
+  ASSERT_LT(written, 40u);
+  for (const std::size_t depth : {written, written + 1, written + 6}) {
+    const Document doc = nested_tables(depth);
+    auto idml = export_idml(share(Document(doc)), false);
+    ASSERT_TRUE(idml.has_value()) << depth;
+    const std::string path = f.path(cat("deep-", depth, ".idml"));
+    ASSERT_TRUE(write_file_replacing(path_from_utf8(path), *idml).has_value());
+    Engine engine = engine_new();
+    engine.commands = command_registry();
+    const CommandResult opened = run_command(engine, "file.open", lost_path_arg(path));
+    ASSERT_TRUE(opened.has_value()) << depth << ": " << lost_answer(opened);
+    const std::string said = json::to_compact(*opened);
+    const bool saves =
+        run_command(engine, "file.saveAs", lost_path_arg(f.path(cat("deep-", depth, ".kvbe")))).has_value();
+    EXPECT_EQ(saves, depth <= written) << depth;
+    EXPECT_EQ(
+        said.find("deeper than a saved document holds: the document cannot be saved") != std::string::npos,
+        !saves)
+        << depth << ": " << said;
+  }
 }
 
 // A book of two members, the second open in the program with an unsaved

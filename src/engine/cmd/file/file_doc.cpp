@@ -72,6 +72,33 @@ bool is_idml_package(std::string_view bytes) {
   return archive && archive->contains("designmap.xml");
 }
 
+// How many tables deep the story's deepest table lies (its notes' too).
+std::size_t table_nesting(const Story& story) {
+  std::size_t deepest = 0;
+  for (const auto& [id, table] : story.tables)
+    if (table)
+      for (const Cell& cell : table->cells) deepest = std::max(deepest, 1 + table_nesting(cell.text));
+  for (const auto* notes : {&story.notes, &story.endnotes})
+    for (const auto& note : *notes)
+      if (note) deepest = std::max(deepest, table_nesting(note->text));
+  return deepest;
+}
+
+// Tables an IDML package nests deeper than a saved document holds: the
+// document opens, prints and exports, but neither a save nor a recovery copy
+// can write it, which the open says. Tables that deep are rare, so the save
+// itself is asked only past a depth well within what it holds.
+void name_unsavable_nesting(const Document& doc, std::vector<std::string>& warnings) {
+  constexpr std::size_t kSafeNesting = 12;
+  std::size_t deepest = 0;
+  for (const auto& [id, story] : doc.stories)
+    if (story) deepest = std::max(deepest, table_nesting(*story));
+  if (deepest <= kSafeNesting || write_project(doc)) return;
+  warnings.push_back(cat("tables nested ", deepest,
+                         " deep, deeper than a saved document holds: the document cannot be saved or kept "
+                         "as a recovery copy; export it, or move the innermost tables out"));
+}
+
 // The imported document, its links pointing at the files that answered;
 // links found outside the package's folder are named in the warnings and
 // in `outside`.
@@ -98,6 +125,7 @@ Result<Document, CommandError> import_idml_with_links(std::string_view bytes,
   }
   for (const std::string& path : log->outside) warnings.push_back(outside_link_warning(path));
   warnings.insert(warnings.end(), log->cut.begin(), log->cut.end());
+  name_unsavable_nesting(*doc, warnings);
   outside = std::move(log->outside);
   return std::move(*doc);
 }
