@@ -17,6 +17,8 @@
 #include "doc/edit/story_ops_tables.h"
 #include "doc/edit/table_ops.h"
 #include "doc/story_marks.h"
+#include "doc/text/story_edit.h"
+#include "doc/text/story_insert.h"
 #include "doc/text/story_ops.h"
 #include "doc/text/variable_values.h"
 #include "engine/cmd/book/book.h"
@@ -187,6 +189,43 @@ TEST(DeepTables, AnOpenSaysWhatTheSaveCannotWrite) {
         !saves)
         << depth << ": " << said;
   }
+}
+
+// A footnote kept in a table cell prints nowhere: the PDF export that leaves
+// its text out says so, and so does the open of a project holding it.
+TEST(CellFootnotes, ThePdfExportAndTheReopenNameThem) {
+  LostFolder f;
+  test::TextDoc t = test::text_document("Table:");
+  Table table = new_table(issue_id(t.doc), 1, 2, 0, 0, 200);
+  for (Cell& cell : table.cells.mut()) {
+    cell.text = story_new(0);
+    story_insert_text(cell.text, 0, "cell");
+    story_insert_footnote(cell.text, 4, "Noted in a cell", para_format_default());
+  }
+  {
+    Story& story = *story_by_id_mut(t.doc, t.story);
+    story_insert_table(story, story.text.size(), std::move(table));
+  }
+  const std::string path = f.path("cells.kvbe");
+  ASSERT_TRUE(write_file_replacing(path_from_utf8(path), write_project(t.doc).value()).has_value());
+  Engine engine = engine_new();
+  engine.commands = command_registry();
+  const CommandResult opened = run_command(engine, "file.open", lost_path_arg(path));
+  ASSERT_TRUE(opened.has_value()) << lost_answer(opened);
+  EXPECT_NE(json::to_compact(*opened).find("2 footnote(s) in table cells are kept, but not printed"),
+            std::string::npos)
+      << json::to_compact(*opened);
+  const CommandResult pdf = run_command(engine, "file.exportPdf", lost_path_arg(f.path("cells.pdf")));
+  ASSERT_TRUE(pdf.has_value()) << lost_answer(pdf);
+  EXPECT_NE(json::to_compact(*pdf).find("2 footnote(s) in table cells were left out"), std::string::npos)
+      << json::to_compact(*pdf);
+  // Without them nothing is said.
+  const std::string plain = f.path("plain.kvbe");
+  ASSERT_TRUE(
+      write_file_replacing(path_from_utf8(plain), write_project(nested_tables(2)).value()).has_value());
+  const CommandResult clean = run_command(engine, "file.open", lost_path_arg(plain));
+  ASSERT_TRUE(clean.has_value());
+  EXPECT_EQ(json::to_compact(*clean).find("footnote"), std::string::npos) << json::to_compact(*clean);
 }
 
 // A book of two members, the second open in the program with an unsaved
