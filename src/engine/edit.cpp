@@ -209,6 +209,67 @@ bool live_caption_overwrites(const Document& doc, const Story& story) {
   return expand_caption_template(doc, *source, to_spread, frame->liveCaption->template_) != story.text;
 }
 
+// The records of `list` that lie over story `story`'s text as they were in
+// `before`, each at its place in the list then: those the edit moved or made
+// there are dropped, those it took out come back.
+template <class T, class Over>
+void keep_as_before(const std::vector<T>& before, std::vector<T>& work, Over over) {
+  std::vector<std::size_t> then;
+  for (std::size_t i = 0; i < before.size(); ++i)
+    if (over(before[i])) then.push_back(i);
+  if (then.empty() && std::none_of(work.begin(), work.end(), over)) return;
+  std::vector<Id> ids;
+  for (std::size_t i : then) ids.push_back(before[i].id);
+  std::sort(ids.begin(), ids.end());
+  const auto held_then = [&](const T& t) { return std::binary_search(ids.begin(), ids.end(), t.id); };
+  std::vector<T> kept;
+  kept.reserve(work.size() + then.size());
+  auto next = then.begin();
+  const auto put_back = [&] {
+    while (next != then.end() && *next <= kept.size()) kept.push_back(before[*next++]);
+  };
+  for (T& t : work) {
+    if (over(t) || held_then(t)) continue;
+    put_back();
+    kept.push_back(std::move(t));
+  }
+  put_back();
+  for (; next != then.end(); ++next) kept.push_back(before[*next]);
+  work = std::move(kept);
+}
+
+// What belongs to a generated story's text beside it (the hyperlinks over
+// it, the merge placeholders in it) is left out with its text: as before
+// the edit.
+void keep_story_records(const Document& before, Document& work, Id story) {
+  keep_as_before(before.hyperlinks, work.hyperlinks, [&](const Hyperlink& h) {
+    const auto* t = std::get_if<HyperlinkSourceText>(&h.source);
+    return t && t->story == story;
+  });
+  keep_as_before(before.dataMerge.placeholders, work.dataMerge.placeholders, [&](const Placeholder& p) {
+    const auto* t = std::get_if<PlaceholderAnchorText>(&p.anchor);
+    return t && t->story == story;
+  });
+}
+
+// The endnote story is the rebuild's: what lies over its text follows the
+// rebuild from its text before the edit, never what the edit typed there.
+void follow_endnote_rebuild(const Document& before, Document& work) {
+  if (!work.endnoteStory || before.endnoteStory != work.endnoteStory) return;
+  const auto now = work.stories.find(*work.endnoteStory);
+  const auto then = before.stories.find(*work.endnoteStory);
+  if (now == work.stories.end() || then == before.stories.end() || same(now->second, then->second)) return;
+  keep_story_records(before, work, now->first);
+  follow_hyperlinks_in_stories(work, {{now->first, then->second->text, now->second->text}});
+  const auto in_list = [&](const Placeholder& p) {
+    const auto* t = std::get_if<PlaceholderAnchorText>(&p.anchor);
+    return t && t->story == now->first;
+  };
+  if (then->second->text != now->second->text &&
+      std::any_of(work.dataMerge.placeholders.begin(), work.dataMerge.placeholders.end(), in_list))
+    revalidate_merge_placeholders(work);
+}
+
 // Whether the edit changed anything but the stories `left_out`: the
 // document apart from its stories, or another story's record.
 bool changed_apart_from(const Document& before, const Document& work, const std::vector<Id>& left_out) {
@@ -234,6 +295,22 @@ bool changed_apart_from(const Document& before, const Document& work, const std:
   return false;
 }
 
+// The hyperlinks over the text of a story the edit took out (its frames
+// cut or deleted, with their layer) go with it, as a cut through text takes
+// those over its text: undo brings them back.
+void drop_links_of_removed_stories(const DocumentChange& change, Document& work) {
+  if (work.hyperlinks.empty()) return;
+  std::vector<Id> gone;
+  for (const StoryEdit& e : change.stories)
+    if (e.was && !e.now) gone.push_back(e.id);
+  if (gone.empty()) return;
+  std::sort(gone.begin(), gone.end());
+  std::erase_if(work.hyperlinks, [&](const Hyperlink& link) {
+    const auto* on = std::get_if<HyperlinkSourceText>(&link.source);
+    return on && std::binary_search(gone.begin(), gone.end(), on->story);
+  });
+}
+
 constexpr std::string_view kEndnotesRefused =
     "the change was not made: the endnote frame lists the endnotes; edit the endnotes themselves";
 constexpr std::string_view kCaptionRefused =
@@ -254,6 +331,7 @@ Result<void, CommandError> refresh_and_check_edit(const Document& before, Docume
       edited = now->second;
   }
   update_endnote_story(work);
+  follow_endnote_rebuild(before, work);
   DocumentChange change = document_change(work, before);
   StoryChanges changes = story_changes(change);
   // Live captions whose new text the refresh after the command would write
@@ -278,8 +356,12 @@ Result<void, CommandError> refresh_and_check_edit(const Document& before, Docume
   if (!captions.empty()) {
     // A caption's share is left out: its text from before, and the endnote
     // list made again without what the edit put there.
-    for (Id id : captions) work.stories[id] = before.stories.at(id);
+    for (Id id : captions) {
+      work.stories[id] = before.stories.at(id);
+      keep_story_records(before, work, id);
+    }
     update_endnote_story(work);
+    follow_endnote_rebuild(before, work);
     if (selection && selection->text && !selection->text->nested() &&
         std::find(captions.begin(), captions.end(), selection->text->ref.story) != captions.end()) {
       const std::string& text = before.stories.at(selection->text->ref.story)->text;
@@ -310,6 +392,7 @@ Result<void, CommandError> refresh_and_check_edit(const Document& before, Docume
       changes = story_changes(change);
     }
   }
+  drop_links_of_removed_stories(change, work);
   if (!work.endnoteStory && changes.endnotes_added)
     warnings.push_back(
         cat(changes.endnotes_added, " endnote(s) show nowhere: the document has no endnote frame"));

@@ -39,40 +39,7 @@ Result<void, CommandError> within_picture_ceiling(const std::filesystem::path& p
                                        PictureExtent::Refusal::PastCeiling, kind->ceiling)));
 }
 
-// Whether bytes after a picture's end are only the line ends and spaces a
-// text file (a PDF, an SVG) may close with after its last mark.
-bool only_line_ends(ByteView rest) {
-  return std::all_of(rest.begin(), rest.end(), [](std::uint8_t c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0;
-  });
-}
-bool texts_end(ByteView kept) {
-  const std::string_view mime = sniff_mime(kept);
-  return mime == "application/pdf" || mime == "image/svg+xml";
-}
-
-// The file's bytes after the `kept` ones, when there are some that are not
-// a text's line ends; the most looked at is a page of them.
-bool file_goes_on(const std::filesystem::path& path, ByteView kept) {
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec || size <= kept.size()) return false;
-  if (!texts_end(kept)) return true;
-  constexpr std::size_t kLooked = 4096;
-  if (size - kept.size() > kLooked) return true;
-  auto file = platform::open_regular_file(path, platform::kLargeFileLimit);
-  if (!file || std::fseek(file->get(), static_cast<long>(kept.size()), SEEK_SET) != 0) return true;
-  Bytes rest(kLooked);
-  rest.resize(std::fread(rest.data(), 1, rest.size(), file->get()));
-  return !only_line_ends(rest);
-}
-
 }  // namespace
-
-std::string picture_tail_warning(std::string_view name, std::size_t kept, std::uint64_t left_out) {
-  return cat(name, ": the picture ends before its file does; ", left_out, " byte(s) after its first ", kept,
-             " were left out");
-}
 
 namespace {
 
@@ -101,8 +68,8 @@ Result<void, CommandError> keep_given_picture(FileSource& source, std::string_vi
   // After an end the format marks, what follows is not the picture's: left
   // out, and said.
   const std::size_t given = source.bytes.size();
-  const bool tail = cut == PictureCut::None && length < given &&
-                    !(texts_end(view()) && only_line_ends(view().subspan(length)));
+  const bool tail =
+      cut == PictureCut::None && length < given && !picture_closes_with(view(), view().subspan(length));
   source.bytes.resize(length);
   if (!graphic_natural_size(view()))
     return Err(CommandError::invalid_params(command, picture_refused_warning(name, Refusal::NoPicture, 0)));
@@ -155,11 +122,9 @@ Result<FileSource, CommandError> read_source(const json::Value& args, std::strin
   const std::string shown = utf8::sanitize(utf8_from_path(fs_path));
   const std::string warning = picture_cut_warning(shown, cut, bytes->size());
   if (!warning.empty()) source.warnings.push_back(warning);
-  if (cut == PictureCut::None && file_goes_on(fs_path, *bytes)) {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(fs_path, ec);
-    source.warnings.push_back(picture_tail_warning(shown, bytes->size(), ec ? 0 : size - bytes->size()));
-  }
+  if (cut == PictureCut::None)
+    if (std::string tail = file_tail_warning(fs_path, shown, *bytes); !tail.empty())
+      source.warnings.push_back(std::move(tail));
   source.bytes.assign(bytes->begin(), bytes->end());
   return source;
 }

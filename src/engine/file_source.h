@@ -41,10 +41,6 @@ Result<FileSource, CommandError> read_picture_source(
     const json::Value& args, std::string_view command, WholeFileTest whole = nullptr,
     std::string_view unclaimed = "unsupported or corrupt image");
 
-// The warning naming the bytes a file holds after the end its picture marks,
-// which are left out.
-std::string picture_tail_warning(std::string_view name, std::size_t kept, std::uint64_t left_out);
-
 // The source's warnings as a reply's "warnings", when there are any.
 void put_source_warnings(json::Object& reply, const FileSource& source);
 

@@ -276,12 +276,13 @@ IdmlLinkResolver searching_idml_link_resolver(std::optional<fs::path> base,
           refused = std::move(bytes.error().message);
         continue;
       }
-      if (log && cut != PictureCut::None) {
+      if (log) {
         std::error_code ec;
         const fs::path full = fs::absolute(c, ec);
-        std::string warning = picture_cut_warning(
-            utf8::sanitize(utf8_from_path(ec || full.empty() ? c : full)), cut, bytes->size());
-        if (std::find(log->cut.begin(), log->cut.end(), warning) == log->cut.end())
+        const std::string shown = utf8::sanitize(utf8_from_path(ec || full.empty() ? c : full));
+        std::string warning = cut == PictureCut::None ? file_tail_warning(c, shown, *bytes)
+                                                      : picture_cut_warning(shown, cut, bytes->size());
+        if (!warning.empty() && std::find(log->cut.begin(), log->cut.end(), warning) == log->cut.end())
           log->cut.push_back(std::move(warning));
       }
       if (log) {
@@ -322,6 +323,43 @@ std::string picture_cut_warning(std::string_view path, PictureCut cut, std::size
       return cat(path, ": the picture is cut short: the file ends before it does");
   }
   return {};
+}
+
+namespace {
+bool only_line_ends(ByteView rest) {
+  return std::all_of(rest.begin(), rest.end(), [](std::uint8_t c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0;
+  });
+}
+bool texts_end(ByteView kept) {
+  const std::string_view mime = sniff_mime(kept);
+  return mime == "application/pdf" || mime == "image/svg+xml";
+}
+}  // namespace
+
+std::string picture_tail_warning(std::string_view name, std::size_t kept, std::uint64_t left_out) {
+  return cat(name, ": the picture ends before its file does; ", left_out, " byte(s) after its first ", kept,
+             " were left out");
+}
+
+bool picture_closes_with(ByteView picture, ByteView rest) {
+  return texts_end(picture) && only_line_ends(rest);
+}
+
+std::string file_tail_warning(const fs::path& path, std::string_view shown, ByteView kept) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec || size <= kept.size()) return {};
+  constexpr std::size_t kLooked = 4096;
+  if (texts_end(kept) && size - kept.size() <= kLooked) {
+    auto file = platform::open_regular_file(path, platform::kLargeFileLimit);
+    if (file && std::fseek(file->get(), static_cast<long>(kept.size()), SEEK_SET) == 0) {
+      Bytes rest(kLooked);
+      rest.resize(std::fread(rest.data(), 1, rest.size(), file->get()));
+      if (only_line_ends(rest)) return {};
+    }
+  }
+  return picture_tail_warning(shown, kept.size(), size - kept.size());
 }
 
 std::string outside_link_warning(std::string_view path) {

@@ -48,6 +48,19 @@ enum class PictureCut : std::uint8_t {
 // empty for PictureCut::None.
 std::string picture_cut_warning(std::string_view path, PictureCut cut, std::size_t kept);
 
+// The warning naming the bytes a file holds after the end its picture marks,
+// which are left out.
+std::string picture_tail_warning(std::string_view name, std::size_t kept, std::uint64_t left_out);
+
+// Whether `rest`, after a picture, is only the line ends and spaces a text
+// file (a PDF, an SVG) may close with after its last mark.
+bool picture_closes_with(ByteView picture, ByteView rest);
+
+// The warning naming what the file at `path` (`shown`) holds after the
+// picture `kept` read from its start, empty when nothing but a text's line
+// ends follows it; the most looked at is a page of them.
+std::string file_tail_warning(const std::filesystem::path& path, std::string_view shown, ByteView kept);
+
 // The warning naming a picture refused for `why`, its kind's ceiling
 // stated when that was reached.
 std::string picture_refused_warning(std::string_view path, PictureExtent::Refusal why, std::uint64_t ceiling);

@@ -13,6 +13,7 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "doc/edit/doc_items.h"
+#include "doc/edit/hyperlink_ranges.h"
 #include "doc/edit/item_census.h"
 #include "doc/text/outside_text.h"
 #include "doc/text/story_edit.h"
@@ -153,6 +154,19 @@ std::string expand_caption_template(const Document& doc, const Item& source, con
 
 bool document_has_live_captions(const Document& doc) { return ItemCensus(doc).live_captions() > 0; }
 
+bool is_live_caption_story(const Document& doc, Id story) {
+  const Shared<Story> text = story_by_id(doc, story);
+  if (!text || text->frames.empty()) return false;
+  std::vector<const Shared<Item>*> frames;
+  for (const auto& spread : doc.spreads)
+    for (const auto& item : spread->items) collect_caption_frames(item, frames);
+  for (const Shared<Item>* frame : frames)
+    if ((*frame)->id == text->frames.front())
+      return std::get<TextFrame>((*frame)->content).story == story &&
+             item_by_id(doc, (*frame)->liveCaption->source) != nullptr;
+  return false;
+}
+
 bool refresh_live_captions(Document& doc, LiveCaptionMemo* memo) {
   std::vector<const Shared<Item>*> frames;
   for (const auto& spread : doc.spreads)
@@ -215,11 +229,24 @@ bool refresh_live_captions(Document& doc, LiveCaptionMemo* memo) {
     log::warn("captions",
               cat(left, " live captions were not brought up to date: the edit made more than ",
                   kMaxCaptionsBytes >> 20, " MB or ", kMaxCaptionsParagraphs, " paragraphs of caption text"));
+  // The hyperlinks over a caption's text follow it to its new text.
+  struct Written {
+    Id story;
+    std::string was;
+    const std::string* now;
+  };
+  std::vector<Written> written;
   for (auto& [story_id, text] : changes) {
     auto it = doc.stories.find(story_id);
     if (it == doc.stories.end()) continue;
+    if (!doc.hyperlinks.empty()) written.push_back({story_id, it->second->text, &text});
     Story& story = story_make_mut(doc, it->second);
     story_replace_text(story, 0, story.text.size(), text);
+  }
+  if (!written.empty()) {
+    std::vector<StoryTextChange> moved;
+    for (const Written& w : written) moved.push_back({w.story, w.was, *w.now});
+    follow_hyperlinks_in_stories(doc, moved);
   }
   if (memo) {
     // The stories just written are new objects: the memo keeps those.

@@ -41,6 +41,10 @@ std::string expand_caption_template(const Document& doc, const Item& source, con
 // a live caption: the runner copies the document for a refresh only then.
 bool document_has_live_captions(const Document& doc);
 
+// Whether the story is the text of a live caption of a document spread
+// whose picture is there: text that the refresh writes over.
+bool is_live_caption_story(const Document& doc, Id story);
+
 // What each live caption's text was last made from, by identity: while
 // its frame, the top-level item that holds its source, the source's picture
 // and its story are the very same objects, its text cannot have changed, so

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/strings.h"
+#include "doc/edit/note_ops.h"
 #include "fonts/catalogue.h"
 #include "fonts/folder_fonts.h"
 #include "format/project.h"
@@ -16,6 +17,9 @@ Result<Document, CommandError> load_project_document(std::string_view bytes,
                                                      std::vector<std::string>* warnings) {
   auto doc = read_project(bytes, warnings);
   if (!doc) return Err(CommandError::msg(doc.error().message()));
+  if (warnings)
+    if (const std::size_t notes = count_cell_footnotes(*doc))
+      warnings->push_back(cat(notes, " footnote(s) in table cells are kept, but not printed"));
   return std::move(*doc);
 }
 

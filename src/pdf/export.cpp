@@ -16,6 +16,7 @@
 #include "compose/chain.h"
 #include "compose/compose_cache.h"
 #include "doc/document.h"
+#include "doc/edit/note_ops.h"
 #include "images/pixmap.h"
 #include "pdf/colors.h"
 #include "pdf/export_p.h"
@@ -273,6 +274,10 @@ PdfResult<ExportedPdf> export_pdf(const Document& doc, ComposeCache& cache, cons
         ctx, "PDF/A: CMYK colours were converted to RGB (no CMYK output intent profile is available yet)");
 
   for (std::string& w : refused_link_warnings(doc)) add_export_warning(ctx, std::move(w));
+  if (const std::size_t notes = count_cell_footnotes(doc))
+    add_export_warning(ctx, cat(notes,
+                                " footnote(s) in table cells were left out: footnotes print from a "
+                                "story's own text only"));
   if (auto outline = build_outline(doc, pages); outline && !outline->empty())
     writer.set_outline(std::move(*outline));
 

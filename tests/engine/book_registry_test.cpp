@@ -30,7 +30,9 @@ constexpr BookRegistryRow kBookRegistryRows[] = {
     {"book.paginate", "Update Numbering", "", "book", true, false,
      "{} — each document starts numbering where the previous one ended (files are saved)"},
     {"book.syncStyles", "Synchronize Book", "", "book", true, false,
-     "{} — paragraph and character styles and swatches of the style source go into every document (by name)"},
+     "{} — paragraph and character styles and swatches of the style source go into every document (by "
+     "name), with the numbered lists, composite fonts, conditions and other named looks a member lacks; → "
+     "{synced, warnings?: same-named records a member kept}"},
     {"book.exportPdf", "Export Book to PDF…", "", "book", true, false,
      "{path?} — every document in order as one PDF → {path, bytes, pages} (no path: {base64, …})"},
     {"object.caption", "Generate Static Caption", "Object > Captions", "selection", true, true,

@@ -444,6 +444,15 @@ TEST(Book, SynchronisingStylesAndSwatches) {
     source.swatches.push_back(test::rgb_swatch("Brand"));
     source.swatches.push_back(test::rgb_swatch("Locked"));
     source.swatches.push_back(test::rgb_swatch("New"));
+    // What the styles use, by name: a list the member lacks, one it holds
+    // otherwise, a condition and a composite font.
+    body.para.listType = ListType::Numbers;
+    body.para.listName = "Steps";
+    st.paragraph.back() = body;
+    st.compositeFonts.push_back(CompositeFont{"Mixed", {}});
+    source.settings.lists.push_back(NumberedList{"Steps", true});
+    source.settings.lists.push_back(NumberedList{"Figures", true});
+    source.conditions.push_back(Condition{"Draft", {255, 0, 0}, false});
   }
   Document member = test::sample_document(1, 0);
   {
@@ -462,6 +471,7 @@ TEST(Book, SynchronisingStylesAndSwatches) {
     locked.name = "Locked";
     locked.locked = true;
     member.swatches.push_back(locked);
+    member.settings.lists.push_back(NumberedList{"Figures", false});
   }
   const std::string s = f.member("s.pmd", 1, source), m = f.member("m.pmd", 1, member);
   ASSERT_EQ(f.run("book.new", f.with_path("s.pmbook")), "null");
@@ -469,7 +479,12 @@ TEST(Book, SynchronisingStylesAndSwatches) {
   const std::string source_before = f.file("s.pmd");
   EXPECT_EQ(f.run("book.syncStyles"), R"({"synced":0})");
   ASSERT_EQ(f.run("book.add", "{\"path\":\"" + m + "\"}"), "null");
-  EXPECT_EQ(f.run("book.syncStyles"), R"({"synced":1})");
+  // The member's own locked swatch and list of the same name are kept, and
+  // said.
+  EXPECT_EQ(
+      f.run("book.syncStyles"),
+      R"({"synced":1,"warnings":["m.pmd: 1 swatch(es) of the same name keep this document's definition",)"
+      R"("m.pmd: 1 numbered list(s) of the same name keep this document's definition"]})");
   EXPECT_EQ(f.file("s.pmd"), source_before);
 
   const Document out = f.read_member(m);
@@ -490,6 +505,16 @@ TEST(Book, SynchronisingStylesAndSwatches) {
   EXPECT_EQ(swatch("Brand").value, test::rgb_swatch("Brand").value);
   EXPECT_NE(swatch("Locked").value, test::rgb_swatch("Locked").value);
   EXPECT_EQ(out.swatches.back().name, "New");
+  const auto list = [&](std::string_view name) {
+    return std::find_if(out.settings.lists.begin(), out.settings.lists.end(),
+                        [&](const NumberedList& l) { return l.name == name; });
+  };
+  ASSERT_NE(list("Steps"), out.settings.lists.end());
+  EXPECT_FALSE(list("Figures")->continueAcrossStories);
+  EXPECT_TRUE(std::any_of(out.conditions.begin(), out.conditions.end(),
+                          [](const Condition& c) { return c.name == "Draft" && !c.visible; }));
+  EXPECT_TRUE(std::any_of(out.styles->compositeFonts.begin(), out.styles->compositeFonts.end(),
+                          [](const CompositeFont& c) { return c.name == "Mixed"; }));
 }
 
 // Runs a judge on a file: its exit status and output; none when the program

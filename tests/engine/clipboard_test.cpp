@@ -18,6 +18,7 @@
 #include "engine/cmd/shared/snippet_doc.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
+#include "format/project.h"
 
 namespace pm {
 namespace {
@@ -343,6 +344,61 @@ TEST_F(Clipboard, CutTextTakesItsHyperlinksAlong) {
       if (const auto* on = std::get_if<HyperlinkSourceText>(&link.source); on && on->story == story)
         linked.push_back(text->text.substr(on->start, on->end - on->start));
     EXPECT_EQ(linked, c.links);
+  }
+}
+
+// The links over a story whose frame is cut, deleted or goes with its
+// layer go with the story: the list and the saved document hold none of
+// them, a paste of the cut frame brings one back over the pasted story,
+// and undo brings the first back.
+TEST_F(Clipboard, TheLinksOfAStoryTakenOutGoWithIt) {
+  const struct {
+    const char* name;
+    const char* take;
+    bool paste;
+  } cases[] = {
+      {"frame cut", "edit.cut", false},
+      {"frame cut and pasted", "edit.cut", true},
+      {"frame deleted", "edit.clear", false},
+      {"layer deleted", "layer.delete", false},
+  };
+  const Shared<Document> start = slot().document;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    slot().document = start;
+    slot().undo.clear();
+    select_text(story, 6, 11);
+    ASSERT_EQ(run("hyperlink.create", R"({"url": "https://example.com/"})").find("invalid"),
+              std::string::npos);
+    const Shared<Document> linked = slot().document;
+    select_items({frame});
+    if (std::string_view(c.take) == "layer.delete") {
+      run("layer.new", R"({"name": "Other"})");
+      run("layer.delete", cat(R"({"id": )", item_by_id(doc(), frame)->layer, "}").c_str());
+    } else {
+      run(c.take);
+    }
+    ASSERT_FALSE(doc().stories.count(story));
+    for (const Hyperlink& link : doc().hyperlinks) {
+      if (const auto* on = std::get_if<HyperlinkSourceText>(&link.source)) {
+        EXPECT_TRUE(doc().stories.count(on->story)) << "a link over story " << on->story << ", which is gone";
+      }
+    }
+    EXPECT_EQ(run("hyperlink.list"), "[]");
+    EXPECT_EQ(write_project(doc()).value().find("example.com"), std::string::npos);
+    if (c.paste) {
+      run("edit.deselectAll");
+      run("edit.paste");
+      std::vector<std::string> texts;
+      for (const Hyperlink& link : doc().hyperlinks)
+        if (const auto* on = std::get_if<HyperlinkSourceText>(&link.source);
+            on && doc().stories.count(on->story))
+          texts.push_back(doc().stories.at(on->story)->text.substr(on->start, on->end - on->start));
+      EXPECT_EQ(texts, std::vector<std::string>{"world"});
+      run("edit.undo");
+    }
+    run("edit.undo");
+    EXPECT_TRUE(doc().hyperlinks == linked->hyperlinks);
   }
 }
 

@@ -204,6 +204,148 @@ TEST(GeneratedStories, TheEndnoteListFollowsARenameOfItsStyle) {
   EXPECT_EQ(list.paras[1].style, "Endnote Text");
 }
 
+// The first text hyperlink over the story, none when there is none.
+std::optional<HyperlinkSourceText> link_over(const Document& doc, Id story) {
+  for (const Hyperlink& h : doc.hyperlinks)
+    if (const auto* t = std::get_if<HyperlinkSourceText>(&h.source); t && t->story == story) return *t;
+  return std::nullopt;
+}
+// The text a hyperlink over the story covers.
+std::string linked_text(const Document& doc, Id story) {
+  const auto range = link_over(doc, story);
+  const std::string& text = doc.stories.at(story)->text;
+  if (!range || range->start > range->end || range->end > text.size()) return "<no link within the text>";
+  return text.substr(range->start, range->end - range->start);
+}
+
+// A hyperlink over the last word of the endnote story and one over the
+// caption's last bytes.
+void link_generated_stories(Desk& d) {
+  for (const Id story : {d.endnotes, d.caption}) {
+    const std::string& text = d.story(story).text;
+    const std::size_t from = story == d.endnotes ? text.rfind(' ') + 1 : text.size() / 2;
+    d.select(story, from, text.size());
+    d.answer("hyperlink.create", R"({"url": "https://example.org/"})");
+  }
+  d.answer("edit.deselectAll");
+}
+
+// A hyperlink over the text of a generated story stays on that text: an
+// edit there that the story's rebuild would undo is refused with the link
+// where it was, or left out with the link; a field is never placed there;
+// the rebuild of the endnote list and the refresh of a caption move the
+// link with the text it covers.
+TEST(GeneratedStories, AHyperlinkInAGeneratedStoryStaysOnItsText) {
+  struct Case {
+    const char* name;
+    bool endnote;
+    std::size_t from, to;  // the text selected in the story first, none when equal and past its end
+    const char* id;
+    const char* args;  // $STORY the generated story
+    std::string_view answer;
+  };
+  const Case cases[] = {
+      {"caption: the first letters deleted", false, 0, 2, "text.delete", "{}", kCaptionRefused},
+      {"caption: text typed before the link", false, 0, 0, "text.insert", R"({"text": "Zed "})",
+       kCaptionRefused},
+      {"caption: a field placed at a caret", false, 1, 1, "data.placeholder.add", R"({"field": "Name"})",
+       "refused: invalid parameters for `data.placeholder.add`: a live caption's text is made from its "
+       "picture: a field cannot go "
+       "there"},
+      {"caption: a field by story", false, 99, 99, "data.placeholder.add",
+       R"({"field": "Name", "story": $STORY, "at": 1})",
+       "refused: invalid parameters for `data.placeholder.add`: a live caption's text is made from its "
+       "picture: a field cannot go "
+       "there"},
+      {"caption: a hyperlink field over its text", false, 99, 99, "data.placeholder.add",
+       R"({"field": "Name", "role": "hyperlink", "story": $STORY, "at": 0, "end": 2})",
+       "refused: invalid parameters for `data.placeholder.add`: a live caption's text is made from its "
+       "picture: a field cannot go "
+       "there"},
+      {"endnotes: text typed before the link", true, 1, 1, "text.insert", R"({"text": "Zed"})",
+       kEndnotesRefused},
+      {"endnotes: the text set", true, 99, 99, "story.setText", R"({"story": $STORY, "text": "Other text"})",
+       kEndnotesRefused},
+      {"endnotes: a field placed at a caret", true, 1, 1, "data.placeholder.add", R"({"field": "Name"})",
+       "refused: invalid parameters for `data.placeholder.add`: the endnote frame lists the endnotes: a "
+       "field cannot go there"},
+      {"endnotes: a field by story", true, 99, 99, "data.placeholder.add",
+       R"({"field": "Name", "story": $STORY, "at": 1})",
+       "refused: invalid parameters for `data.placeholder.add`: the endnote frame lists the endnotes: a "
+       "field cannot go there"},
+  };
+  const std::string folder = testing::TempDir();
+  const std::string csv = folder + "/generated-story-names.csv";
+  if (std::FILE* f = std::fopen(csv.c_str(), "wb")) {
+    std::fputs("Name\nAda\n", f);
+    std::fclose(f);
+  }
+  for (const Case& c : cases) {
+    Desk d;
+    d.answer("data.source.select", cat(R"({"path": ")", csv, R"("})"));
+    link_generated_stories(d);
+    const Id story = c.endnote ? d.endnotes : d.caption;
+    if (c.from <= d.story(story).text.size()) d.select(story, c.from, c.to);
+    std::string args = c.args;
+    if (const std::size_t at = args.find("$STORY"); at != std::string::npos)
+      args.replace(at, 6, std::to_string(story));
+    const Document before = d.doc();
+    const std::string answer = d.run(c.id, args);
+    EXPECT_EQ(answer, c.answer) << c.name;
+    EXPECT_EQ(d.story(story).text, before.stories.at(story)->text) << c.name;
+    EXPECT_TRUE(d.doc().hyperlinks == before.hyperlinks) << c.name;
+    EXPECT_TRUE(d.doc().dataMerge.placeholders.empty()) << c.name;
+  }
+  {
+    // A change throughout the document: the body changes, the caption's
+    // share and its link are left out.
+    Desk d;
+    link_generated_stories(d);
+    const std::string name = d.caption_text;
+    d.select(d.body, 0, 0);
+    d.answer("text.insert", R"({"text": ")" + name + R"( "})");
+    const auto link = link_over(d.doc(), d.caption);
+    EXPECT_EQ(d.run("find.change", R"({"find": ")" + name + R"(", "change": "a longer blue name"})"),
+              R"({"count":1,"warnings":[")" + std::string(kCaptionLeftOut) + R"("]})");
+    EXPECT_TRUE(d.story(d.body).text.starts_with("a longer blue name "));
+    EXPECT_TRUE(link_over(d.doc(), d.caption) == link);
+  }
+  {
+    // An endnote before the linked one: the list is made again, and the
+    // link keeps to its note's text.
+    Desk d;
+    link_generated_stories(d);
+    const std::string linked = linked_text(d.doc(), d.endnotes);
+    EXPECT_EQ(linked, "note");
+    d.select(d.body, 1, 1);
+    d.answer("endnote.insert", R"({"text": "An earlier one"})");
+    EXPECT_NE(d.story(d.endnotes).text.find("An earlier one"), std::string::npos);
+    EXPECT_EQ(linked_text(d.doc(), d.endnotes), linked) << d.story(d.endnotes).text;
+    d.answer("edit.undo");
+    EXPECT_EQ(linked_text(d.doc(), d.endnotes), linked);
+  }
+  {
+    // A caption made again from its picture: the link stays on what it
+    // still covers, within the new text.
+    Desk d;
+    d.answer("object.altText", R"({"text": "A photo editor", "ids": [33]})");
+    const Value made = d.answer("object.caption", R"({"live": true, "text": "{altText}", "ids": [33]})");
+    const Id frame = made.find("ids")->as_array().front().as_u64();
+    const Id caption = std::get<TextFrame>(item_by_id(d.doc(), frame)->content).story;
+    ASSERT_EQ(d.story(caption).text, "A photo editor");
+    d.select(caption, 8, 14);
+    d.answer("hyperlink.create", R"({"url": "https://example.org/"})");
+    d.answer("object.altText", R"({"text": "A photo editor at work", "ids": [33]})");
+    EXPECT_EQ(linked_text(d.doc(), caption), "editor");
+    d.answer("object.altText", R"({"text": "An editor", "ids": [33]})");
+    EXPECT_EQ(linked_text(d.doc(), caption), "editor");
+    d.answer("object.altText", R"({"text": "Pic", "ids": [33]})");
+    const auto range = link_over(d.doc(), caption);
+    ASSERT_TRUE(range.has_value());
+    EXPECT_LE(range->end, d.story(caption).text.size());
+  }
+}
+
 // Two versions of a story alike but for the revision.
 bool alike(const Story& a, const Story& b) {
   Story c = b;
@@ -275,7 +417,7 @@ TEST(GeneratedStories, EveryCommandKeepsOrRefusesOrNamesItsShareOfAGeneratedStor
     d->answer("style.character.create", R"({"name": "Strong", "chars": {"size": 14}})");
     d->answer("style.paragraph.create", R"({"name": "Heading"})");
     d->answer("condition.new", R"({"name": "Draft"})");
-    d->answer("edit.deselectAll");
+    link_generated_stories(*d);
   }
   const Shared<Document> real_base = real.engine.active_slot()->document;
   const Shared<Document> plain_base = plain.engine.active_slot()->document;
@@ -364,6 +506,18 @@ TEST(GeneratedStories, EveryCommandKeepsOrRefusesOrNamesItsShareOfAGeneratedStor
           const bool named = answers[0].find(left_out[0]) != std::string::npos ||
                              answers[0].find(left_out[1]) != std::string::npos;
           EXPECT_TRUE(named) << what << "\n  answered as made and dropped in " << place.name;
+        }
+        // A hyperlink over the generated story's text stays on it.
+        for (const Id story : {real.endnotes, real.caption}) {
+          const auto then = link_over(*real_base, story);
+          const auto kept = now.stories.find(story);
+          if (kept == now.stories.end()) continue;
+          const auto link = link_over(now, story);
+          if (kept->second->text == real_base->stories.at(story)->text)
+            EXPECT_TRUE(link == then) << what << "\n  the link over story " << story << " moved";
+          else
+            EXPECT_TRUE(link && link->start <= link->end && link->end <= kept->second->text.size())
+                << what << "\n  the link over story " << story << " is not within its text";
         }
         // What it made elsewhere is made.
         if (answers[1].starts_with("refused")) continue;

@@ -13,16 +13,24 @@
 #include "base/json/writer.h"
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "doc/edit/doc_items.h"
+#include "doc/edit/story_ops_tables.h"
+#include "doc/edit/table_ops.h"
 #include "doc/story_marks.h"
+#include "doc/text/story_edit.h"
+#include "doc/text/story_insert.h"
 #include "doc/text/story_ops.h"
 #include "doc/text/variable_values.h"
 #include "engine/cmd/book/book.h"
 #include "engine/cmd/text/story.h"
 #include "engine/engine.h"
 #include "engine/output_files.h"
+#include "engine/outside_args.h"
+#include "engine/registry.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
 #include "format/project.h"
+#include "idml/export/idml_export.h"
 #include "text_fixtures.h"
 
 namespace pm {
@@ -92,6 +100,132 @@ TEST(SaveOverAnotherOpenDocument, IsRefusedAndLeavesThatFileAlone) {
     }
     EXPECT_EQ(read_whole_file(second).value(), kept) << c.command << " " << c.path;
   }
+}
+
+// Every command argument that names a file, given another open document's
+// file (clean, saved, with its work on the disk): no command writes over
+// it; a writer refuses, naming the document, and an open of it shows the
+// open document instead of a second copy.
+TEST(WriteOverAnotherOpenDocument, NoCommandReplacesItsFile) {
+  LostFolder f;
+  const std::string shared = f.path("shared.kvbe");
+  std::size_t writers = 0, rows = 0;
+  for (const OwnTextArgument& row : own_text_arguments()) {
+    if (row.why != OwnText::Path || row.path.find('.') != std::string_view::npos) continue;
+    ++rows;
+    Engine engine = engine_new();
+    engine.commands = command_registry();
+    add_document(engine, doc_slot_new(test::sample_document(1, 1)));
+    ASSERT_TRUE(run_command(engine, "file.saveAs", lost_path_arg(shared)));
+    add_document(engine, doc_slot_new(test::sample_document(2, 2)));
+    (void)run_command(engine, "edit.selectAll", json::Value());
+    const std::string kept = read_whole_file(shared).value();
+    json::Object args;
+    args.insert_or_assign(std::string(row.path), json::Value(shared));
+    const CommandResult r = run_command(engine, row.command, json::Value(std::move(args)));
+    const std::string what = cat(row.command, " {", row.path, "}: ", lost_answer(r));
+    EXPECT_EQ(read_whole_file(shared).value(), kept) << what;
+    EXPECT_TRUE(engine.docs[0].saved == engine.docs[0].document) << what;
+    const std::string said = lost_answer(r);
+    if (said.find(": an open document (number 1) is that file") != std::string::npos) ++writers;
+    if (row.command == "file.open") {
+      ASSERT_TRUE(r.has_value()) << what;
+      EXPECT_EQ(engine.docs.size(), 2u) << what;
+      EXPECT_EQ(r->find("index")->as_u64(), 0u) << what;
+      EXPECT_TRUE(r->find("alreadyOpen") && r->find("alreadyOpen")->as_bool()) << what;
+      EXPECT_EQ(*engine.active, 0u) << what;
+    }
+  }
+  // The walk met the writers: the exports, the snippet, the book, the
+  // library and the swatches.
+  EXPECT_GE(writers, 14u) << rows << " rows";
+  std::printf("%zu path arguments, %zu writers refused\n", rows, writers);
+}
+
+// A story holding tables nested `depth` deep, one 1 × 1 table in the cell
+// of the one around it.
+Document nested_tables(std::size_t depth) {
+  test::TextDoc t = test::text_document("Tables:");
+  Story inner = story_new(0);
+  for (std::size_t level = depth; level > 0; --level) {
+    Table table = new_table(issue_id(t.doc), 1, 1, 0, 0, 200);
+    table.cells.mut()[0].text = std::move(inner);
+    inner = story_new(0);
+    if (level == 1) {
+      Story& story = *story_by_id_mut(t.doc, t.story);
+      story_insert_table(story, story.text.size(), std::move(table));
+    } else {
+      story_insert_table(inner, 0, std::move(table));
+    }
+  }
+  return std::move(t.doc);
+}
+
+// Tables nested deeper than a saved document holds (only an IDML package
+// makes them): the open says the document cannot be saved; tables as deep
+// as it holds open without a word.
+TEST(DeepTables, AnOpenSaysWhatTheSaveCannotWrite) {
+  LostFolder f;
+  std::size_t written = 0;
+  while (written < 40 && write_project(nested_tables(written + 1)).has_value()) ++written;
+  ASSERT_GE(written, 20u);
+  ASSERT_LT(written, 40u);
+  for (const std::size_t depth : {written, written + 1, written + 6}) {
+    const Document doc = nested_tables(depth);
+    auto idml = export_idml(share(Document(doc)), false);
+    ASSERT_TRUE(idml.has_value()) << depth;
+    const std::string path = f.path(cat("deep-", depth, ".idml"));
+    ASSERT_TRUE(write_file_replacing(path_from_utf8(path), *idml).has_value());
+    Engine engine = engine_new();
+    engine.commands = command_registry();
+    const CommandResult opened = run_command(engine, "file.open", lost_path_arg(path));
+    ASSERT_TRUE(opened.has_value()) << depth << ": " << lost_answer(opened);
+    const std::string said = json::to_compact(*opened);
+    const bool saves =
+        run_command(engine, "file.saveAs", lost_path_arg(f.path(cat("deep-", depth, ".kvbe")))).has_value();
+    EXPECT_EQ(saves, depth <= written) << depth;
+    EXPECT_EQ(
+        said.find("deeper than a saved document holds: the document cannot be saved") != std::string::npos,
+        !saves)
+        << depth << ": " << said;
+  }
+}
+
+// A footnote kept in a table cell prints nowhere: the PDF export that leaves
+// its text out says so, and so does the open of a project holding it.
+TEST(CellFootnotes, ThePdfExportAndTheReopenNameThem) {
+  LostFolder f;
+  test::TextDoc t = test::text_document("Table:");
+  Table table = new_table(issue_id(t.doc), 1, 2, 0, 0, 200);
+  for (Cell& cell : table.cells.mut()) {
+    cell.text = story_new(0);
+    story_insert_text(cell.text, 0, "cell");
+    story_insert_footnote(cell.text, 4, "Noted in a cell", para_format_default());
+  }
+  {
+    Story& story = *story_by_id_mut(t.doc, t.story);
+    story_insert_table(story, story.text.size(), std::move(table));
+  }
+  const std::string path = f.path("cells.kvbe");
+  ASSERT_TRUE(write_file_replacing(path_from_utf8(path), write_project(t.doc).value()).has_value());
+  Engine engine = engine_new();
+  engine.commands = command_registry();
+  const CommandResult opened = run_command(engine, "file.open", lost_path_arg(path));
+  ASSERT_TRUE(opened.has_value()) << lost_answer(opened);
+  EXPECT_NE(json::to_compact(*opened).find("2 footnote(s) in table cells are kept, but not printed"),
+            std::string::npos)
+      << json::to_compact(*opened);
+  const CommandResult pdf = run_command(engine, "file.exportPdf", lost_path_arg(f.path("cells.pdf")));
+  ASSERT_TRUE(pdf.has_value()) << lost_answer(pdf);
+  EXPECT_NE(json::to_compact(*pdf).find("2 footnote(s) in table cells were left out"), std::string::npos)
+      << json::to_compact(*pdf);
+  // Without them nothing is said.
+  const std::string plain = f.path("plain.kvbe");
+  ASSERT_TRUE(
+      write_file_replacing(path_from_utf8(plain), write_project(nested_tables(2)).value()).has_value());
+  const CommandResult clean = run_command(engine, "file.open", lost_path_arg(plain));
+  ASSERT_TRUE(clean.has_value());
+  EXPECT_EQ(json::to_compact(*clean).find("footnote"), std::string::npos) << json::to_compact(*clean);
 }
 
 // A book of two members, the second open in the program with an unsaved

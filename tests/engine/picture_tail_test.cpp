@@ -1,7 +1,8 @@
 // Linked pictures whose end mark is missing or whose header lies, each
 // followed by a large tail: links.relink, links.update, the IDML open and the
-// older project's open keep the picture, not the tail, and name the file; a
-// picture cut short is named too.
+// older project's open keep the picture, not the tail, and name the file (a
+// whole picture with what follows it left out too); a picture cut short is
+// named too.
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,7 @@ constexpr std::size_t kMostKept = std::size_t{2} << 20;
 constexpr std::string_view kPastEnd = ": the picture does not end as its format says; only its first ";
 constexpr std::string_view kCutShort = ": the picture is cut short: the file ends before it does";
 constexpr std::string_view kRefused = ": the picture was refused: ";
+constexpr std::string_view kTail = ": the picture ends before its file does; ";
 
 struct TailedPicture {
   std::string name, picture;
@@ -54,7 +56,7 @@ std::vector<TailedPicture> tailed_pictures() {
       {"no-trailer.gif", pic::gif_without_trailer(5, 5), true, kPastEnd},
       {"stating-4gib.bmp", pic::bmp(3, 2, 0xFFFFFFFF), true, kPastEnd},
       {"false-size.webp", pic::webp(7, 3, 0x7FFFFFF0), true, kPastEnd},
-      {"followed.tif", pic::tiff(4, 3), true, ""},  // whole: what follows is left out without a word
+      {"followed.tif", pic::tiff(4, 3), true, kTail},  // whole: what follows is left out and said
       {"truncated.gif", pic::gif_without_trailer(5, 5, false), false, kCutShort},
   };
 }

@@ -131,6 +131,48 @@ TEST_F(PlaceTail, BytesAfterAPicturesEndAreLeftOutAndSaidByEveryPlace) {
   }
 }
 
+// The other ways a file's picture comes in (a relink, the links of an IDML
+// package, the pictures of an older project) keep the picture and name the
+// bytes after its end as Place does; a picture that fills its file is
+// named by none.
+TEST_F(PlaceTail, RelinksAndOpensNameTheBytesAfterAPicturesEnd) {
+  const std::string png = pic::png(20, 20);
+  const struct {
+    std::string name, bytes;
+    bool said;
+  } cases[] = {
+      {"junk.png", png + tail_junk(300), true},
+      {"whole.png", png, false},
+  };
+  std::filesystem::create_directories(dir_ / "Links");
+  write("Links/first.png", pic::png(8, 8));
+  const Value placed = ok("file.place", obj({{"path", Value(path("Links/first.png"))}}));
+  (void)placed;
+  const Id asset = doc().assets.begin()->first;
+  for (const auto& c : cases) {
+    write("Links/" + c.name, c.bytes);
+    const std::string said = cat(c.name, kTailSaid, c.bytes.size() - png.size(), " byte(s) after its first ",
+                                 png.size(), " were left out");
+    const auto names = [&](const Value& reply) {
+      for (const std::string& w : place_warnings(reply))
+        if (w.ends_with(said)) return true;
+      return false;
+    };
+    const Value relinked =
+        ok("links.relink", obj({{"asset", Value(asset)}, {"path", Value(path("Links/" + c.name))}}));
+    EXPECT_EQ(names(relinked), c.said) << "links.relink " << c.name;
+    EXPECT_EQ(doc().assets.at(asset)->bytes->size(), png.size()) << c.name;
+    write("doc.idml", test::idml_linking({"Links/" + c.name}));
+    EXPECT_EQ(names(ok("file.open", obj({{"path", Value(path("doc.idml"))}}))), c.said) << "IDML " << c.name;
+    write("Links/book.kvbe", R"({"format":"kvbe-1","pages":["p"],"frames":[)"
+                             R"({"page":"p","kind":"image","image":")" +
+                                 c.name + R"("}]})");
+    EXPECT_EQ(names(ok("file.open", obj({{"path", Value(path("Links/book.kvbe"))}}))), c.said)
+        << "older project " << c.name;
+    engine_.active = 0;
+  }
+}
+
 // The directory array of bytes that ends at the file's last byte was read
 // four bytes a value, three past the file: now each path keeps the whole
 // 80-byte picture, nothing said, and the IDML open links it.

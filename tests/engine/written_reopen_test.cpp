@@ -236,6 +236,20 @@ TEST(WrittenReopens, AnEndnotePastedWhereNoFrameListsItIsNamed) {
   // Typing beside the pasted endnote brings none: nothing more is said.
   const Value typed = answer(engine, "text.insert", R"({"text": "x"})");
   EXPECT_EQ(json::to_compact(typed).find("endnote"), std::string::npos) << json::to_compact(typed);
+  // With no insertion point the text lands in a frame of its own, and the
+  // paste says the same, with nothing selected and with a frame selected.
+  for (const std::string& selected : {std::string("edit.deselectAll"), std::string("selection.set")}) {
+    if (selected == "selection.set")
+      answer(engine, "selection.set", cat(R"({"ids": [)", frame.find("id")->as_u64(), "]}"));
+    else
+      answer(engine, selected);
+    const std::size_t stories = engine.active_slot()->document->stories.size();
+    const Value framed = answer(engine, "edit.paste");
+    EXPECT_EQ(engine.active_slot()->document->stories.size(), stories + 1) << json::to_compact(framed);
+    EXPECT_NE(json::to_compact(framed).find("1 endnote(s) show nowhere: the document has no endnote frame"),
+              std::string::npos)
+        << selected << ": " << json::to_compact(framed);
+  }
 }
 
 // Each merged record gets the template's hyperlink on its own copy of the

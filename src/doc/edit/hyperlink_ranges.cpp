@@ -152,4 +152,22 @@ void follow_hyperlinks_with_text(const Document& before, Document& work) {
   }
 }
 
+void follow_hyperlinks_in_stories(Document& doc, const std::vector<StoryTextChange>& changes) {
+  if (doc.hyperlinks.empty() || changes.empty()) return;
+  std::vector<std::pair<Id, OffsetMap>> maps;
+  for (const StoryTextChange& c : changes)
+    if (c.was != c.now) maps.emplace_back(c.story, OffsetMap(c.was, c.now));
+  for (Hyperlink& link : doc.hyperlinks) {
+    auto* range = std::get_if<HyperlinkSourceText>(&link.source);
+    if (!range) continue;
+    const auto map =
+        std::find_if(maps.begin(), maps.end(), [&](const auto& m) { return m.first == range->story; });
+    if (map == maps.end()) continue;
+    OffsetMap& offsets = map->second;
+    const std::uint64_t start = offsets.start(range->start);
+    range->end = std::max(start, offsets.end(range->end));
+    range->start = start;
+  }
+}
+
 }  // namespace pm

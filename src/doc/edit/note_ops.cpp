@@ -231,6 +231,23 @@ void list_endnotes_of(Document& doc, const std::vector<std::pair<Id, std::vector
   }
 }
 
+namespace {
+std::size_t cell_footnotes(const Story& story, bool in_cell) {
+  std::size_t n = in_cell ? story.notes.size() : 0;
+  for (const auto& [id, table] : story.tables)
+    if (table)
+      for (const Cell& cell : table->cells) n += cell_footnotes(cell.text, true);
+  return n;
+}
+}  // namespace
+
+std::size_t count_cell_footnotes(const Document& doc) {
+  std::size_t n = 0;
+  for (const auto& [id, story] : doc.stories)
+    if (story) n += cell_footnotes(*story, false);
+  return n;
+}
+
 void update_endnote_story(Document& doc) {
   if (!doc.endnoteStory) return;
   const Id id = *doc.endnoteStory;

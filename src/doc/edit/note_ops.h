@@ -74,6 +74,10 @@ std::string format_note_number(const FootnoteOptions& options, std::uint32_t n, 
 // character format, then the note's runs with line feeds made spaces.
 Story collect_endnotes(const Document& doc, Id story);
 
+// The footnotes held in table cells at any depth: kept with their cells,
+// but no layout prints them.
+std::size_t count_cell_footnotes(const Document& doc);
+
 // Rebuilds the document's endnote story when its content changed (keeping
 // its id and frames, raising rev); forgets an endnote story that no longer
 // exists.

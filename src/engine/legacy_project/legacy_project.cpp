@@ -213,9 +213,11 @@ void place_legacy_image(LegacyReaderContext& ctx, const Value& frame, Item& item
                                               : cat("image not found: ", *image));
       return;
     }
+    const std::string shown = utf8::sanitize(utf8_from_path(*read_from));
     if (cut != PictureCut::None)
-      ctx.warnings.push_back(
-          picture_cut_warning(utf8::sanitize(utf8_from_path(*read_from)), cut, bytes.size()));
+      ctx.warnings.push_back(picture_cut_warning(shown, cut, bytes.size()));
+    else if (std::string tail = file_tail_warning(*read_from, shown, bytes); !tail.empty())
+      ctx.warnings.push_back(std::move(tail));
     if (!ctx.folder || !path_inside_folder(*read_from, *ctx.folder)) {
       const std::string where = utf8::sanitize(utf8_from_path(*read_from));
       ctx.warnings.push_back(outside_link_warning(where));

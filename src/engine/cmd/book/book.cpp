@@ -25,6 +25,7 @@
 #include "engine/linked_files.h"
 #include "engine/output_files.h"
 #include "engine/project_load.h"
+#include "engine/transfer.h"
 #include "format/project.h"
 #include "idml/import/idml_import.h"
 #include "images/pdf.h"
@@ -216,7 +217,10 @@ void replace_styles_by_name(std::vector<T>& member, const std::vector<T>& source
     if (last.at(name_of(source[i])) == i) member.push_back(source[i]);
 }
 
-void sync_book_styles_into(Document& member, const Document& source) {
+// What the member kept of its own: same-named records that differ from the
+// source's (a numbered list, a composite font, a condition the synced
+// styles use), named as a paste names them.
+std::vector<std::string> sync_book_styles_into(Document& member, const Document& source) {
   Styles& styles = styles_mut(member);
   replace_styles_by_name(styles.paragraph, source.styles->paragraph,
                          [](const ParagraphStyle& s) -> const std::string& { return s.name; });
@@ -239,6 +243,11 @@ void sync_book_styles_into(Document& member, const Document& source) {
       it->hidden = swatch.hidden;
     }
   }
+  // What the styles use comes along as a paste brings it: the numbered
+  // lists, composite fonts and conditions they name, by name.
+  TransferReport report;
+  bring_looks(member, source, &report);
+  return report.warnings();
 }
 
 }  // namespace
@@ -308,6 +317,7 @@ Result<Book> read_book_file(std::string_view text) {
 }
 
 CommandResult handle_book_new(Engine& engine, json::Value args) {
+  PM_TRY(refuse_open_documents_path(engine, args));
   const auto path = json_get_str(args, "path");
   if (!path) return Err(invalid_params_error("book.new", "`path` required"));
   // A new book never takes the place of a file already there (a project,
@@ -446,17 +456,26 @@ CommandResult handle_book_sync_styles(Engine& engine, json::Value) {
   std::vector<bool> changed(members.size(), true);
   changed[source_index] = false;
   const Document& source = members[source_index].document;
+  json::Array warnings;
   for (std::size_t i = 0; i < members.size(); ++i)
-    if (changed[i]) sync_book_styles_into(members[i].document, source);
+    if (changed[i]) {
+      const std::string chapter = utf8_from_path(path_from_utf8(members[i].path).filename());
+      for (const std::string& w : sync_book_styles_into(members[i].document, source))
+        warnings.push_back(Value(cat(chapter, ": ", w)));
+    }
   PM_TRY(save_book_members(members, changed));
   for (std::size_t i = 0; i < members.size(); ++i)
     if (changed[i])
       PM_TRY(change_open_member(engine, members[i].path, "Synchronize Book",
-                                [&](Document& doc) { sync_book_styles_into(doc, source); }));
-  return count_result("synced", static_cast<std::uint64_t>(members.size() - 1));
+                                [&](Document& doc) { (void)sync_book_styles_into(doc, source); }));
+  Value out = count_result("synced", static_cast<std::uint64_t>(members.size() - 1));
+  if (!warnings.empty() && out.is_object())
+    out.as_object().insert_or_assign("warnings", Value(std::move(warnings)));
+  return out;
 }
 
 CommandResult handle_book_export_pdf(Engine& engine, json::Value args) {
+  PM_TRY(refuse_open_documents_path(engine, args));
   const Book& book = the_open_book(engine);
   std::vector<pdf::BookDocumentPdf> entries;
   // Each chapter's losses, named after its file: the joined PDF lacks them too.
@@ -563,7 +582,8 @@ std::vector<CommandSpec> register_book_commands() {
        "Synchronize Book",
        {},
        "{} \u2014 paragraph and character styles and swatches of the style source go into every document (by "
-       "name)",
+       "name), with the numbered lists, composite fonts, conditions and other named looks a member lacks; "
+       "\u2192 {synced, warnings?: same-named records a member kept}",
        require_open_book,
        handle_book_sync_styles,
        true,

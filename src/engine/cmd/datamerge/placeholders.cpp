@@ -11,6 +11,7 @@
 #include "engine/args.h"
 #include "engine/command_error.h"
 #include "engine/edit.h"
+#include "engine/live_captions.h"
 
 namespace pm {
 
@@ -141,6 +142,12 @@ CommandResult handle_data_placeholder_add(Engine& engine, json::Value args) {
       }
       const Shared<Story> story = story_by_id(doc, story_id);
       if (!story) return invalid("no story");
+      // The program writes these stories over: a field there would be lost
+      // with the next rebuild.
+      if (doc.endnoteStory == story_id)
+        return invalid("the endnote frame lists the endnotes: a field cannot go there");
+      if (is_live_caption_story(doc, story_id))
+        return invalid("a live caption's text is made from its picture: a field cannot go there");
       const std::uint64_t at = snapped(story->text, start);
       if (role == PlaceholderRole::Text) {
         const std::string marker = field_marker(field);

@@ -477,7 +477,15 @@ CommandResult place_text_frame(Engine& engine, std::string_view text, const Stor
     return Value();
   });
   if (!filled) return filled;
-  return with_warnings(std::move(*placed), report);
+  // What the filling edit said (an endnote with no frame to show it) is the
+  // paste's to say.
+  std::vector<std::string> said;
+  if (const Value* w = filled->is_object() ? filled->find("warnings") : nullptr; w && w->is_array())
+    for (const Value& v : w->as_array())
+      if (v.is_string()) said.push_back(v.as_string());
+  Value out = with_warnings(std::move(*placed), report);
+  if (!said.empty()) detail::add_edit_warnings(out, std::move(said));
+  return out;
 }
 
 // The margin box of the page (1-based; the first without).

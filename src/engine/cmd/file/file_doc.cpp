@@ -72,6 +72,33 @@ bool is_idml_package(std::string_view bytes) {
   return archive && archive->contains("designmap.xml");
 }
 
+// How many tables deep the story's deepest table lies (its notes' too).
+std::size_t table_nesting(const Story& story) {
+  std::size_t deepest = 0;
+  for (const auto& [id, table] : story.tables)
+    if (table)
+      for (const Cell& cell : table->cells) deepest = std::max(deepest, 1 + table_nesting(cell.text));
+  for (const auto* notes : {&story.notes, &story.endnotes})
+    for (const auto& note : *notes)
+      if (note) deepest = std::max(deepest, table_nesting(note->text));
+  return deepest;
+}
+
+// Tables an IDML package nests deeper than a saved document holds: the
+// document opens, prints and exports, but neither a save nor a recovery copy
+// can write it, which the open says. Tables that deep are rare, so the save
+// itself is asked only past a depth well within what it holds.
+void name_unsavable_nesting(const Document& doc, std::vector<std::string>& warnings) {
+  constexpr std::size_t kSafeNesting = 12;
+  std::size_t deepest = 0;
+  for (const auto& [id, story] : doc.stories)
+    if (story) deepest = std::max(deepest, table_nesting(*story));
+  if (deepest <= kSafeNesting || write_project(doc)) return;
+  warnings.push_back(cat("tables nested ", deepest,
+                         " deep, deeper than a saved document holds: the document cannot be saved or kept "
+                         "as a recovery copy; export it, or move the innermost tables out"));
+}
+
 // The imported document, its links pointing at the files that answered;
 // links found outside the package's folder are named in the warnings and
 // in `outside`.
@@ -98,6 +125,7 @@ Result<Document, CommandError> import_idml_with_links(std::string_view bytes,
   }
   for (const std::string& path : log->outside) warnings.push_back(outside_link_warning(path));
   warnings.insert(warnings.end(), log->cut.begin(), log->cut.end());
+  name_unsavable_nesting(*doc, warnings);
   outside = std::move(log->outside);
   return std::move(*doc);
 }
@@ -377,6 +405,19 @@ CommandResult handle_file_open(Engine& engine, Value args) {
   if (!path_arg) return Err(CommandError::invalid_params("file.open", "missing `path`"));
   if (ends_with_idml(*path_arg)) return handle_file_open_idml(engine, std::move(args));
   const fs::path path = path_from_utf8(*path_arg);
+  // A file open already is shown, not opened twice: two documents of one
+  // file would each save over the other's work.
+  if (const std::optional<std::size_t> open = document_open_at(engine, path, std::nullopt)) {
+    set_active_document(engine, *open);
+    Object out;
+    out.insert_or_assign("alreadyOpen", Value(true));
+    out.insert_or_assign("documentFonts", Value(json::Array{}));
+    out.insert_or_assign("index", Value(static_cast<std::uint64_t>(*open)));
+    out.insert_or_assign("warnings",
+                         string_array({cat(utf8::sanitize(utf8_from_path(path)),
+                                           ": the file is open already; its document was made active")}));
+    return Value(std::move(out));
+  }
   auto bytes = read_whole_file(path);
   if (!bytes) return Err(std::move(bytes.error()));
   if (is_legacy_project(*bytes)) {
@@ -594,6 +635,7 @@ CommandResult handle_file_open_idml(Engine& engine, Value args) {
 }
 
 CommandResult handle_file_export_idml(Engine& engine, Value args) {
+  PM_TRY(refuse_open_documents_path(engine, args));
   const DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
   const bool embed = arg_bool(args, "embedImages").value_or(true);
@@ -644,7 +686,8 @@ std::vector<CommandSpec> register_file_commands() {
       {"Cmd+O", "file.open", "Open\u2026", kFileMenu,
        "{path} \u2014 .pressmere or .idml; the fonts in a `Document Fonts` folder beside it load first "
        "\u2192 "
-       "{index, documentFonts: faces loaded, warnings: fonts missing, font files skipped}",
+       "{index, documentFonts: faces loaded, warnings: fonts missing, font files skipped, alreadyOpen?: "
+       "true when the file was open already and its document is made active}",
        always_available, handle_file_open, true, false},
       {std::nullopt,
        "file.openBytes",

@@ -10,6 +10,7 @@
 #include "engine/availability.h"
 #include "engine/cmd/file/file_doc.h"
 #include "engine/cmd/file/place.h"
+#include "engine/cmd/shared/open_documents.h"
 #include "engine/cmd/shared/snippet_doc.h"
 #include "engine/engine.h"
 #include "engine/output_files.h"
@@ -39,6 +40,7 @@ CommandResult place_snippet_document(Engine& engine, const Document& snippet, co
 }
 
 CommandResult handle_snippet_export(Engine& engine, json::Value args) {
+  PM_TRY(refuse_open_documents_path(engine, args));
   auto snippet = build_snippet_document(engine);
   if (!snippet) return Err(snippet.error());
   auto bytes = write_project(*snippet);

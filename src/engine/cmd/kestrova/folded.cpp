@@ -14,6 +14,7 @@
 #include "engine/args.h"
 #include "engine/autoflow.h"
 #include "engine/cmd/kestrova/kestrova.h"
+#include "engine/cmd/shared/open_documents.h"
 #include "engine/engine.h"
 #include "engine/kestrova/template_builders.h"
 #include "engine/output_files.h"
@@ -107,6 +108,7 @@ double folded_side(const Value& args, std::string_view key, double fallback) {
 }  // namespace
 
 CommandResult handle_kestrova_folded_test(Engine& engine, Value args) {
+  PM_TRY(refuse_open_documents_path(engine, args));
   const double w = folded_side(args, "width", 148.5), h = folded_side(args, "height", 105);
   const auto lang = json_get_str(args, "lang");
   const bool french = !(lang && lang->empty());
@@ -119,6 +121,7 @@ CommandResult handle_kestrova_folded_test(Engine& engine, Value args) {
 }
 
 CommandResult handle_file_export_folded(Engine& engine, Value args) {
+  PM_TRY(refuse_open_documents_path(engine, args));
   const DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
   const pdf::FoldedOptions options = parse_folded_options(args, slot->document->title);

@@ -8,6 +8,7 @@
 #include "doc/edit/doc_items.h"
 #include "engine/args.h"
 #include "engine/availability.h"
+#include "engine/cmd/shared/open_documents.h"
 #include "engine/cmd/shared/snippet_doc.h"
 #include "engine/output_files.h"
 #include "engine/runner.h"
@@ -45,6 +46,7 @@ Result<Library*, CommandError> open_library(Engine& engine, std::string_view com
 }
 
 CommandResult handle_library_new(Engine& engine, Value args) {
+  PM_TRY(refuse_open_documents_path(engine, args));
   Library library;
   if (auto path = json_get_str(args, "path")) library.path = path_from_utf8(*path);
   if (auto saved = save_library_file(library); !saved) return Err(saved.error());

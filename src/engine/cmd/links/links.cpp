@@ -637,7 +637,9 @@ Result<LoadedLink, CommandError> load_link_file(const fs::path& path) {
   if (bytes && !size) return Err(invalid_params_error("links", undecoded_picture(path).message));
   if (!size)
     return Err(invalid_params_error("links", cat(utf8_from_path(path), ": unsupported or corrupt image")));
-  std::string warning = picture_cut_warning(utf8::sanitize(utf8_from_path(path)), cut, bytes->size());
+  const std::string shown = utf8::sanitize(utf8_from_path(path));
+  std::string warning = cut == PictureCut::None ? file_tail_warning(path, shown, *bytes)
+                                                : picture_cut_warning(shown, cut, bytes->size());
   return LoadedLink{std::move(*bytes), *size, std::move(warning)};
 }
 

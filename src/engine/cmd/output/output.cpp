@@ -17,6 +17,7 @@
 #include "doc/text/text_unicode.h"
 #include "engine/args.h"
 #include "engine/availability.h"
+#include "engine/cmd/shared/open_documents.h"
 #include "engine/cmd/shared/text_targets.h"
 #include "engine/engine.h"
 #include "engine/output_files.h"
@@ -104,6 +105,7 @@ CommandResult deliver_pdf(const std::optional<std::string>& path, const pdf::Exp
 }
 
 CommandResult handle_file_export_pdf(Engine& engine, Value args) {
+  PM_TRY(refuse_open_documents_path(engine, args));
   const DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
   const Document& doc = *slot->document;
@@ -116,6 +118,7 @@ CommandResult handle_file_export_pdf(Engine& engine, Value args) {
 }
 
 CommandResult handle_file_print_booklet(Engine& engine, Value args) {
+  PM_TRY(refuse_open_documents_path(engine, args));
   const DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
   const auto path = PM_TRY(output_path("file.printBooklet", args));
@@ -138,6 +141,7 @@ CommandResult handle_file_print_booklet(Engine& engine, Value args) {
 // The story as plain text, RTF or tagged text: {path, bytes} after writing
 // to `path`, {bytes, text} without one.
 CommandResult handle_file_export_text(Engine& engine, Value args) {
+  PM_TRY(refuse_open_documents_path(engine, args));
   constexpr std::string_view kId = "file.exportText";
   const DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
@@ -347,14 +351,17 @@ CommandResult export_epub(Engine& engine, const Value& args, std::string_view id
 }
 
 CommandResult handle_file_export_epub(Engine& engine, Value args) {
+  PM_TRY(refuse_open_documents_path(engine, args));
   return export_epub(engine, args, "file.exportEpub", flag(args, "fixedLayout"));
 }
 
 CommandResult handle_file_export_fixed_epub(Engine& engine, Value args) {
+  PM_TRY(refuse_open_documents_path(engine, args));
   return export_epub(engine, args, "file.exportFixedEpub", true);
 }
 
 CommandResult handle_file_export_html(Engine& engine, Value args) {
+  PM_TRY(refuse_open_documents_path(engine, args));
   const DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
   const auto path = PM_TRY(output_path("file.exportHtml", args));

@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <optional>
 
+#include "base/json/value.h"
+#include "base/result.h"
+#include "engine/command_error.h"
+
 namespace pm {
 
 struct Engine;
@@ -15,5 +19,13 @@ struct Engine;
 // same file through another spelling or a link too).
 std::optional<std::size_t> document_open_at(const Engine& engine, const std::filesystem::path& path,
                                             std::optional<std::size_t> except);
+
+// An export, a snippet, a book or a library written over an open document's
+// file (the active one's too) would replace that document's saved work
+// while it shows as saved: refused, naming the document.
+Result<void, CommandError> refuse_open_documents_file(const Engine& engine,
+                                                      const std::filesystem::path& target);
+// The same for the file a command's `path` argument names, when it names one.
+Result<void, CommandError> refuse_open_documents_path(const Engine& engine, const json::Value& args);
 
 }  // namespace pm

@@ -9,6 +9,7 @@
 #include "color/ase.h"
 #include "doc/edit/doc_items.h"
 #include "engine/args.h"
+#include "engine/cmd/shared/open_documents.h"
 #include "engine/cmd/style/color_args.h"
 #include "engine/cmd/style/swatch_rename.h"
 #include "engine/edit.h"
@@ -151,6 +152,7 @@ CommandResult handle_swatch_load(Engine& engine, json::Value args) {
 }
 
 CommandResult handle_swatch_save(Engine& engine, json::Value args) {
+  PM_TRY(refuse_open_documents_path(engine, args));
   constexpr std::string_view kId = "swatch.save";
   const DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());

@@ -7,6 +7,7 @@
 #include "doc/text/text_unicode.h"
 #include "engine/args.h"
 #include "engine/availability.h"
+#include "engine/cmd/shared/open_documents.h"
 #include "engine/cmd/xml/xml.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
@@ -206,6 +207,7 @@ CommandResult handle_xml_structure(Engine& engine, Value) {
 }
 
 CommandResult handle_file_export_xml(Engine& engine, Value args) {
+  PM_TRY(refuse_open_documents_path(engine, args));
   const Document* doc = xml_active_doc(engine);
   if (!doc) return Err(CommandError::no_active_document());
   auto text = checked_structure_text(*doc, "file.exportXml");
