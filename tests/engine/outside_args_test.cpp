@@ -24,6 +24,7 @@
 #include "base/base64.h"
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "color/ase.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_new.h"
@@ -841,6 +842,134 @@ TEST_F(OutsideArguments, EveryRecordIsFoundByTheNameAsGiven) {
   }
   std::filesystem::current_path(was);
   EXPECT_GT(records, 80u);
+}
+
+// A paragraph style, a swatch and a condition named with a mark (as an
+// older program or a reader made them) beside twins named with U+FFFD, and
+// a swatch so named in an .ase file: each command by the listed name reaches
+// that record and leaves the twin; a name no record holds is refused.
+TEST_F(OutsideArguments, ARecordIsReachedByTheNameTheDocumentGivesIt) {
+  const std::string para = "Qq\uE00APara", swatch = "Qq\uE00ASw", condition = "Qq\uE00ACond";
+  const auto twin_of = [](std::string name) { return name.replace(2, 3, "\uFFFD"); };
+  const auto ready = [&](Fixture& f, std::string* from_ase) {
+    Document doc = clone_document(*f.engine.active_slot()->document);
+    for (const std::string& name : {para, twin_of(para)}) {
+      ParagraphStyle style = doc.styles->paragraph.front();
+      style.name = name;
+      styles_mut(doc).paragraph.push_back(std::move(style));
+    }
+    for (const std::string& name : {swatch, twin_of(swatch)})
+      doc.swatches.push_back(
+          Swatch{name, SwatchColor{Color{Rgb{0.5f, 0, 0}}, ColorType::Process}, false, true, false});
+    for (const std::string& name : {condition, twin_of(condition)})
+      doc.conditions.push_back(Condition{name, {255, 0, 0}, true});
+    f.engine.active_slot()->document = share(std::move(doc));
+    // The .ase's name is outside text: it comes in mended, and said.
+    const Swatch in{"Qq\uE00AAse", SwatchColor{Color{Rgb{0, 0.5f, 0}}, ColorType::Process}, false, true, false};
+    const std::vector<std::uint8_t> ase = write_ase_swatches(std::span<const Swatch>(&in, 1));
+    const Value loaded = ok(f.engine, "swatch.load",
+                            obj({{"base64", base64_encode(std::string_view(
+                                                reinterpret_cast<const char*>(ase.data()), ase.size()))}}));
+    EXPECT_TRUE(says(warnings_of(loaded), reserved_marks_warning(1))) << json::to_compact(loaded);
+    *from_ase = "Qq\uFFFDAse";
+  };
+  const auto swatches = [](const Fixture& f) {
+    std::vector<std::string> out;
+    for (const Swatch& s : f.engine.active_slot()->document->swatches) out.push_back(s.name);
+    return out;
+  };
+  const auto has = [](const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  const auto styles = [](const Fixture& f) {
+    std::vector<std::string> out;
+    for (const ParagraphStyle& s : f.engine.active_slot()->document->styles->paragraph) out.push_back(s.name);
+    return out;
+  };
+  const auto conditions = [](const Fixture& f) {
+    std::vector<std::string> out;
+    for (const Condition& c : f.engine.active_slot()->document->conditions) out.push_back(c.name);
+    return out;
+  };
+  const auto fill_of = [](const Fixture& f) {
+    return item_by_id(*f.engine.active_slot()->document, f.frame)->fill.swatch;
+  };
+  struct Case {
+    std::string what;
+    std::function<Value(Fixture&, const std::string& ase)> args;
+    std::string command;
+    std::function<void(const Fixture&, const std::string& ase)> check;
+  };
+  const std::vector<Case> cases = {
+      {"rename a paragraph style", [&](Fixture&, auto&) { return obj({{"name", para}, {"rename", "Renamed"}}); },
+       "style.paragraph.edit",
+       [&](const Fixture& f, auto&) {
+         EXPECT_TRUE(has(styles(f), "Renamed") && !has(styles(f), para) && has(styles(f), twin_of(para)));
+       }},
+      {"delete a paragraph style", [&](Fixture&, auto&) { return obj({{"name", para}}); }, "style.paragraph.delete",
+       [&](const Fixture& f, auto&) { EXPECT_TRUE(!has(styles(f), para) && has(styles(f), twin_of(para))); }},
+      {"apply a paragraph style", [&](Fixture&, auto&) { return obj({{"name", para}}); }, "style.paragraph.apply",
+       [&](const Fixture& f, auto&) {
+         EXPECT_EQ(story_by_id(*f.engine.active_slot()->document, f.story)->paras.front().style, para);
+       }},
+      {"rename a swatch", [&](Fixture&, auto&) { return obj({{"swatch", swatch}, {"name", "Renamed"}}); },
+       "swatch.addToSwatches",
+       [&](const Fixture& f, auto&) {
+         EXPECT_TRUE(has(swatches(f), "Renamed") && !has(swatches(f), swatch) && has(swatches(f), twin_of(swatch)));
+       }},
+      {"delete a swatch", [&](Fixture&, auto&) { return obj({{"name", swatch}}); }, "swatch.delete",
+       [&](const Fixture& f, auto&) { EXPECT_TRUE(!has(swatches(f), swatch) && has(swatches(f), twin_of(swatch))); }},
+      {"fill with a swatch", [&](Fixture& f, auto&) { return obj({{"swatch", swatch}, {"ids", Value(Array{Value(f.frame)})}}); },
+       "object.fill", [&](const Fixture& f, auto&) { EXPECT_EQ(fill_of(f), swatch); }},
+      {"rename the .ase's swatch", [&](Fixture&, const std::string& ase) { return obj({{"swatch", ase}, {"name", "Renamed"}}); },
+       "swatch.addToSwatches",
+       [&](const Fixture& f, const std::string& ase) { EXPECT_TRUE(has(swatches(f), "Renamed") && !has(swatches(f), ase)); }},
+      {"delete the .ase's swatch", [&](Fixture&, const std::string& ase) { return obj({{"name", ase}}); }, "swatch.delete",
+       [&](const Fixture& f, const std::string& ase) { EXPECT_FALSE(has(swatches(f), ase)); }},
+      {"fill with the .ase's swatch",
+       [&](Fixture& f, const std::string& ase) { return obj({{"swatch", ase}, {"ids", Value(Array{Value(f.frame)})}}); },
+       "object.fill", [&](const Fixture& f, const std::string& ase) { EXPECT_EQ(fill_of(f), ase); }},
+      {"rename a condition", [&](Fixture&, auto&) { return obj({{"name", condition}, {"to", "Renamed"}}); },
+       "condition.options",
+       [&](const Fixture& f, auto&) {
+         EXPECT_TRUE(has(conditions(f), "Renamed") && !has(conditions(f), condition) &&
+                     has(conditions(f), twin_of(condition)));
+       }},
+      {"delete a condition", [&](Fixture&, auto&) { return obj({{"name", condition}}); }, "condition.delete",
+       [&](const Fixture& f, auto&) {
+         EXPECT_TRUE(!has(conditions(f), condition) && has(conditions(f), twin_of(condition)));
+       }},
+  };
+  for (const Case& c : cases) {
+    Fixture f = fixture(dir_);
+    std::string ase;
+    ready(f, &ase);
+    const Value args = c.args(f, ase);
+    const auto r = run_command(f.engine, c.command, args);
+    ASSERT_TRUE(r) << c.what << ": " << fmt_command_error(r.error());
+    EXPECT_TRUE(warnings_of(*r).empty()) << c.what << ": nothing was mended: " << json::to_compact(*r);
+    SCOPED_TRACE(c.what);
+    c.check(f, ase);
+  }
+  // A name no record holds: refused, the document as it was.
+  for (const auto& [command, args] : std::vector<std::pair<std::string, Value>>{
+           {"object.fill", obj({{"swatch", "Nobody"}})},
+           {"swatch.delete", obj({{"name", "Nobody"}})},
+           {"style.paragraph.delete", obj({{"name", "Nobody"}})},
+           {"style.paragraph.edit", obj({{"name", "Nobody"}, {"rename", "R"}})},
+           {"condition.delete", obj({{"name", "Nobody"}})},
+       }) {
+    Fixture f = fixture(dir_);
+    std::string ase;
+    ready(f, &ase);
+    Value with_ids = args;
+    with_ids.as_object().insert_or_assign("ids", Value(Array{Value(f.frame)}));
+    const Shared<Document> before = f.engine.active_slot()->document;
+    const auto r = run_command(f.engine, command, with_ids);
+    ASSERT_FALSE(r) << command << ": " << json::to_compact(*r);
+    EXPECT_NE(fmt_command_error(r.error()).find("`Nobody`"), std::string::npos) << fmt_command_error(r.error());
+    EXPECT_EQ(f.engine.active_slot()->document, before) << command;
+  }
 }
 
 // Every string argument the registry describes, holding a mark and a byte
