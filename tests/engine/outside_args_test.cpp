@@ -332,9 +332,12 @@ class OutsideArguments : public ::testing::Test {
 // The arguments a command's description in the registry names, as paths
 // ("attrs.fontFamily", an array's items standing where it stands): the
 // names at the members' places of its first {…}, past quotes, parentheses
-// and arrays of plain values.
-std::vector<std::string> described_arguments(std::string_view help) {
+// and arrays of plain values. `words`, where given, takes the words that
+// describe each ("paths: [file paths]": "file paths").
+std::vector<std::string> described_arguments(std::string_view help,
+                                             std::map<std::string, std::string>* words = nullptr) {
   std::vector<std::string> out;
+  std::string current;  // the member the words describe
   const std::size_t open = help.find('{');
   if (open == std::string_view::npos) return out;
   std::vector<std::string> prefix;  // the member each open brace belongs to
@@ -395,6 +398,9 @@ std::vector<std::string> described_arguments(std::string_view help) {
         for (const std::string& step : prefix)
           if (!step.empty()) path += step + ".";
         out.push_back(path + last);
+        current = out.back();
+      } else if (words && !current.empty()) {
+        (*words)[current] += cat(" ", help.substr(i, end - i));
       }
       i = end;
     } else {
@@ -533,6 +539,30 @@ TEST_F(OutsideArguments, EveryCommandHasARow) {
     arguments += described[spec.id].size();
   }
   EXPECT_GT(arguments, 1000u) << "the descriptions are read";
+  // An argument its description calls a path, a file or a folder finds a
+  // file by its name as given: a row keeps it.
+  constexpr std::string_view kFileWords[] = {"path", "paths", "file", "files", "folder", "folders"};
+  std::size_t paths = 0;
+  for (const CommandSpec& spec : command_registry()) {
+    std::map<std::string, std::string> words;
+    described_arguments(spec.help, &words);
+    for (const std::string& path : described[spec.id]) {
+      // Its name says so ("path", "folder"), or the first word of what
+      // describes it ("dir: folder to create", "paths: [file paths]").
+      const std::string step = path.substr(path.rfind('.') + 1);
+      if (step == "id" || step == "ids") continue;  // an item's number ("id: path")
+      const std::string said = words[path].substr(0, words[path].find(' ', 1));
+      const bool names_file = std::any_of(std::begin(kFileWords), std::end(kFileWords), [&](std::string_view word) {
+        return step == word || said == cat(" ", word);
+      });
+      if (!names_file) continue;
+      ++paths;
+      EXPECT_TRUE(std::any_of(own_text_arguments().begin(), own_text_arguments().end(), [&](const auto& row) {
+        return row.command == spec.id && row.path == path && row.why == OwnText::Path;
+      })) << spec.id << " " << path << ": a file's name without a row that keeps it";
+    }
+  }
+  EXPECT_GT(paths, 40u);
   // Rows lie together by command, each naming a described argument.
   std::set<std::string_view> seen;
   std::string_view previous;
@@ -690,9 +720,8 @@ Value needs_beside(Fixture& f, std::string_view command, std::string_view path) 
        }},
       {"style.character.edit",
        [](Fixture& g, std::string_view at) {
-         if (at == "name") return obj({{"chars", obj({{"tracking", Value(20)}})}});
-         ok(g.engine, "style.character.create", obj({{"name", "Plain"}}));
-         return obj({{"name", "Plain"}});
+         (void)g, (void)at;
+         return obj({{"chars", obj({{"tracking", Value(20)}})}});
        }},
       {"style.paragraph.delete",
        [](Fixture& g, std::string_view at) {
@@ -832,6 +861,13 @@ TEST_F(OutsideArguments, EveryRecordIsFoundByTheNameAsGiven) {
         EXPECT_TRUE(!by_twin || json::to_compact(*by_twin) != answer)
             << what << ": answered as done with nothing done: " << answer;
       }
+      // A name no record holds: refused by the door where the command acts on
+      // the record; where it names a record to refer to or to make, the
+      // command's own words hold.
+      if (std::none_of(own_text_arguments().begin(), own_text_arguments().end(), [&](const auto& row) {
+            return row.command == spec.id && row.path == path && row.why == OwnText::Record;
+          }))
+        continue;
       Fixture g;
       auto [none, none_same, none_changed] = run("Nobody\uE00Aholds", "unknown", g);
       const bool made = std::any_of(kinds.begin(), kinds.end(), [&](RecordName kind) {

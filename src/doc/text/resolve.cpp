@@ -105,28 +105,14 @@ std::vector<const CharacterStyle*> character_style_chain(const std::vector<Chara
   return chain_root_first(styles, name);
 }
 
-namespace {
-
-template <class Style>
-bool closes_loop(const std::vector<Style>& styles, std::string_view style, std::string_view parent) {
+bool based_on_creates_cycle(const std::vector<ParagraphStyle>& styles, std::string_view style,
+                            std::string_view parent) {
   if (style == parent) return true;
-  std::array<const Style*, kMaxStyleChain> buf{};
+  std::array<const ParagraphStyle*, kMaxStyleChain> buf{};
   std::size_t n = collect_chain(styles, parent, buf);
   for (std::size_t i = 0; i < n; ++i)
     if (buf[i]->name == style) return true;
   return false;
-}
-
-}  // namespace
-
-bool based_on_creates_cycle(const std::vector<ParagraphStyle>& styles, std::string_view style,
-                            std::string_view parent) {
-  return closes_loop(styles, style, parent);
-}
-
-bool based_on_creates_cycle(const std::vector<CharacterStyle>& styles, std::string_view style,
-                            std::string_view parent) {
-  return closes_loop(styles, style, parent);
 }
 
 ResolvedPara resolve_para_format(const Styles& styles, const ParaFormat& format) {

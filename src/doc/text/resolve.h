@@ -227,8 +227,6 @@ std::vector<const CharacterStyle*> character_style_chain(const std::vector<Chara
 // Whether basing `style` on `parent` would close a loop.
 bool based_on_creates_cycle(const std::vector<ParagraphStyle>& styles, std::string_view style,
                             std::string_view parent);
-bool based_on_creates_cycle(const std::vector<CharacterStyle>& styles, std::string_view style,
-                            std::string_view parent);
 
 struct ResolvedPara {
   ParaProps para;

@@ -193,7 +193,6 @@ CommandResult handle_style_paragraph_edit(Engine& engine, json::Value args) {
   const CharAttrs chars = PM_TRY(read_char_attrs(args));
   const auto rename = arg_string(args, "rename");
   const json::Value* based_on = json_object_get(args, "basedOn");
-  const json::Value* next_style = json_object_get(args, "nextStyle");
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     if (based_on && based_on->is_string() &&
         based_on_creates_cycle(doc.styles->paragraph, *name, based_on->as_string()))
@@ -207,8 +206,6 @@ CommandResult handle_style_paragraph_edit(Engine& engine, json::Value args) {
     char_attrs_overlay(style->chars, chars);
     if (based_on && based_on->is_null()) style->basedOn.reset();
     if (based_on && based_on->is_string()) style->basedOn = based_on->as_string();
-    if (next_style && next_style->is_null()) style->nextStyle.reset();
-    if (next_style && next_style->is_string()) style->nextStyle = next_style->as_string();
     if (rename && *rename != *name) {
       // Two styles of one name could no longer be told apart (a delete of
       // one would take both).
@@ -225,24 +222,12 @@ CommandResult handle_style_character_edit(Engine& engine, json::Value args) {
   const auto name = arg_string(args, "name");
   if (!name) return Err(invalid_params_error(id, "missing name"));
   const CharAttrs chars = PM_TRY(read_char_attrs(args));
-  const auto rename = arg_string(args, "rename");
-  const json::Value* based_on = json_object_get(args, "basedOn");
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     if (!find_character_style(*doc.styles, *name)) return Err(invalid_params_error(id, "no such style"));
-    if (based_on && based_on->is_string() &&
-        based_on_creates_cycle(doc.styles->character, *name, based_on->as_string()))
-      return Err(invalid_params_error(id, "based-on would create a cycle"));
     Styles& styles = styles_mut(doc);
     auto style = std::find_if(styles.character.begin(), styles.character.end(),
                               [&](const CharacterStyle& s) { return s.name == *name; });
     char_attrs_overlay(style->chars, chars);
-    if (based_on && based_on->is_null()) style->basedOn.reset();
-    if (based_on && based_on->is_string()) style->basedOn = based_on->as_string();
-    if (rename && *rename != *name) {
-      if (find_character_style(*doc.styles, *rename))
-        return Err(invalid_params_error(id, cat("a style `", *rename, "` already exists")));
-      rename_style_everywhere(doc, StyleNameKind::Character, *name, *rename);
-    }
     return json::Value();
   });
 }
