@@ -1,5 +1,9 @@
 #include "engine/outside_args.h"
 
+#include "base/strings.h"
+#include "doc/document.h"
+
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +13,7 @@ namespace pm {
 namespace {
 
 using OT = OwnText;
+using RN = RecordName;
 
 // The arguments that keep their marks. A row for a member the registry's
 // description does not name fails its test.
@@ -95,15 +100,112 @@ constexpr OwnTextArgument kOwnTextArguments[] = {
     {"kestrova.printerTemplate", "path", OT::Path},
     {"file.exportFolded", "path", OT::Path},
     {"kestrova.foldedTest", "path", OT::Path},
+    // The arguments that name a record the document holds.
+    {"endnote.options", "headingStyle", OT::MayName, RN::ParagraphStyle},
+    {"endnote.options", "paraStyle", OT::MayName, RN::ParagraphStyle},
+    {"object.fill", "swatch", OT::Record, RN::Swatch},
+    {"object.stroke", "swatch", OT::Record, RN::Swatch},
+    {"object.stroke", "gapSwatch", OT::MayName, RN::Swatch},
+    {"object.dropShadow", "color", OT::MayName, RN::Swatch},
+    {"article.add", "name", OT::Record, RN::Article},
+    {"article.remove", "name", OT::Record, RN::Article},
+    {"article.options", "name", OT::Record, RN::Article},
+    {"article.delete", "name", OT::Record, RN::Article},
+    {"object.caption", "style", OT::MayName, RN::ParagraphStyle},
+    {"condition.options", "name", OT::Record, RN::Condition},
+    {"condition.delete", "name", OT::Record, RN::Condition},
+    {"condition.apply", "name", OT::Record, RN::Condition},
+    {"list.define", "name", OT::MayName, RN::NumberedList},
+    {"list.delete", "name", OT::Record, RN::NumberedList},
+    {"xml.deleteTag", "name", OT::Record, RN::XmlTag},
+    {"xml.tagText", "tag", OT::MayName, RN::XmlTag},
+    {"xml.tag", "tag", OT::MayName, RN::XmlTag},
+    {"xml.mapStyle", "style", OT::MayName, RN::ParagraphStyle},
+    {"xml.mapStyle", "tag", OT::MayName, RN::XmlTag},
+    {"strokeStyle.delete", "name", OT::Record, RN::StrokeStyle},
+    {"object.qrCode", "color", OT::MayName, RN::Swatch},
+    {"type.char", "attrs.fill", OT::MayName, RN::Swatch},
+    {"style.compositeFont.set", "name", OT::MayName, RN::CompositeFont},
+    {"style.exportTag", "style", OT::MayName, RN::ParagraphStyle},
+    {"style.exportTag", "style", OT::MayName, RN::CharacterStyle},
+    {"style.paragraph.apply", "name", OT::Record, RN::ParagraphStyle},
+    {"style.character.apply", "name", OT::Record, RN::CharacterStyle},
+    {"style.paragraph.create", "basedOn", OT::MayName, RN::ParagraphStyle},
+    {"style.paragraph.create", "nextStyle", OT::MayName, RN::ParagraphStyle},
+    {"style.paragraph.edit", "name", OT::MayName, RN::ParagraphStyle},
+    {"style.paragraph.edit", "basedOn", OT::MayName, RN::ParagraphStyle},
+    {"style.paragraph.delete", "name", OT::Record, RN::ParagraphStyle},
+    {"style.paragraph.delete", "replaceWith", OT::MayName, RN::ParagraphStyle},
+    {"style.character.create", "basedOn", OT::MayName, RN::CharacterStyle},
+    {"style.character.edit", "name", OT::MayName, RN::CharacterStyle},
+    {"style.object.apply", "name", OT::Record, RN::ObjectStyle},
+    {"style.object.create", "fill", OT::MayName, RN::Swatch},
+    {"style.object.create", "paragraphStyle", OT::MayName, RN::ParagraphStyle},
+    {"style.group", "names", OT::MayName, RN::ParagraphStyle},
+    {"style.group", "names", OT::MayName, RN::CharacterStyle},
+    {"swatch.addToSwatches", "swatch", OT::Record, RN::Swatch},
+    {"swatch.delete", "name", OT::Record, RN::Swatch},
+    {"ink.options", "ink", OT::MayName, RN::Swatch},
+    {"ink.options", "alias", OT::MayName, RN::Swatch},
+    {"swatch.newColorGroup", "swatches", OT::MayName, RN::Swatch},
+    {"swatch.moveToGroup", "swatches", OT::MayName, RN::Swatch},
+    {"swatch.moveToGroup", "group", OT::Record, RN::ColorGroup},
+    {"swatch.ungroupColorGroup", "name", OT::Record, RN::ColorGroup},
+    {"swatch.renameColorGroup", "name", OT::Record, RN::ColorGroup},
+    {"style.cell.create", "fill", OT::MayName, RN::Swatch},
+    {"style.cell.create", "stroke.color", OT::MayName, RN::Swatch},
+    {"style.cell.create", "paragraphStyle", OT::MayName, RN::ParagraphStyle},
+    {"style.cell.apply", "name", OT::Record, RN::CellStyle},
+    {"style.cell.edit", "name", OT::Record, RN::CellStyle},
+    {"style.table.create", "header", OT::MayName, RN::CellStyle},
+    {"style.table.create", "body", OT::MayName, RN::CellStyle},
+    {"style.table.create", "footer", OT::MayName, RN::CellStyle},
+    {"style.table.create", "leftColumn", OT::MayName, RN::CellStyle},
+    {"style.table.create", "rightColumn", OT::MayName, RN::CellStyle},
+    {"style.table.create", "border.color", OT::MayName, RN::Swatch},
+    {"style.table.create", "altRows.firstColor", OT::MayName, RN::Swatch},
+    {"style.table.create", "altRows.nextColor", OT::MayName, RN::Swatch},
+    {"style.table.apply", "name", OT::Record, RN::TableStyle},
+    {"style.table.edit", "name", OT::Record, RN::TableStyle},
+    {"table.setCell", "fill", OT::MayName, RN::Swatch},
+    {"table.setCell", "stroke.color", OT::MayName, RN::Swatch},
+    {"table.options", "border.color", OT::MayName, RN::Swatch},
+    {"table.options", "altRows.firstColor", OT::MayName, RN::Swatch},
+    {"table.options", "altRows.nextColor", OT::MayName, RN::Swatch},
+    {"layout.pages.insert", "parent", OT::MayName, RN::Parent},
+    {"layout.pages.applyParent", "parent", OT::MayName, RN::Parent},
+    {"find.objects", "fill", OT::MayName, RN::Swatch},
+    {"find.objects", "stroke", OT::MayName, RN::Swatch},
+    {"find.objects", "layer", OT::MayName, RN::Layer},
+    {"find.changeObjects", "change.fill", OT::Record, RN::Swatch},
+    {"find.changeObjects", "change.stroke", OT::Record, RN::Swatch},
+    {"variables.define", "name", OT::MayName, RN::TextVariable},
+    {"variables.define", "style", OT::MayName, RN::ParagraphStyle},
+    {"variables.define", "style", OT::MayName, RN::CharacterStyle},
+    {"variables.delete", "name", OT::MayName, RN::TextVariable},
+    {"variables.insert", "name", OT::MayName, RN::TextVariable},
+    {"toc.generate", "entries.style", OT::MayName, RN::ParagraphStyle},
+    {"toc.generate", "styles", OT::MayName, RN::ParagraphStyle},
+    {"toc.entries", "entries", OT::MayName, RN::ParagraphStyle},
+    {"toc.entries", "styles", OT::MayName, RN::ParagraphStyle},
+    {"footnote.options", "refCharStyle", OT::MayName, RN::CharacterStyle},
+    {"footnote.options", "paraStyle", OT::MayName, RN::ParagraphStyle},
+    {"footnote.options", "rule.color", OT::MayName, RN::Swatch},
+    {"xref.insert", "format", OT::Record, RN::XrefFormat},
+    {"xref.defineFormat", "name", OT::MayName, RN::XrefFormat},
+    {"xref.setFormat", "format", OT::Record, RN::XrefFormat},
+    {"kestrova.applyBleed", "template.path", OT::Path},
+    {"kestrova.applyBleed", "background", OT::MayName, RN::Swatch},
 };
 
-// Whether the member at `path` (steps joined by dots) lies under a row, and
+// The rows the member at `path` (steps joined by dots) lies under, and
 // whether a row lies deeper below it.
-bool under_row(std::span<const OwnTextArgument> rows, std::string_view path) {
+std::vector<const OwnTextArgument*> rows_over(std::span<const OwnTextArgument> rows, std::string_view path) {
+  std::vector<const OwnTextArgument*> out;
   for (const OwnTextArgument& row : rows)
     if (path.starts_with(row.path) && (path.size() == row.path.size() || path[row.path.size()] == '.'))
-      return true;
-  return false;
+      out.push_back(&row);
+  return out;
 }
 
 bool row_below(std::span<const OwnTextArgument> rows, std::string_view path) {
@@ -113,21 +215,27 @@ bool row_below(std::span<const OwnTextArgument> rows, std::string_view path) {
   return false;
 }
 
+template <class List>
+bool holds(const List& list, std::string_view name) {
+  return std::any_of(list.begin(), list.end(), [&](const auto& r) { return r.name == name; });
+}
+
 class Door {
  public:
-  explicit Door(std::span<const OwnTextArgument> rows) : rows_(rows) {}
+  Door(const Document* doc, std::span<const OwnTextArgument> rows) : doc_(doc), rows_(rows) {}
 
-  // `track`: whether a row may lie below, so that the path is kept.
-  void mend(json::Value& v, bool own, bool track) {
+  // `over`: the rows the value lies under; `track`: whether a row may lie
+  // below, so that the path is kept.
+  void mend(json::Value& v, const std::vector<const OwnTextArgument*>& over, bool track) {
     switch (v.kind()) {
       case json::Kind::String:
-        mends_ += mend_outside_text(v.as_string(), !own);
+        mends_ += mend_outside_text(v.as_string(), !keeps(over, &v.as_string()));
         return;
       case json::Kind::Array:
-        for (json::Value& item : v.as_array()) mend(item, own, track);
+        for (json::Value& item : v.as_array()) mend(item, over, track);
         return;
       case json::Kind::Object:
-        return mend_object(v.as_object(), own, track);
+        return mend_object(v.as_object(), over, track);
       default:
         return;
     }
@@ -136,23 +244,37 @@ class Door {
   const OutsideTextMends& mends() const { return mends_; }
 
  private:
-  void mend_object(json::Object& members, bool own, bool track) {
+  // Whether text under `over` keeps its marks: a record's name only while a
+  // record holds it as it is (`name`; a key names none).
+  bool keeps(const std::vector<const OwnTextArgument*>& over, const std::string* name) const {
+    for (const OwnTextArgument* row : over) {
+      if (row->why != OwnText::Record && row->why != OwnText::MayName) return true;
+      if (name && doc_ && document_holds_name(*doc_, row->names, *name)) return true;
+    }
+    return false;
+  }
+
+  void mend_object(json::Object& members, const std::vector<const OwnTextArgument*>& over, bool track) {
+    const bool own = keeps(over, nullptr);
     bool bad_key = false;
     for (auto& [key, member] : members) {
-      bool member_own = own, member_track = false;
+      const std::vector<const OwnTextArgument*>* member_over = &over;
+      std::vector<const OwnTextArgument*> found;
+      bool member_track = false;
       const std::size_t depth = path_.size();
       if (track) {
         if (!path_.empty()) path_ += '.';
         path_ += key;
-        member_own = under_row(rows_, path_);
-        member_track = !member_own && row_below(rows_, path_);
+        found = rows_over(rows_, path_);
+        member_over = &found;
+        member_track = found.empty() && row_below(rows_, path_);
       }
-      mend(member, member_own, member_track);
+      mend(member, *member_over, member_track);
       path_.resize(depth);
       if (is_valid_utf8(key) && (own || key.find('\xEE') == std::string::npos)) continue;
       std::string probe = key;
-      const OutsideTextMends found = mend_outside_text(probe, !own);
-      bad_key = bad_key || found.marks > 0 || found.invalid > 0;
+      const OutsideTextMends found_mends = mend_outside_text(probe, !own);
+      bad_key = bad_key || found_mends.marks > 0 || found_mends.invalid > 0;
     }
     if (!bad_key) return;
     // Keys keep the object's order: it is built again.
@@ -165,6 +287,7 @@ class Door {
     members = json::Object::from_members(std::move(rebuilt));
   }
 
+  const Document* doc_;
   std::span<const OwnTextArgument> rows_;
   std::string path_;
   OutsideTextMends mends_;
@@ -174,7 +297,135 @@ class Door {
 
 std::span<const OwnTextArgument> own_text_arguments() { return kOwnTextArguments; }
 
-OutsideTextMends mend_command_arguments(std::string_view command, json::Value& args) {
+bool document_holds_name(const Document& doc, RecordName kind, std::string_view name) {
+  const Styles& styles = *doc.styles;
+  switch (kind) {
+    case RecordName::None:
+    case RecordName::Count:
+      return false;
+    case RecordName::Swatch:
+      return holds(doc.swatches, name);
+    case RecordName::ColorGroup:
+      return holds(doc.colorGroups, name);
+    case RecordName::ParagraphStyle:
+      return holds(styles.paragraph, name);
+    case RecordName::CharacterStyle:
+      return holds(styles.character, name);
+    case RecordName::ObjectStyle:
+      return holds(styles.object, name);
+    case RecordName::CellStyle:
+      return holds(styles.cell, name);
+    case RecordName::TableStyle:
+      return holds(styles.table, name);
+    case RecordName::Condition:
+      return holds(doc.conditions, name);
+    case RecordName::Layer:
+      return holds(doc.layers, name);
+    case RecordName::Article:
+      return holds(doc.articles, name);
+    case RecordName::NumberedList:
+      return holds(doc.settings.lists, name);
+    case RecordName::XmlTag:
+      return holds(doc.xml.tags, name);
+    case RecordName::StrokeStyle:
+      return holds(doc.strokeStyles, name);
+    case RecordName::CompositeFont:
+      return holds(styles.compositeFonts, name);
+    case RecordName::TextVariable:
+      return holds(doc.textVariables, name);
+    case RecordName::XrefFormat:
+      return holds(doc.xrefFormats, name);
+    case RecordName::Parent:
+      return std::any_of(doc.parents.begin(), doc.parents.end(), [&](const Shared<Spread>& parent) {
+        return parent->parent && parent->parent->prefix == name;
+      });
+  }
+  return false;
+}
+
+namespace {
+
+std::string_view kind_word(RecordName kind) {
+  switch (kind) {
+    case RecordName::None:
+    case RecordName::Count:
+      return "record";
+    case RecordName::Swatch:
+      return "swatch";
+    case RecordName::ColorGroup:
+      return "color group";
+    case RecordName::ParagraphStyle:
+      return "paragraph style";
+    case RecordName::CharacterStyle:
+      return "character style";
+    case RecordName::ObjectStyle:
+      return "object style";
+    case RecordName::CellStyle:
+      return "cell style";
+    case RecordName::TableStyle:
+      return "table style";
+    case RecordName::Condition:
+      return "condition";
+    case RecordName::Layer:
+      return "layer";
+    case RecordName::Article:
+      return "article";
+    case RecordName::NumberedList:
+      return "list";
+    case RecordName::XmlTag:
+      return "tag";
+    case RecordName::StrokeStyle:
+      return "stroke style";
+    case RecordName::CompositeFont:
+      return "composite font";
+    case RecordName::TextVariable:
+      return "variable";
+    case RecordName::XrefFormat:
+      return "cross-reference format";
+    case RecordName::Parent:
+      return "parent";
+  }
+  return "record";
+}
+
+// The strings at `path` below `v` (an array's items standing where it stands).
+void strings_at(const json::Value& v, std::string_view path, std::vector<const std::string*>& out) {
+  if (v.is_array()) {
+    for (const json::Value& item : v.as_array()) strings_at(item, path, out);
+    return;
+  }
+  if (path.empty()) {
+    if (v.is_string()) out.push_back(&v.as_string());
+    return;
+  }
+  if (!v.is_object()) return;
+  const std::size_t dot = path.find('.');
+  if (const json::Value* member = v.find(std::string(path.substr(0, dot))))
+    strings_at(*member, dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1), out);
+}
+
+}  // namespace
+
+std::optional<std::string> unheld_record_name(const Document& doc, std::string_view command,
+                                              const json::Value& args) {
+  for (const OwnTextArgument& row : kOwnTextArguments) {
+    if (row.command != command || row.why != OwnText::Record) continue;
+    std::vector<const std::string*> names;
+    strings_at(args, row.path, names);
+    for (const std::string* name : names) {
+      // An empty name names no record: the handler says what it means.
+      if (name->empty()) continue;
+      const bool held = std::any_of(std::begin(kOwnTextArguments), std::end(kOwnTextArguments), [&](const auto& other) {
+        return other.command == command && other.path == row.path && other.why == OwnText::Record &&
+               document_holds_name(doc, other.names, *name);
+      });
+      if (!held) return cat("no ", kind_word(row.names), " `", *name, "`");
+    }
+  }
+  return std::nullopt;
+}
+
+OutsideTextMends mend_command_arguments(const Document* doc, std::string_view command, json::Value& args) {
   // The command's rows lie together.
   std::span<const OwnTextArgument> all = kOwnTextArguments, rows;
   for (std::size_t i = 0; i < all.size(); ++i)
@@ -184,8 +435,8 @@ OutsideTextMends mend_command_arguments(std::string_view command, json::Value& a
       rows = all.subspan(i, n);
       break;
     }
-  Door door(rows);
-  door.mend(args, false, !rows.empty());
+  Door door(doc, rows);
+  door.mend(args, {}, !rows.empty());
   return door.mends();
 }
 

@@ -5,17 +5,24 @@
 // since no save could write it, and the characters kept for marks go, since
 // a prefix, a variable's text or an autocorrect word may end in a story
 // long after the command. Only the arguments a row below names keep their
-// marks: they find a file or a record, carry a reader's bytes, or are the
-// program's own story text, whose handler keeps the marks it may.
+// marks: they find a file, carry a reader's bytes, or are the program's own
+// story text, whose handler keeps the marks it may. An argument that names
+// a record keeps its name when a record of its kind holds that name as
+// given (a record made before, or by a reader, may hold marks), and is
+// mended otherwise: a name is mended only where it makes or renames one.
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "base/json/value.h"
 #include "doc/text/outside_text.h"
 
 namespace pm {
+
+struct Document;
 
 // Why an argument keeps the characters of marks.
 enum class OwnText : std::uint8_t {
@@ -25,6 +32,31 @@ enum class OwnText : std::uint8_t {
   Find,       // finds text or a record the document holds, as it holds it
   StoryText,  // the story's text: the handler keeps the marks that keep a record
   Typed,      // typed text: the handler keeps Insert Special Character's marks
+  Record,     // names a record of the document: kept where one holds the name as given
+  MayName,    // a record where one holds the name as given; else one made, or a word of the command's
+};
+
+// The kind of record an OwnText::Record argument names.
+enum class RecordName : std::uint8_t {
+  None,  // not a record
+  Swatch,
+  ColorGroup,
+  ParagraphStyle,
+  CharacterStyle,
+  ObjectStyle,
+  CellStyle,
+  TableStyle,
+  Condition,
+  Layer,
+  Article,
+  NumberedList,
+  XmlTag,
+  StrokeStyle,
+  CompositeFont,
+  TextVariable,
+  XrefFormat,
+  Parent,  // a parent spread, by its prefix
+  Count,   // not a kind: how many there are
 };
 
 // One such argument: `path` names a member ("title"), members of members
@@ -34,12 +66,22 @@ struct OwnTextArgument {
   std::string_view command;
   std::string_view path;
   OwnText why;
+  RecordName names = RecordName::None;  // for OwnText::Record and OwnText::MayName
 };
 
 // Every such argument of the registry's commands, in command order.
 std::span<const OwnTextArgument> own_text_arguments();
 
-// Mends `args` of command `command` in place; what it replaced.
-OutsideTextMends mend_command_arguments(std::string_view command, json::Value& args);
+// Whether a record of kind `kind` in `doc` is named `name`, as it is.
+bool document_holds_name(const Document& doc, RecordName kind, std::string_view name);
+
+// "no paragraph style `Name`" for the first name an OwnText::Record
+// argument of `args` gives that no record of its kind in `doc` holds.
+std::optional<std::string> unheld_record_name(const Document& doc, std::string_view command,
+                                              const json::Value& args);
+
+// Mends `args` of command `command` in place, keeping a record's name that
+// `doc` (the active document, when there is one) holds; what it replaced.
+OutsideTextMends mend_command_arguments(const Document* doc, std::string_view command, json::Value& args);
 
 }  // namespace pm

@@ -235,7 +235,13 @@ CommandResult run_command_at_door(Engine& engine, std::string_view id, json::Val
   const CommandSpec* spec = find_command_in(engine.commands, id);
   if (!spec) return Err(CommandError::unknown_command(id));
   if (auto refused = refused_arguments(id, args)) return Err(std::move(*refused));
-  const OutsideTextMends mends = mend_command_arguments(id, args);
+  const DocSlot* door_slot = engine.active_slot();
+  const OutsideTextMends mends =
+      mend_command_arguments(door_slot ? door_slot->document.get() : nullptr, id, args);
+  // A record named by a name no record holds: nothing is done on a guess.
+  if (door_slot)
+    if (auto unheld = unheld_record_name(*door_slot->document, id, args))
+      return Err(invalid_params_error(id, std::move(*unheld)));
 
   // 3. Availability; explicit targets that all exist stand in for an empty
   // selection.

@@ -24,9 +24,11 @@
 #include "base/base64.h"
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "color/ase.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_new.h"
+#include "doc/edit/doc_pages.h"
 #include "doc/story_marks.h"
 #include "doc/text/outside_text.h"
 #include "doc/text/story_ops.h"
@@ -330,9 +332,12 @@ class OutsideArguments : public ::testing::Test {
 // The arguments a command's description in the registry names, as paths
 // ("attrs.fontFamily", an array's items standing where it stands): the
 // names at the members' places of its first {…}, past quotes, parentheses
-// and arrays of plain values.
-std::vector<std::string> described_arguments(std::string_view help) {
+// and arrays of plain values. `words`, where given, takes the words that
+// describe each ("paths: [file paths]": "file paths").
+std::vector<std::string> described_arguments(std::string_view help,
+                                             std::map<std::string, std::string>* words = nullptr) {
   std::vector<std::string> out;
+  std::string current;  // the member the words describe
   const std::size_t open = help.find('{');
   if (open == std::string_view::npos) return out;
   std::vector<std::string> prefix;  // the member each open brace belongs to
@@ -393,6 +398,9 @@ std::vector<std::string> described_arguments(std::string_view help) {
         for (const std::string& step : prefix)
           if (!step.empty()) path += step + ".";
         out.push_back(path + last);
+        current = out.back();
+      } else if (words && !current.empty()) {
+        (*words)[current] += cat(" ", help.substr(i, end - i));
       }
       i = end;
     } else {
@@ -424,6 +432,101 @@ Value value_at(std::string_view path, const std::string& text) {
   return obj({{std::string(path.substr(0, dot)).c_str(), value_at(path.substr(dot + 1), text)}});
 }
 
+// Adds to `doc` a record of every kind an argument may name, each named
+// `name` (that it differs from its twins, `shade` makes it look different too).
+void name_every_kind(Document& doc, const std::string& name, std::uint8_t shade = 0) {
+  for (int k = 1; k < static_cast<int>(RecordName::Count); ++k) {
+    switch (static_cast<RecordName>(k)) {
+      case RecordName::None:
+      case RecordName::Count:
+        break;
+      case RecordName::Swatch:
+        doc.swatches.push_back(Swatch{
+            name, SwatchColor{Color{Rgb{shade / 4.0f, 0, 0}}, ColorType::Spot}, false, true, false});
+        break;
+      case RecordName::ColorGroup:
+        doc.colorGroups.push_back(ColorGroup{name, {}});
+        break;
+      case RecordName::ParagraphStyle: {
+        ParagraphStyle style = styles_mut(doc).paragraph.front();
+        style.name = name;
+        style.para.leftIndent = shade;
+        styles_mut(doc).paragraph.push_back(std::move(style));
+        break;
+      }
+      case RecordName::CharacterStyle: {
+        CharacterStyle style;
+        style.name = name;
+        styles_mut(doc).character.push_back(std::move(style));
+        break;
+      }
+      case RecordName::ObjectStyle: {
+        ObjectStyle style;
+        style.name = name;
+        styles_mut(doc).object.push_back(std::move(style));
+        break;
+      }
+      case RecordName::CellStyle: {
+        CellStyle style;
+        style.name = name;
+        styles_mut(doc).cell.push_back(std::move(style));
+        break;
+      }
+      case RecordName::TableStyle: {
+        TableStyle style;
+        style.name = name;
+        styles_mut(doc).table.push_back(std::move(style));
+        break;
+      }
+      case RecordName::Condition:
+        doc.conditions.push_back(Condition{name, {shade, 0, 0}, true});
+        break;
+      case RecordName::Layer: {
+        Layer layer = doc.layers.front();
+        layer.id = ++doc.nextId;
+        layer.name = name;
+        doc.layers.push_back(std::move(layer));
+        break;
+      }
+      case RecordName::Article: {
+        Article article;
+        article.name = name;
+        doc.articles.push_back(std::move(article));
+        break;
+      }
+      case RecordName::NumberedList:
+        doc.settings.lists.push_back(NumberedList{name, true});
+        break;
+      case RecordName::XmlTag:
+        doc.xml.tags.push_back(XmlTag{name, {shade, 0, 0}});
+        break;
+      case RecordName::StrokeStyle: {
+        StrokeStyleDef style;
+        style.name = name;
+        doc.strokeStyles.push_back(std::move(style));
+        break;
+      }
+      case RecordName::CompositeFont: {
+        CompositeFont font;
+        font.name = name;
+        styles_mut(doc).compositeFonts.push_back(std::move(font));
+        break;
+      }
+      case RecordName::TextVariable:
+        doc.textVariables.push_back(TextVariable{name, VarCustom{"v"}, "", ""});
+        break;
+      case RecordName::XrefFormat:
+        doc.xrefFormats.push_back(XrefFormat{name, "<pageNum />"});
+        break;
+      case RecordName::Parent: {
+        auto made = new_parent_spread(doc, name, "Parent", 1, 12, Margins{});
+        ASSERT_TRUE(made);
+        break;
+      }
+    }
+  }
+}
+
 // Every row of the door names an argument the registry describes, and every
 // argument described is outside text unless a row names it: sent a mark, it
 // comes out replaced. A row for an argument no command describes, or an
@@ -436,6 +539,30 @@ TEST_F(OutsideArguments, EveryCommandHasARow) {
     arguments += described[spec.id].size();
   }
   EXPECT_GT(arguments, 1000u) << "the descriptions are read";
+  // An argument its description calls a path, a file or a folder finds a
+  // file by its name as given: a row keeps it.
+  constexpr std::string_view kFileWords[] = {"path", "paths", "file", "files", "folder", "folders"};
+  std::size_t paths = 0;
+  for (const CommandSpec& spec : command_registry()) {
+    std::map<std::string, std::string> words;
+    described_arguments(spec.help, &words);
+    for (const std::string& path : described[spec.id]) {
+      // Its name says so ("path", "folder"), or the first word of what
+      // describes it ("dir: folder to create", "paths: [file paths]").
+      const std::string step = path.substr(path.rfind('.') + 1);
+      if (step == "id" || step == "ids") continue;  // an item's number ("id: path")
+      const std::string said = words[path].substr(0, words[path].find(' ', 1));
+      const bool names_file = std::any_of(std::begin(kFileWords), std::end(kFileWords), [&](std::string_view word) {
+        return step == word || said == cat(" ", word);
+      });
+      if (!names_file) continue;
+      ++paths;
+      EXPECT_TRUE(std::any_of(own_text_arguments().begin(), own_text_arguments().end(), [&](const auto& row) {
+        return row.command == spec.id && row.path == path && row.why == OwnText::Path;
+      })) << spec.id << " " << path << ": a file's name without a row that keeps it";
+    }
+  }
+  EXPECT_GT(paths, 40u);
   // Rows lie together by command, each naming a described argument.
   std::set<std::string_view> seen;
   std::string_view previous;
@@ -449,17 +576,436 @@ TEST_F(OutsideArguments, EveryCommandHasARow) {
     EXPECT_TRUE(std::find(found->second.begin(), found->second.end(), row.path) != found->second.end())
         << row.command << " " << row.path << ": the registry describes no such argument";
   }
+  // A record's name is kept only while a record holds it as it is.
   const std::string mark = "a\uE00Ab";
+  Document holding = document_new(NewDocumentOptions{});
+  name_every_kind(holding, mark);
   for (const auto& [command, paths] : described)
     for (const std::string& path : paths) {
-      const bool own =
-          std::any_of(own_text_arguments().begin(), own_text_arguments().end(),
-                      [&](const OwnTextArgument& row) { return row.command == command && row.path == path; });
-      Value args = value_at(path, mark);
-      const OutsideTextMends mends = mend_command_arguments(command, args);
-      EXPECT_EQ(mends.marks, own ? 0u : 1u) << command << " " << path;
-      EXPECT_EQ(args, value_at(path, own ? mark : std::string("a\uFFFDb"))) << command << " " << path;
+      std::vector<const OwnTextArgument*> rows;
+      for (const OwnTextArgument& row : own_text_arguments())
+        if (row.command == command && row.path == path) rows.push_back(&row);
+      const bool record = !rows.empty() && std::all_of(rows.begin(), rows.end(), [](const auto* row) {
+        return row->why == OwnText::Record || row->why == OwnText::MayName;
+      });
+      for (const Document* doc : {static_cast<const Document*>(nullptr), static_cast<const Document*>(&holding)}) {
+        const bool own = !rows.empty() && (!record || doc);
+        Value args = value_at(path, mark);
+        const OutsideTextMends mends = mend_command_arguments(doc, command, args);
+        EXPECT_EQ(mends.marks, own ? 0u : 1u) << command << " " << path;
+        EXPECT_EQ(args, value_at(path, own ? mark : std::string("a\uFFFDb"))) << command << " " << path;
+      }
     }
+}
+
+// A document where every kind of record an argument may name holds one
+// named with a mark, beside its twin named with U+FFFD in the mark's place
+// (as a reader or an older program made them).
+const std::string kMarked = "Qq\uE00AN";
+const std::string kTwin = "Qq\uFFFDN";
+
+Fixture twin_fixture(const std::filesystem::path& dir) {
+  Fixture f = fixture(dir);
+  Document doc = clone_document(*f.engine.active_slot()->document);
+  name_every_kind(doc, kMarked, 1);
+  name_every_kind(doc, kTwin, 2);
+  f.engine.active_slot()->document = share(std::move(doc));
+  return f;
+}
+
+// What a document holds of `name`: the records so named, and how many
+// other strings name it.
+struct Footprint {
+  std::multiset<std::string> records;
+  std::size_t uses = 0;
+  friend bool operator==(const Footprint&, const Footprint&) = default;
+};
+
+void add_footprint(const Value& v, const std::string& name, Footprint& out) {
+  if (v.is_string()) {
+    out.uses += v.as_string() == name ? 1 : 0;
+  } else if (v.is_array()) {
+    for (const Value& item : v.as_array()) add_footprint(item, name, out);
+  } else if (v.is_object()) {
+    bool named = false;
+    for (const auto& [key, member] : v.as_object()) {
+      // A record's own name, and text that merely reads so, are no use.
+      if (key == "name" || key == "prefix" || key == "text") {
+        named = named || (key != "text" && member.is_string() && member.as_string() == name);
+        if (member.is_string()) continue;
+      }
+      add_footprint(member, name, out);
+    }
+    if (named) out.records.insert(json::to_compact(v));
+  }
+}
+
+Footprint footprint(const Engine& engine, const std::string& name) {
+  Footprint out;
+  if (auto tree = json::parse(document_to_pretty_json(*engine.active_slot()->document)))
+    add_footprint(*tree, name, out);
+  return out;
+}
+
+// Sets the member at `path` (steps joined by dots) of `args` to `text`: in
+// each item of an array on the way, and as the one item of an array there.
+void set_at(Value& args, std::string_view path, const std::string& text) {
+  if (args.is_array()) {
+    for (Value& item : args.as_array()) set_at(item, path, text);
+    return;
+  }
+  if (!args.is_object()) args = Value(json::Object{});
+  const std::size_t dot = path.find('.');
+  const std::string key(path.substr(0, dot));
+  Value inner = args.find(key) ? *args.find(key) : Value(json::Object{});
+  if (dot != std::string_view::npos)
+    set_at(inner, path.substr(dot + 1), text);
+  else
+    inner = inner.is_array() ? Value(Array{Value(text)}) : Value(text);
+  args.as_object().insert_or_assign(key, std::move(inner));
+}
+
+Id layer_named(const Fixture& f, const std::string& name) {
+  for (const Layer& layer : f.engine.active_slot()->document->layers)
+    if (layer.name == name) return layer.id;
+  return 0;
+}
+
+// What a command needs beside the name at `path` to do something with it:
+// a selection, the other arguments it requires, a use of the record.
+Value needs_beside(Fixture& f, std::string_view command, std::string_view path) {
+  const Value frame(Array{Value(f.frame)});
+  const auto in_table = [](Fixture& g) {
+    ok(g.engine, "table.insert", obj({{"rows", Value(1)}, {"cols", Value(1)}}));
+    return Value(json::Object{});
+  };
+  const auto selected_text = [](Fixture& g) {
+    select_text(g, 0, 4);
+    return Value(json::Object{});
+  };
+  using Need = std::function<Value(Fixture&, std::string_view)>;
+  static const std::map<std::string_view, Need> rows = {
+      {"object.fill", [&](Fixture&, auto) { return obj({{"ids", frame}}); }},
+      {"object.stroke", [&](Fixture&, auto) { return obj({{"ids", frame}}); }},
+      {"object.dropShadow", [&](Fixture&, auto) { return obj({{"ids", frame}, {"on", Value(true)}}); }},
+      {"object.caption", [&](Fixture&, auto) { return obj({{"ids", frame}}); }},
+      {"style.object.apply", [&](Fixture&, auto) { return obj({{"ids", frame}}); }},
+      {"object.qrCode",
+       [](Fixture&, auto) {
+         return obj({{"content", "x"},
+                     {"rect", Value(Array{Value(400), Value(400), Value(500), Value(500)})}});
+       }},
+      {"article.add", [&](Fixture&, auto) { return obj({{"ids", frame}}); }},
+      {"article.remove",
+       [&](Fixture& g, auto) {
+         ok(g.engine, "article.add", obj({{"name", kMarked}, {"ids", frame}}));
+         return obj({{"ids", frame}});
+       }},
+      {"article.options", [](Fixture&, auto) { return obj({{"export", Value(false)}}); }},
+      {"condition.options", [](Fixture&, auto) { return obj({{"visible", Value(false)}}); }},
+      {"condition.apply", [=](Fixture& g, auto) { return selected_text(g); }},
+      {"type.char", [=](Fixture& g, auto) { return selected_text(g); }},
+      {"style.character.apply", [=](Fixture& g, auto) { return selected_text(g); }},
+      {"xml.tagText", [=](Fixture& g, auto) { return selected_text(g); }},
+      {"xml.mapStyle",
+       [](Fixture&, std::string_view at) {
+         return at == "tag" ? obj({{"style", "[Basic Paragraph]"}}) : obj({{"tag", kMarked}});
+       }},
+      {"style.exportTag", [](Fixture&, auto) { return obj({{"tag", "h1"}}); }},
+      {"style.paragraph.edit",
+       [](Fixture& g, std::string_view at) {
+         if (at == "name") return obj({{"rename", "Renamed"}});
+         ok(g.engine, "style.paragraph.create", obj({{"name", "Plain"}}));
+         return obj({{"name", "Plain"}});
+       }},
+      {"style.character.edit",
+       [](Fixture& g, std::string_view at) {
+         (void)g, (void)at;
+         return obj({{"chars", obj({{"tracking", Value(20)}})}});
+       }},
+      {"style.paragraph.delete",
+       [](Fixture& g, std::string_view at) {
+         if (at == "name") return Value(json::Object{});
+         ok(g.engine, "style.paragraph.create", obj({{"name", "Gone"}}));
+         ok(g.engine, "style.paragraph.apply", obj({{"name", "Gone"}}));
+         return obj({{"name", "Gone"}});
+       }},
+      {"style.group",
+       [](Fixture&, auto) {
+         return obj({{"kind", "paragraph"}, {"group", "Heads"}, {"names", Value(Array{})}});
+       }},
+      {"style.compositeFont.set",
+       [](Fixture&, auto) {
+         return obj({{"entries", Value(Array{obj({{"characters", ""}, {"family", "Noto Sans"}})})}});
+       }},
+      {"ink.options",
+       [](Fixture& g, std::string_view at) {
+         if (at == "ink") return obj({{"toProcess", Value(true)}});
+         ok(g.engine, "swatch.create", obj({{"name", "Spot"}, {"color", "#ff0000"}, {"spot", Value(true)}}));
+         return obj({{"ink", "Spot"}});
+       }},
+      {"layout.pages.applyParent", [](Fixture&, auto) { return obj({{"pages", Value(Array{Value(0)})}}); }},
+      {"swatch.newColorGroup", [](Fixture&, auto) { return obj({{"swatches", Value(Array{})}}); }},
+      {"swatch.moveToGroup",
+       [](Fixture&, std::string_view at) {
+         return at == "group" ? obj({{"swatches", Value(Array{Value(kMarked)})}})
+                              : obj({{"swatches", Value(Array{})}, {"group", kMarked}});
+       }},
+      {"swatch.renameColorGroup", [](Fixture&, auto) { return obj({{"to", "Renamed"}}); }},
+      {"style.cell.apply", [=](Fixture& g, auto) { return in_table(g); }},
+      {"style.cell.edit", [](Fixture&, auto) { return obj({{"vj", "center"}}); }},
+      {"style.table.apply", [=](Fixture& g, auto) { return in_table(g); }},
+      {"style.table.edit", [](Fixture&, auto) { return obj({{"spaceBefore", Value(4)}}); }},
+      {"table.setCell", [=](Fixture& g, auto) { return in_table(g); }},
+      {"table.options", [=](Fixture& g, auto) { return in_table(g); }},
+      {"find.objects",
+       [&](Fixture& g, std::string_view at) {
+         if (at == "layer")
+           ok(g.engine, "object.setLayer", obj({{"layer", Value(layer_named(g, kMarked))}, {"ids", frame}}));
+         else
+           ok(g.engine, at == "fill" ? "object.fill" : "object.stroke", obj({{"swatch", kMarked}, {"ids", frame}}));
+         return Value(json::Object{});
+       }},
+      {"find.changeObjects", [](Fixture&, auto) { return obj({{"kind", "text"}}); }},
+      {"variables.define",
+       [](Fixture&, std::string_view at) {
+         return at == "name" ? obj({{"type", "custom"}, {"text", "w"}})
+                             : obj({{"name", "RH"}, {"type", "runningHeader"}});
+       }},
+      {"toc.generate",
+       [](Fixture&, std::string_view at) {
+         return at == "styles" ? obj({{"styles", Value(Array{})}})
+                               : obj({{"entries", Value(Array{obj({{"level", Value(1)}})})}});
+       }},
+      {"toc.entries",
+       [](Fixture& g, std::string_view at) {
+         ok(g.engine, "style.paragraph.apply", obj({{"name", kMarked}}));
+         return at == "styles" ? obj({{"styles", Value(Array{})}})
+                               : obj({{"entries", Value(Array{})}});
+       }},
+      {"xref.insert", [](Fixture&, auto) { return obj({{"paragraph", "find"}}); }},
+      {"xref.defineFormat", [](Fixture&, auto) { return obj({{"definition", "<pageNum /> x"}}); }},
+      {"xref.setFormat",
+       [](Fixture& g, auto) {
+         ok(g.engine, "xref.insert", obj({{"paragraph", "find"}}));
+         return obj({{"story", Value(g.story)}, {"index", Value(0)}});
+       }},
+  };
+  const auto found = rows.find(command);
+  return found == rows.end() ? Value(json::Object{}) : found->second(f, path);
+}
+
+// Every argument the registry describes, given the name of a record of every
+// kind in a document that holds it beside its twin: the twin is left as it
+// was and no more or less used. An argument a row names as naming a record
+// edits the record named, answers it, or refuses naming it; given a name no
+// record holds it refuses, or makes a record of that name. An argument that
+// names a record without its row reaches the twin, and fails here.
+TEST_F(OutsideArguments, EveryRecordIsFoundByTheNameAsGiven) {
+  std::filesystem::create_directories(dir_);
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::size_t walked = 0, records = 0;
+  for (const CommandSpec& spec : command_registry()) {
+    if (spec.id == "file.print") continue;
+    for (const std::string& path : arguments_of(spec)) {
+      std::vector<RecordName> kinds;
+      for (const OwnTextArgument& row : own_text_arguments())
+        if (row.command == spec.id && row.path == path &&
+            (row.why == OwnText::Record || row.why == OwnText::MayName))
+          kinds.push_back(row.names);
+      const std::string what = cat(spec.id, " ", path);
+      const std::filesystem::path here = dir_ / cat(walked++);
+      std::filesystem::create_directories(here);
+      std::filesystem::current_path(here);
+      // A fixture of its own, the command's needs met, then the name given.
+      Footprint twin, marked;
+      const auto run = [&](const std::string& name, const std::string& folder, Fixture& f) {
+        f = twin_fixture(here / folder);
+        Value args = kinds.empty() ? Value(json::Object{}) : needs_beside(f, spec.id, path);
+        set_at(args, path, name);
+        twin = footprint(f.engine, kTwin);
+        marked = footprint(f.engine, kMarked);
+        const std::string before = document_to_pretty_json(*f.engine.active_slot()->document);
+        const std::size_t docs = f.engine.docs.size();
+        CommandResult r = run_command(f.engine, spec.id, std::move(args));
+        const bool same_document = f.engine.active_slot() && f.engine.docs.size() == docs;
+        const bool changed =
+            same_document && document_to_pretty_json(*f.engine.active_slot()->document) != before;
+        return std::make_tuple(std::move(r), same_document, changed);
+      };
+      Fixture f;
+      auto [r, same_document, changed] = run(kMarked, "marked", f);
+      const std::string answer = r ? json::to_compact(*r) : fmt_command_error(r.error());
+      if (!same_document) continue;
+      const Footprint twin_before = twin, marked_before = marked;
+      const Footprint twin_after = footprint(f.engine, kTwin);
+      EXPECT_TRUE(std::includes(twin_after.records.begin(), twin_after.records.end(), twin_before.records.begin(),
+                                twin_before.records.end()))
+          << what << ": the twin changed: " << answer;
+      if (twin_after.uses != twin_before.uses) {
+        // Text kept as given reads as the twin's name; a name no record
+        // holds, kept as well, shows it.
+        Fixture free;
+        run("Zz free", "free", free);
+        EXPECT_TRUE(kinds.empty() && footprint(free.engine, "Zz free").uses > 0)
+            << what << ": the twin's uses changed: " << answer;
+      }
+      if (kinds.empty()) continue;
+      ++records;
+      if (!r) {
+        EXPECT_NE(answer.find(kMarked), std::string::npos) << what << ": refused without naming it: " << answer;
+      } else if (footprint(f.engine, kMarked) == marked_before && !changed && answer.find(kMarked) == std::string::npos) {
+        // A query: it answers otherwise for the twin.
+        Fixture g;
+        auto [by_twin, twin_same, twin_changed] = run(kTwin, "twin", g);
+        EXPECT_TRUE(!by_twin || json::to_compact(*by_twin) != answer)
+            << what << ": answered as done with nothing done: " << answer;
+      }
+      // A name no record holds: refused by the door where the command acts on
+      // the record; where it names a record to refer to or to make, the
+      // command's own words hold.
+      if (std::none_of(own_text_arguments().begin(), own_text_arguments().end(), [&](const auto& row) {
+            return row.command == spec.id && row.path == path && row.why == OwnText::Record;
+          }))
+        continue;
+      Fixture g;
+      auto [none, none_same, none_changed] = run("Nobody\uE00Aholds", "unknown", g);
+      const bool made = std::any_of(kinds.begin(), kinds.end(), [&](RecordName kind) {
+        return none_same && document_holds_name(*g.engine.active_slot()->document, kind, "Nobody\uFFFDholds");
+      });
+      EXPECT_TRUE(!none || made) << what << ": a name no record holds answered " << json::to_compact(*none);
+    }
+  }
+  std::filesystem::current_path(was);
+  EXPECT_GT(records, 80u);
+}
+
+// A paragraph style, a swatch and a condition named with a mark (as an
+// older program or a reader made them) beside twins named with U+FFFD, and
+// a swatch so named in an .ase file: each command by the listed name reaches
+// that record and leaves the twin; a name no record holds is refused.
+TEST_F(OutsideArguments, ARecordIsReachedByTheNameTheDocumentGivesIt) {
+  const std::string para = "Qq\uE00APara", swatch = "Qq\uE00ASw", condition = "Qq\uE00ACond";
+  const auto twin_of = [](std::string name) { return name.replace(2, 3, "\uFFFD"); };
+  const auto ready = [&](Fixture& f, std::string* from_ase) {
+    Document doc = clone_document(*f.engine.active_slot()->document);
+    for (const std::string& name : {para, twin_of(para)}) {
+      ParagraphStyle style = doc.styles->paragraph.front();
+      style.name = name;
+      styles_mut(doc).paragraph.push_back(std::move(style));
+    }
+    for (const std::string& name : {swatch, twin_of(swatch)})
+      doc.swatches.push_back(
+          Swatch{name, SwatchColor{Color{Rgb{0.5f, 0, 0}}, ColorType::Process}, false, true, false});
+    for (const std::string& name : {condition, twin_of(condition)})
+      doc.conditions.push_back(Condition{name, {255, 0, 0}, true});
+    f.engine.active_slot()->document = share(std::move(doc));
+    // The .ase's name is outside text: it comes in mended, and said.
+    const Swatch in{"Qq\uE00AAse", SwatchColor{Color{Rgb{0, 0.5f, 0}}, ColorType::Process}, false, true, false};
+    const std::vector<std::uint8_t> ase = write_ase_swatches(std::span<const Swatch>(&in, 1));
+    const Value loaded = ok(f.engine, "swatch.load",
+                            obj({{"base64", base64_encode(std::string_view(
+                                                reinterpret_cast<const char*>(ase.data()), ase.size()))}}));
+    EXPECT_TRUE(says(warnings_of(loaded), reserved_marks_warning(1))) << json::to_compact(loaded);
+    *from_ase = "Qq\uFFFDAse";
+  };
+  const auto swatches = [](const Fixture& f) {
+    std::vector<std::string> out;
+    for (const Swatch& s : f.engine.active_slot()->document->swatches) out.push_back(s.name);
+    return out;
+  };
+  const auto has = [](const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  const auto styles = [](const Fixture& f) {
+    std::vector<std::string> out;
+    for (const ParagraphStyle& s : f.engine.active_slot()->document->styles->paragraph) out.push_back(s.name);
+    return out;
+  };
+  const auto conditions = [](const Fixture& f) {
+    std::vector<std::string> out;
+    for (const Condition& c : f.engine.active_slot()->document->conditions) out.push_back(c.name);
+    return out;
+  };
+  const auto fill_of = [](const Fixture& f) {
+    return item_by_id(*f.engine.active_slot()->document, f.frame)->fill.swatch;
+  };
+  struct Case {
+    std::string what;
+    std::function<Value(Fixture&, const std::string& ase)> args;
+    std::string command;
+    std::function<void(const Fixture&, const std::string& ase)> check;
+  };
+  const std::vector<Case> cases = {
+      {"rename a paragraph style", [&](Fixture&, auto&) { return obj({{"name", para}, {"rename", "Renamed"}}); },
+       "style.paragraph.edit",
+       [&](const Fixture& f, auto&) {
+         EXPECT_TRUE(has(styles(f), "Renamed") && !has(styles(f), para) && has(styles(f), twin_of(para)));
+       }},
+      {"delete a paragraph style", [&](Fixture&, auto&) { return obj({{"name", para}}); }, "style.paragraph.delete",
+       [&](const Fixture& f, auto&) { EXPECT_TRUE(!has(styles(f), para) && has(styles(f), twin_of(para))); }},
+      {"apply a paragraph style", [&](Fixture&, auto&) { return obj({{"name", para}}); }, "style.paragraph.apply",
+       [&](const Fixture& f, auto&) {
+         EXPECT_EQ(story_by_id(*f.engine.active_slot()->document, f.story)->paras.front().style, para);
+       }},
+      {"rename a swatch", [&](Fixture&, auto&) { return obj({{"swatch", swatch}, {"name", "Renamed"}}); },
+       "swatch.addToSwatches",
+       [&](const Fixture& f, auto&) {
+         EXPECT_TRUE(has(swatches(f), "Renamed") && !has(swatches(f), swatch) && has(swatches(f), twin_of(swatch)));
+       }},
+      {"delete a swatch", [&](Fixture&, auto&) { return obj({{"name", swatch}}); }, "swatch.delete",
+       [&](const Fixture& f, auto&) { EXPECT_TRUE(!has(swatches(f), swatch) && has(swatches(f), twin_of(swatch))); }},
+      {"fill with a swatch", [&](Fixture& f, auto&) { return obj({{"swatch", swatch}, {"ids", Value(Array{Value(f.frame)})}}); },
+       "object.fill", [&](const Fixture& f, auto&) { EXPECT_EQ(fill_of(f), swatch); }},
+      {"rename the .ase's swatch", [&](Fixture&, const std::string& ase) { return obj({{"swatch", ase}, {"name", "Renamed"}}); },
+       "swatch.addToSwatches",
+       [&](const Fixture& f, const std::string& ase) { EXPECT_TRUE(has(swatches(f), "Renamed") && !has(swatches(f), ase)); }},
+      {"delete the .ase's swatch", [&](Fixture&, const std::string& ase) { return obj({{"name", ase}}); }, "swatch.delete",
+       [&](const Fixture& f, const std::string& ase) { EXPECT_FALSE(has(swatches(f), ase)); }},
+      {"fill with the .ase's swatch",
+       [&](Fixture& f, const std::string& ase) { return obj({{"swatch", ase}, {"ids", Value(Array{Value(f.frame)})}}); },
+       "object.fill", [&](const Fixture& f, const std::string& ase) { EXPECT_EQ(fill_of(f), ase); }},
+      {"rename a condition", [&](Fixture&, auto&) { return obj({{"name", condition}, {"to", "Renamed"}}); },
+       "condition.options",
+       [&](const Fixture& f, auto&) {
+         EXPECT_TRUE(has(conditions(f), "Renamed") && !has(conditions(f), condition) &&
+                     has(conditions(f), twin_of(condition)));
+       }},
+      {"delete a condition", [&](Fixture&, auto&) { return obj({{"name", condition}}); }, "condition.delete",
+       [&](const Fixture& f, auto&) {
+         EXPECT_TRUE(!has(conditions(f), condition) && has(conditions(f), twin_of(condition)));
+       }},
+  };
+  for (const Case& c : cases) {
+    Fixture f = fixture(dir_);
+    std::string ase;
+    ready(f, &ase);
+    const Value args = c.args(f, ase);
+    const auto r = run_command(f.engine, c.command, args);
+    ASSERT_TRUE(r) << c.what << ": " << fmt_command_error(r.error());
+    EXPECT_TRUE(warnings_of(*r).empty()) << c.what << ": nothing was mended: " << json::to_compact(*r);
+    SCOPED_TRACE(c.what);
+    c.check(f, ase);
+  }
+  // A name no record holds: refused, the document as it was.
+  for (const auto& [command, args] : std::vector<std::pair<std::string, Value>>{
+           {"object.fill", obj({{"swatch", "Nobody"}})},
+           {"swatch.delete", obj({{"name", "Nobody"}})},
+           {"style.paragraph.delete", obj({{"name", "Nobody"}})},
+           {"style.paragraph.edit", obj({{"name", "Nobody"}, {"rename", "R"}})},
+           {"condition.delete", obj({{"name", "Nobody"}})},
+       }) {
+    Fixture f = fixture(dir_);
+    std::string ase;
+    ready(f, &ase);
+    Value with_ids = args;
+    with_ids.as_object().insert_or_assign("ids", Value(Array{Value(f.frame)}));
+    const Shared<Document> before = f.engine.active_slot()->document;
+    const auto r = run_command(f.engine, command, with_ids);
+    ASSERT_FALSE(r) << command << ": " << json::to_compact(*r);
+    EXPECT_NE(fmt_command_error(r.error()).find("`Nobody`"), std::string::npos) << fmt_command_error(r.error());
+    EXPECT_EQ(f.engine.active_slot()->document, before) << command;
+  }
 }
 
 // Every string argument the registry describes, holding a mark and a byte

@@ -8,6 +8,7 @@
 #include "base/strings.h"
 #include "color/ase.h"
 #include "doc/edit/doc_items.h"
+#include "doc/text/outside_text.h"
 #include "engine/args.h"
 #include "engine/cmd/shared/open_documents.h"
 #include "engine/cmd/style/color_args.h"
@@ -127,6 +128,9 @@ CommandResult handle_swatch_load(Engine& engine, json::Value args) {
   auto read = read_ase_swatches(byte_span(bytes));
   if (!read) return Err(invalid_params_error(kId, read.error().message));
   const bool replace = arg_bool(args, "replace").value_or(false);
+  // A name from the file is outside text, as the file's other text is.
+  OutsideTextMends mends;
+  for (Swatch& in : *read) mends += mend_outside_text(in.name, true);
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     std::uint64_t added = 0, replaced = 0;
     for (Swatch& in : *read) {
@@ -147,6 +151,10 @@ CommandResult handle_swatch_load(Engine& engine, json::Value args) {
     json::Object out;
     out.insert_or_assign("added", Value(added));
     out.insert_or_assign("replaced", Value(replaced));
+    json::Array warnings;
+    if (mends.marks > 0) warnings.emplace_back(reserved_marks_warning(mends.marks));
+    if (mends.invalid > 0) warnings.emplace_back(invalid_utf8_warning(mends.invalid));
+    if (!warnings.empty()) out.insert_or_assign("warnings", Value(std::move(warnings)));
     return Value(std::move(out));
   });
 }
