@@ -15,6 +15,7 @@
 
 #include "base/strings.h"
 #include "base/zip.h"
+#include "doc/text/outside_text.h"
 #include "format/project.h"
 #include "geom/shapes.h"
 #include "idml/idml_corpus.h"
@@ -761,6 +762,28 @@ TEST(IdmlImport, AStoryOfTooManyParagraphsIsRefusedBeforeItIsBuilt) {
       nullptr);
   ASSERT_TRUE(doc) << doc.error().text();
   EXPECT_EQ(doc->stories.begin()->second->paras.size(), 200'000u);
+}
+
+// One paragraph, however many Content elements make it, is bounded as in
+// every reader of outside text.
+TEST(IdmlImport, AParagraphPastTheSharedBoundIsRefused) {
+  const auto story_package = [&](std::size_t n) {
+    const std::string half(n / 2, 'a'), rest(n - n / 2, 'b');
+    return package(
+        {{"designmap.xml", designmap(std::string(kSpread) + "<idPkg:Story src=\"Stories/Story_st1.xml\"/>")},
+         {"Stories/Story_st1.xml",
+          "<idPkg:Story><Story "
+          "Self=\"st1\"><ParagraphStyleRange><CharacterStyleRange><Content>x</Content><Br/>"
+          "<Content>" +
+              half + "</Content></CharacterStyleRange><CharacterStyleRange PointSize=\"9\"><Content>" + rest +
+              "</Content></CharacterStyleRange></ParagraphStyleRange></Story></idPkg:Story>"}});
+  };
+  auto at_bound = import_idml(story_package(kMaxOutsideParagraphBytes), nullptr);
+  ASSERT_TRUE(at_bound) << at_bound.error().text();
+  EXPECT_EQ(at_bound->stories.begin()->second->text.size(), kMaxOutsideParagraphBytes + 2);
+  EXPECT_EQ(import_error(story_package(kMaxOutsideParagraphBytes + 1)),
+            cat("invalid IDML document: the package holds a paragraph of ", kMaxOutsideParagraphBytes + 1,
+                " bytes; one paragraph may hold at most ", kMaxOutsideParagraphBytes));
 }
 
 // The cap grows with the package: what a large document exports makes as

@@ -134,6 +134,9 @@ Result<Document, IdmlError> import_idml(std::string_view bytes, IdmlLinkResolver
   ctx.maxParagraphs = std::max(bounds.max_paragraphs,
                                bounds.bytes_per_paragraph ? part_bytes_read / bounds.bytes_per_paragraph : 0);
   if (auto walked = import_designmap(ctx, list); !walked) return Err(std::move(walked.error()));
+  for (const auto& [id, story] : ctx.stories)
+    if (const std::uint64_t longest = longest_paragraph_bytes(story); longest > kMaxOutsideParagraphBytes)
+      return Err(IdmlError{IdmlError::Kind::Invalid, {}, too_long_paragraph_text("the package", longest)});
   if (warnings) {
     warnings->insert(warnings->end(), skipped.begin(), skipped.end());
     const auto left_out = [&](std::size_t n, std::string_view what) {
