@@ -15,12 +15,16 @@
 
 #include "base/strings.h"
 #include "base/zip.h"
+#include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_new.h"
 #include "doc/text/outside_text.h"
 #include "format/project.h"
 #include "geom/shapes.h"
+#include "idml/export/idml_export.h"
 #include "idml/idml_corpus.h"
 #include "idml/lib/corner_names.h"
 #include "idml/lib/image_sniff.h"
+#include "support/peak_meter.h"
 
 namespace pm {
 namespace {
@@ -762,6 +766,61 @@ TEST(IdmlImport, AStoryOfTooManyParagraphsIsRefusedBeforeItIsBuilt) {
       nullptr);
   ASSERT_TRUE(doc) << doc.error().text();
   EXPECT_EQ(doc->stories.begin()->second->paras.size(), 200'000u);
+}
+
+// A designmap of a few kilobytes holding 64 MiB of white space: read as it
+// inflates, it is refused at the text's bound, never held; an entry that
+// claims far more than it is stored in is refused unread.
+TEST(IdmlImport, PartsAreReadAsTheyInflateAndAnEntryOutOfProportionIsRefused) {
+  zip::Writer w;
+  ASSERT_TRUE(w.add("mimetype", kMime, zip::Method::Store));
+  zip::DeflatedEntry map;
+  const std::string head = "<?xml version=\"1.0\"?><Document Name=\"Brochure.indd\">";
+  map.write(head);
+  const std::string spaces(1 << 20, ' ');
+  for (int i = 0; i < 64; ++i) map.write(spaces);
+  map.write(std::string(kSpread) + "</Document>");
+  ASSERT_TRUE(w.add_deflated("designmap.xml", std::move(map)));
+  const std::string bytes = *w.finish();
+  ASSERT_LT(bytes.size(), 100'000u);
+  {
+    test::PeakMeter meter;
+    EXPECT_EQ(import_error(bytes), cat("IDML part designmap.xml: XML error at ", head.size(),
+                                       ": the text of <Document> is longer than 1048576 bytes"));
+    EXPECT_LT(meter.peak(), std::int64_t{32} << 20);
+  }
+  IdmlLimits from_a_mebibyte;
+  from_a_mebibyte.ratio_floor = 1 << 20;
+  auto refused = import_idml(bytes, nullptr, nullptr, from_a_mebibyte);
+  ASSERT_FALSE(refused);
+  EXPECT_THAT(refused.error().text(),
+              testing::StartsWith(cat("IDML part designmap.xml: entry designmap.xml claims ",
+                                      head.size() + (64 << 20) + kSpread.size() + 11, " bytes, more than ",
+                                      kIdmlMaxRatio, " times the ")));
+}
+
+// What this program writes of a long story, its reader takes back, with the
+// ratio bound applied to every entry however small.
+TEST(IdmlImport, OurOwnPackageOfALongStoryOpensAgain) {
+  for (const bool varied : {true, false}) {
+    SCOPED_TRACE(varied ? "varied paragraphs" : "one paragraph repeated");
+    Document doc = document_new(NewDocumentOptions{});
+    std::string text;
+    for (int i = 0; i < 20'000; ++i)
+      text += cat("Paragraph ", varied ? i : 7, " of a long story, set in one frame and exported whole.\n");
+    text += "The end.";
+    ASSERT_TRUE(new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 540, 720}, doc.layers.front().id, text,
+                               para_format_default()));
+    auto bytes = export_idml(share(std::move(doc)), false);
+    ASSERT_TRUE(bytes) << bytes.error().message;
+    IdmlLimits every_entry;
+    every_entry.ratio_floor = 0;
+    auto back = import_idml(*bytes, nullptr, nullptr, every_entry);
+    ASSERT_TRUE(back) << back.error().text();
+    bool found = false;
+    for (const auto& [id, story] : back->stories) found = found || story->text == text;
+    EXPECT_TRUE(found);
+  }
 }
 
 // One paragraph, however many Content elements make it, is bounded as in
