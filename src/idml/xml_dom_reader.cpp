@@ -38,7 +38,9 @@ Result<XmlElement> xml_element_from_tag(const xml::Event& tag) {
 // Builds the tree event by event; `at` is where the event began.
 class DomBuilder {
  public:
-  explicit DomBuilder(const XmlReadLimits& limits) : limits_(limits) { stack_.emplace_back("#document"); }
+  DomBuilder(const XmlReadLimits& limits, std::uint64_t* elements) : limits_(limits), elements_(elements) {
+    stack_.emplace_back("#document");
+  }
 
   // Whether the innermost open element may hold a text of any length.
   bool long_text_allowed() const {
@@ -55,6 +57,8 @@ class DomBuilder {
       case xml::EventKind::Empty: {
         if (stack_.size() > kMaxXmlDepth)
           return Err(cat("XML error at ", at, ": elements nest deeper than ", kMaxXmlDepth, " levels"));
+        if (elements_ && ++*elements_ > limits_.max_elements)
+          return Err(cat("XML error at ", at, ": more than ", limits_.max_elements, " elements"));
         auto element = xml_element_from_tag(ev);
         if (!element) return Err(std::move(element.error()));
         if (ev.kind == xml::EventKind::Start)
@@ -143,6 +147,7 @@ class DomBuilder {
 
  private:
   const XmlReadLimits& limits_;
+  std::uint64_t* elements_;
   std::vector<XmlElement> stack_;
   std::size_t text_at_ = 0;  // where the last text node began
 };
@@ -156,7 +161,7 @@ Result<XmlElement> xml_reader_error(const xml::PullReader& reader, const xml::Xm
 Result<XmlElement> parse_xml_dom(std::string_view bytes) {
   xml::PullReader reader(bytes);
   const XmlReadLimits limits;
-  DomBuilder builder(limits);
+  DomBuilder builder(limits, nullptr);
   for (;;) {
     const std::size_t at = reader.position();
     auto event = reader.next();
@@ -165,9 +170,11 @@ Result<XmlElement> parse_xml_dom(std::string_view bytes) {
   }
 }
 
-Result<XmlElement> parse_xml_dom_pieces(const XmlPieces& next, const XmlReadLimits& limits) {
+Result<XmlElement> parse_xml_dom_pieces(const XmlPieces& next, const XmlReadLimits& limits,
+                                        std::uint64_t* elements) {
+  std::uint64_t own = 0;
   xml::PullReader reader = xml::PullReader::incremental();
-  DomBuilder builder(limits);
+  DomBuilder builder(limits, elements ? elements : &own);
   std::string gathered;
   for (;;) {
     const std::size_t at = reader.position();

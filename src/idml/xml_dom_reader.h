@@ -23,6 +23,9 @@ struct XmlReadLimits {
   std::vector<std::string_view> long_text_elements;
   // The longest tag, comment, declaration or reference.
   std::uint64_t max_markup = std::numeric_limits<std::uint64_t>::max();
+  // The most elements, counted on from `*elements` when given (so that
+  // several parts can share one bound).
+  std::uint64_t max_elements = std::numeric_limits<std::uint64_t>::max();
 };
 
 // The next piece of the part, empty at its end, or why it cannot be had
@@ -31,7 +34,10 @@ using XmlPieces = std::function<Result<std::string_view>()>;
 
 // The tree of a part that comes in pieces. A text or markup past its bound
 // is refused: "XML error at {offset}: the text of <{name}> is longer than
-// {n} bytes", "XML error at {offset}: markup longer than {n} bytes".
-Result<XmlElement> parse_xml_dom_pieces(const XmlPieces& next, const XmlReadLimits& limits = {});
+// {n} bytes", "XML error at {offset}: markup longer than {n} bytes", "XML
+// error at {offset}: more than {n} elements". `elements`, when given, is
+// counted on.
+Result<XmlElement> parse_xml_dom_pieces(const XmlPieces& next, const XmlReadLimits& limits = {},
+                                        std::uint64_t* elements = nullptr);
 
 }  // namespace pm

@@ -769,8 +769,9 @@ TEST(IdmlImport, AStoryOfTooManyParagraphsIsRefusedBeforeItIsBuilt) {
 }
 
 // A designmap of a few kilobytes holding 64 MiB of white space: read as it
-// inflates, it is refused at the text's bound, never held; an entry that
-// claims far more than it is stored in is refused unread.
+// inflates, it is refused at the text's bound, never held; one of millions
+// of elements at the elements' bound; an entry that claims far more than it
+// is stored in is refused unread.
 TEST(IdmlImport, PartsAreReadAsTheyInflateAndAnEntryOutOfProportionIsRefused) {
   zip::Writer w;
   ASSERT_TRUE(w.add("mimetype", kMime, zip::Method::Store));
@@ -789,6 +790,25 @@ TEST(IdmlImport, PartsAreReadAsTheyInflateAndAnEntryOutOfProportionIsRefused) {
                                        ": the text of <Document> is longer than 1048576 bytes"));
     EXPECT_LT(meter.peak(), std::int64_t{32} << 20);
   }
+  // So is a designmap of 8 MiB of empty elements.
+  zip::Writer elements;
+  zip::DeflatedEntry empty;
+  empty.write(head);
+  std::string four_mebi;
+  for (int i = 0; i < (1 << 20); ++i) four_mebi += "<x/>";
+  for (int i = 0; i < 2; ++i) empty.write(four_mebi);
+  empty.write("</Document>");
+  ASSERT_TRUE(elements.add_deflated("designmap.xml", std::move(empty)));
+  const std::string small = *elements.finish();
+  {
+    test::PeakMeter meter;
+    const std::string error = import_error(small);
+    EXPECT_THAT(error, testing::StartsWith("IDML part designmap.xml: XML error at "));
+    EXPECT_THAT(
+        error, testing::EndsWith(
+                   cat(": more than ", kIdmlMaxElements + kIdmlElementsPerByte * small.size(), " elements")));
+    EXPECT_LT(meter.peak(), std::int64_t{384} << 20);
+  }
   IdmlLimits from_a_mebibyte;
   from_a_mebibyte.ratio_floor = 1 << 20;
   auto refused = import_idml(bytes, nullptr, nullptr, from_a_mebibyte);
@@ -800,7 +820,8 @@ TEST(IdmlImport, PartsAreReadAsTheyInflateAndAnEntryOutOfProportionIsRefused) {
 }
 
 // What this program writes of a long story, its reader takes back, with the
-// ratio bound applied to every entry however small.
+// ratio bound applied to every entry however small and the element bound
+// without its allowance.
 TEST(IdmlImport, OurOwnPackageOfALongStoryOpensAgain) {
   for (const bool varied : {true, false}) {
     SCOPED_TRACE(varied ? "varied paragraphs" : "one paragraph repeated");
@@ -815,6 +836,7 @@ TEST(IdmlImport, OurOwnPackageOfALongStoryOpensAgain) {
     ASSERT_TRUE(bytes) << bytes.error().message;
     IdmlLimits every_entry;
     every_entry.ratio_floor = 0;
+    every_entry.max_elements = 0;
     auto back = import_idml(*bytes, nullptr, nullptr, every_entry);
     ASSERT_TRUE(back) << back.error().text();
     bool found = false;

@@ -99,7 +99,9 @@ Result<Document, IdmlError> import_idml(std::string_view bytes, IdmlLinkResolver
   read_limits.max_text = bounds.max_text;
   read_limits.long_text_elements = {"Contents"};  // an embedded picture
   read_limits.max_markup = bounds.max_markup;
+  read_limits.max_elements = bounds.max_elements + bounds.elements_per_byte * bytes.size();
   std::uint64_t part_bytes_read = 0;
+  std::uint64_t elements = 0;
   // The tree of one part, its size counted.
   const auto read_part = [&](std::size_t entry, std::string_view shown) -> Result<XmlElement, IdmlError> {
     zip::EntryStream part = PM_TRY(stream(entry));
@@ -110,7 +112,7 @@ Result<Document, IdmlError> import_idml(std::string_view bytes, IdmlLinkResolver
           if (!piece) damage = piece.error().message;
           return piece;
         },
-        read_limits);
+        read_limits, &elements);
     if (damage) return Err(entry_error(names[entry], *damage, bounds));
     if (!tree) return Err(xml_part_error(shown, tree.error().message));
     part_bytes_read += part.read();
