@@ -475,18 +475,32 @@ void Text::release() {
   kept_ = std::string();
 }
 
-template <class Buffer>
-Result<Buffer> Reader::read_into(std::size_t entry) const {
+Result<void> Reader::check_claim(std::size_t entry, zip_stat_t& st) const {
   if (entry >= impl_->names.size()) return Err(cat("no entry number ", entry));
   const std::string_view name = impl_->names[entry];
-  const auto index = static_cast<zip_uint64_t>(entry);
-  zip_stat_t st;
   zip_stat_init(&st);
-  if (zip_stat_index(impl_->archive, index, 0, &st) < 0) return Err(zip_strerror(impl_->archive));
+  if (zip_stat_index(impl_->archive, static_cast<zip_uint64_t>(entry), 0, &st) < 0)
+    return Err(zip_strerror(impl_->archive));
   const Limits& lim = impl_->limits;
   if (!(st.valid & ZIP_STAT_SIZE) || st.size > lim.max_entry)
     return Err(cat("entry ", shown(name), " is too large"));
   if (impl_->total_read + st.size > lim.max_total) return Err("archive expands beyond the size limit");
+  if (lim.max_ratio > 0 && st.size > lim.ratio_floor) {
+    std::uint64_t packed = impl_->archive_size;
+    if ((st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size < packed) packed = st.comp_size;
+    if (st.size / lim.max_ratio > packed)
+      return Err(cat("entry ", shown(name), " claims ", st.size, " bytes, more than ", lim.max_ratio,
+                     " times the ", packed, " it is stored in"));
+  }
+  return {};
+}
+
+template <class Buffer>
+Result<Buffer> Reader::read_into(std::size_t entry) const {
+  zip_stat_t st;
+  PM_TRY(check_claim(entry, st));
+  const std::string_view name = impl_->names[entry];
+  const auto index = static_cast<zip_uint64_t>(entry);
   const std::uint64_t claim = st.size;
   // The header's size is only a claim: the buffer grows with the data
   // actually produced, starting from what the stored bytes can plausibly
@@ -518,6 +532,77 @@ Result<Buffer> Reader::read_into(std::size_t entry) const {
   } else {
     return read_stream<Buffer>(impl_->archive, index, name, claim, first, impl_->total_read);
   }
+}
+
+struct EntryStream::Impl {
+  zip_file_t* file = nullptr;
+  std::string name;
+  std::uint64_t claim = 0;
+  std::uint64_t got = 0;
+  std::string piece;
+  std::string failure;  // sticky
+  bool done = false;
+
+  ~Impl() {
+    if (file) zip_fclose(file);
+  }
+  Result<std::string_view> fail(std::string why) {
+    failure = std::move(why);
+    return Err(failure);
+  }
+};
+
+EntryStream::EntryStream() : impl_(std::make_unique<Impl>()) {}
+EntryStream::~EntryStream() = default;
+EntryStream::EntryStream(EntryStream&&) noexcept = default;
+EntryStream& EntryStream::operator=(EntryStream&&) noexcept = default;
+
+std::uint64_t EntryStream::read() const { return impl_->got; }
+
+Result<std::string_view> EntryStream::next() {
+  Impl& s = *impl_;
+  if (!s.failure.empty()) return Err(s.failure);
+  if (s.done) return std::string_view();
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  if (s.piece.size() != kPiece) s.piece.resize(kPiece);
+  const zip_int64_t n = zip_fread(s.file, s.piece.data(), s.piece.size());
+  if (n < 0) {
+    const int code = zip_error_code_zip(zip_file_get_error(s.file));
+    // As in read_stream: an inconsistency at the end is a size that disagrees.
+    if (code == ZIP_ER_INCONS) return s.fail(false_size(s.name, s.claim));
+    if (is_damage(code)) return s.fail(damaged(s.name));
+    return s.fail(unreadable(s.name, zip_file_strerror(s.file)));
+  }
+  if (n == 0) {
+    s.done = true;
+    const int closed = zip_fclose(s.file);
+    s.file = nullptr;
+    if (s.got != s.claim) return s.fail(false_size(s.name, s.claim));
+    if (closed != 0) return s.fail(damaged(s.name));
+    return std::string_view();
+  }
+  if (s.got + static_cast<std::uint64_t>(n) > s.claim) return s.fail(false_size(s.name, s.claim));
+  s.got += static_cast<std::uint64_t>(n);
+  return std::string_view(s.piece.data(), static_cast<std::size_t>(n));
+}
+
+Result<EntryStream> Reader::stream_at(std::size_t entry) const {
+  zip_stat_t st;
+  PM_TRY(check_claim(entry, st));
+  const std::string_view name = impl_->names[entry];
+  zip_file_t* f = zip_fopen_index(impl_->archive, static_cast<zip_uint64_t>(entry), 0);
+  if (!f) {
+    zip_error_t* e = zip_get_error(impl_->archive);
+    if (is_damage(zip_error_code_zip(e))) return Err(damaged(name));
+    return Err(unreadable(name, zip_error_strerror(e)));
+  }
+  // The claim is counted whole now: the stream never gives more.
+  impl_->total_read += st.size;
+  EntryStream stream;
+  stream.impl_->file = f;
+  stream.impl_->name = std::string(name);
+  stream.impl_->claim = st.size;
+  return stream;
 }
 
 Result<std::size_t> Reader::index_of(std::string_view name) const {

@@ -14,6 +14,7 @@
 #include "base/result.h"
 
 struct zip_source;  // libzip's
+struct zip_stat;    // libzip's
 
 namespace pm::zip {
 
@@ -29,6 +30,11 @@ struct Limits {
   // checks, which refuse duplicates too; every entry is still read within
   // the bounds above and against its checksum.
   bool duplicate_names = false;
+  // An entry that claims more than `ratio_floor` bytes and more than
+  // `max_ratio` times its stored bytes is refused unread (0: no such bound).
+  // The claim caps what is read, so a false one gains nothing.
+  std::uint64_t max_ratio = 0;
+  std::uint64_t ratio_floor = 0;
 };
 
 // An entry's bytes deflated as they come, so that a long text is never held
@@ -97,6 +103,31 @@ class Text {
   std::string kept_;
 };
 
+class Reader;
+
+// An entry's bytes inflated a piece at a time, checked as Reader::read
+// checks them (the claim, the checksum at the end), so that a reader of a
+// long entry holds only what it keeps of it. The reader must outlive it.
+class EntryStream {
+ public:
+  ~EntryStream();
+  EntryStream(EntryStream&&) noexcept;
+  EntryStream& operator=(EntryStream&&) noexcept;
+
+  // The next piece (valid until the next call), empty once the entry is
+  // read whole, or read's error for what is wrong with it; after an error
+  // every call repeats it.
+  Result<std::string_view> next();
+  // The bytes handed out so far.
+  std::uint64_t read() const;
+
+ private:
+  friend class Reader;
+  EntryStream();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 class Reader {
  public:
   // Fails with the archive library's description when the bytes are no
@@ -129,6 +160,9 @@ class Reader {
   // The same for the entry at this place of names(), so that of two entries
   // of one name either can be had.
   Result<std::string> read_at(std::size_t index) const;
+  // The entry at this place of names() as a stream, its claim checked
+  // against the limits first (and counted against max_total).
+  Result<EntryStream> stream_at(std::size_t index) const;
 
  private:
   Reader();
@@ -136,6 +170,8 @@ class Reader {
   template <class Buffer>
   Result<Buffer> read_into(std::size_t entry) const;
   Result<std::size_t> index_of(std::string_view name) const;
+  // The entry's stat, its claim checked against the limits.
+  Result<void> check_claim(std::size_t entry, ::zip_stat& st) const;
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

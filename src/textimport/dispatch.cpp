@@ -16,7 +16,9 @@ bool is_importable_text_name(std::string_view name) {
   return false;
 }
 
-Result<ImportedText, TextImportError> open_text_file(std::string_view name, std::string_view bytes) {
+namespace {
+
+Result<ImportedText, TextImportError> read_text_file(std::string_view name, std::string_view bytes) {
   const std::string lower = to_lower_ascii(name);
   if (lower.size() >= 5 && lower.ends_with(".xlsx")) return import_xlsx_table(bytes);
   if (lower.size() >= 5 && lower.ends_with(".docx")) return import_docx(bytes);
@@ -29,6 +31,18 @@ Result<ImportedText, TextImportError> open_text_file(std::string_view name, std:
   const std::size_t invalid = mend_invalid_utf8(text);
   ImportedText imported = import_plain_text(text);
   if (invalid > 0) imported.notices.push_back(invalid_utf8_warning(invalid));
+  return imported;
+}
+
+}  // namespace
+
+Result<ImportedText, TextImportError> open_text_file(std::string_view name, std::string_view bytes) {
+  auto imported = read_text_file(name, bytes);
+  // Every format alike: what a paragraph costs is the composition's.
+  if (imported)
+    if (const std::uint64_t longest = longest_paragraph_bytes(imported->story);
+        longest > kMaxOutsideParagraphBytes)
+      return Err(TextImportError::unreadable(too_long_paragraph_text("the file", longest)));
   return imported;
 }
 

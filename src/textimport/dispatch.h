@@ -12,7 +12,8 @@ namespace pm {
 // The name ends, in any letter case, in .txt, .text, .md, .docx, .rtf or
 // .xlsx.
 bool is_importable_text_name(std::string_view name);
-// Reads no disk; fails only for a legacy .doc, else with the reader's error.
+// Reads no disk; fails only for a legacy .doc, a paragraph longer than
+// kMaxOutsideParagraphBytes (outside_text.h), else with the reader's error.
 Result<ImportedText, TextImportError> open_text_file(std::string_view name, std::string_view bytes);
 
 }  // namespace pm

@@ -15,11 +15,16 @@
 
 #include "base/strings.h"
 #include "base/zip.h"
+#include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_new.h"
+#include "doc/text/outside_text.h"
 #include "format/project.h"
 #include "geom/shapes.h"
+#include "idml/export/idml_export.h"
 #include "idml/idml_corpus.h"
 #include "idml/lib/corner_names.h"
 #include "idml/lib/image_sniff.h"
+#include "support/peak_meter.h"
 
 namespace pm {
 namespace {
@@ -761,6 +766,105 @@ TEST(IdmlImport, AStoryOfTooManyParagraphsIsRefusedBeforeItIsBuilt) {
       nullptr);
   ASSERT_TRUE(doc) << doc.error().text();
   EXPECT_EQ(doc->stories.begin()->second->paras.size(), 200'000u);
+}
+
+// A designmap of a few kilobytes holding 64 MiB of white space: read as it
+// inflates, it is refused at the text's bound, never held; one of millions
+// of elements at the elements' bound; an entry that claims far more than it
+// is stored in is refused unread.
+TEST(IdmlImport, PartsAreReadAsTheyInflateAndAnEntryOutOfProportionIsRefused) {
+  zip::Writer w;
+  ASSERT_TRUE(w.add("mimetype", kMime, zip::Method::Store));
+  zip::DeflatedEntry map;
+  const std::string head = "<?xml version=\"1.0\"?><Document Name=\"Brochure.indd\">";
+  map.write(head);
+  const std::string spaces(1 << 20, ' ');
+  for (int i = 0; i < 64; ++i) map.write(spaces);
+  map.write(std::string(kSpread) + "</Document>");
+  ASSERT_TRUE(w.add_deflated("designmap.xml", std::move(map)));
+  const std::string bytes = *w.finish();
+  ASSERT_LT(bytes.size(), 100'000u);
+  {
+    test::PeakMeter meter;
+    EXPECT_EQ(import_error(bytes), cat("IDML part designmap.xml: XML error at ", head.size(),
+                                       ": the text of <Document> is longer than 1048576 bytes"));
+    EXPECT_LT(meter.peak(), std::int64_t{32} << 20);
+  }
+  // So is a designmap of 8 MiB of empty elements.
+  zip::Writer elements;
+  zip::DeflatedEntry empty;
+  empty.write(head);
+  std::string four_mebi;
+  for (int i = 0; i < (1 << 20); ++i) four_mebi += "<x/>";
+  for (int i = 0; i < 2; ++i) empty.write(four_mebi);
+  empty.write("</Document>");
+  ASSERT_TRUE(elements.add_deflated("designmap.xml", std::move(empty)));
+  const std::string small = *elements.finish();
+  {
+    test::PeakMeter meter;
+    const std::string error = import_error(small);
+    EXPECT_THAT(error, testing::StartsWith("IDML part designmap.xml: XML error at "));
+    EXPECT_THAT(
+        error, testing::EndsWith(
+                   cat(": more than ", kIdmlMaxElements + kIdmlElementsPerByte * small.size(), " elements")));
+    EXPECT_LT(meter.peak(), std::int64_t{384} << 20);
+  }
+  IdmlLimits from_a_mebibyte;
+  from_a_mebibyte.ratio_floor = 1 << 20;
+  auto refused = import_idml(bytes, nullptr, nullptr, from_a_mebibyte);
+  ASSERT_FALSE(refused);
+  EXPECT_THAT(refused.error().text(),
+              testing::StartsWith(cat("IDML part designmap.xml: entry designmap.xml claims ",
+                                      head.size() + (64 << 20) + kSpread.size() + 11, " bytes, more than ",
+                                      kIdmlMaxRatio, " times the ")));
+}
+
+// What this program writes of a long story, its reader takes back, with the
+// ratio bound applied to every entry however small and the element bound
+// without its allowance.
+TEST(IdmlImport, OurOwnPackageOfALongStoryOpensAgain) {
+  for (const bool varied : {true, false}) {
+    SCOPED_TRACE(varied ? "varied paragraphs" : "one paragraph repeated");
+    Document doc = document_new(NewDocumentOptions{});
+    std::string text;
+    for (int i = 0; i < 20'000; ++i)
+      text += cat("Paragraph ", varied ? i : 7, " of a long story, set in one frame and exported whole.\n");
+    text += "The end.";
+    ASSERT_TRUE(new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 540, 720}, doc.layers.front().id, text,
+                               para_format_default()));
+    auto bytes = export_idml(share(std::move(doc)), false);
+    ASSERT_TRUE(bytes) << bytes.error().message;
+    IdmlLimits every_entry;
+    every_entry.ratio_floor = 0;
+    every_entry.max_elements = 0;
+    auto back = import_idml(*bytes, nullptr, nullptr, every_entry);
+    ASSERT_TRUE(back) << back.error().text();
+    bool found = false;
+    for (const auto& [id, story] : back->stories) found = found || story->text == text;
+    EXPECT_TRUE(found);
+  }
+}
+
+// One paragraph, however many Content elements make it, is bounded as in
+// every reader of outside text.
+TEST(IdmlImport, AParagraphPastTheSharedBoundIsRefused) {
+  const auto story_package = [&](std::size_t n) {
+    const std::string half(n / 2, 'a'), rest(n - n / 2, 'b');
+    return package(
+        {{"designmap.xml", designmap(std::string(kSpread) + "<idPkg:Story src=\"Stories/Story_st1.xml\"/>")},
+         {"Stories/Story_st1.xml",
+          "<idPkg:Story><Story "
+          "Self=\"st1\"><ParagraphStyleRange><CharacterStyleRange><Content>x</Content><Br/>"
+          "<Content>" +
+              half + "</Content></CharacterStyleRange><CharacterStyleRange PointSize=\"9\"><Content>" + rest +
+              "</Content></CharacterStyleRange></ParagraphStyleRange></Story></idPkg:Story>"}});
+  };
+  auto at_bound = import_idml(story_package(kMaxOutsideParagraphBytes), nullptr);
+  ASSERT_TRUE(at_bound) << at_bound.error().text();
+  EXPECT_EQ(at_bound->stories.begin()->second->text.size(), kMaxOutsideParagraphBytes + 2);
+  EXPECT_EQ(import_error(story_package(kMaxOutsideParagraphBytes + 1)),
+            cat("invalid IDML document: the package holds a paragraph of ", kMaxOutsideParagraphBytes + 1,
+                " bytes; one paragraph may hold at most ", kMaxOutsideParagraphBytes));
 }
 
 // The cap grows with the package: what a large document exports makes as

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "doc/text/outside_text.h"
 #include "support/mutate.h"
 #include "support/peak_meter.h"
 #include "support/zip_headers.h"
@@ -217,6 +218,42 @@ TEST(Hostile, MutantsGiveAStoryOrAnError) {
       "<ASCII-WIN>\r\n<Version:7>\r\n<ParaStyle:Body><CharStyle:Em><cSize:12>a\\<b<0x00E9><0xD83D>"
       "<0xDE00><CharStyle:>\r\n<DefineParaStyle:X=<cSize:3>><unknown:1>tail",
       0x7A6);
+}
+
+// A paragraph costs its composition some 300 bytes a byte, so every format
+// takes one up to the shared bound and refuses a longer one by its length.
+TEST(Hostile, EveryFormatRefusesAParagraphPastTheBound) {
+  const auto file_of = [](std::string_view format, std::size_t n) {
+    const std::string text(n, 'a');
+    if (format == "txt") return text;
+    if (format == "rtf") return "{\\rtf1\\ansi " + text + "}";
+    if (format == "tagged") return "<ASCII-WIN>\r\n<Version:7>\r\n" + text;
+    if (format == "docx") return test::docx_of(test::para(text));
+    return test::xlsx_of("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", {text});
+  };
+  const std::string refused =
+      cat("can't read the file: the file holds a paragraph of ", kMaxOutsideParagraphBytes + 1,
+          " bytes; one paragraph may hold at most ", kMaxOutsideParagraphBytes);
+  for (const std::string_view format : {"txt", "rtf", "tagged", "docx", "xlsx"}) {
+    SCOPED_TRACE(format);
+    const std::string name = cat("file.", format == "tagged" ? "txt" : format);
+    auto at_bound = open_text_file(name, file_of(format, kMaxOutsideParagraphBytes));
+    ASSERT_TRUE(at_bound) << at_bound.error().text();
+    EXPECT_EQ(longest_paragraph_bytes(at_bound->story), kMaxOutsideParagraphBytes);
+    auto past = open_text_file(name, file_of(format, kMaxOutsideParagraphBytes + 1));
+    ASSERT_FALSE(past);
+    EXPECT_EQ(past.error().text(), refused);
+  }
+  // A Word file of some 40 KB holding a paragraph of 16 MiB is refused
+  // within the memory bound.
+  const std::string long_word = file_of("docx", std::size_t{16} << 20);
+  EXPECT_LT(long_word.size(), 100'000u);
+  test::PeakMeter meter;
+  auto r = open_text_file("long.docx", long_word);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text(), cat("can't read the file: the file holds a paragraph of ", 16 << 20,
+                                  " bytes; one paragraph may hold at most ", kMaxOutsideParagraphBytes));
+  EXPECT_LT(meter.peak(), kMemoryBound);
 }
 
 }  // namespace

@@ -141,8 +141,48 @@ std::string XmlError::text() const {
   return cat(head, utf8::sanitize(detail));
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 PullReader::PullReader(std::string_view input) : in_(input) {
-  if (starts_at(in_, 0, "\xEF\xBB\xBF")) pos_ = 3;
+  if (starts_at(in_, 0, kByteOrderMark)) pos_ = 3;
+}
+
+PullReader PullReader::incremental() {
+  PullReader r;
+  r.more_ = true;
+  r.started_ = false;
+  return r;
+}
+
+void PullReader::feed(std::string_view more) {
+  buffer_.erase(0, pos_);
+  base_ += pos_;
+  pos_ = 0;
+  buffer_.append(more);
+  in_ = buffer_;
+}
+
+void PullReader::finish() { more_ = false; }
+
+std::optional<Result<Event, XmlError>> PullReader::wait_for_more() {
+  if (!more_) return std::nullopt;
+  needs_more_ = true;
+  return Result<Event, XmlError>(Event{});
+}
+
+std::string_view PullReader::open_back() const {
+  const std::size_t start = open_ends_.size() > 1 ? open_ends_[open_ends_.size() - 2] : 0;
+  return std::string_view(open_names_).substr(start, open_ends_.back() - start);
+}
+
+void PullReader::open_push(std::string_view name) {
+  open_names_.append(name);
+  open_ends_.push_back(open_names_.size());
+}
+
+void PullReader::open_pop() {
+  open_ends_.pop_back();
+  open_names_.resize(open_ends_.empty() ? 0 : open_ends_.back());
 }
 
 Result<Event, XmlError> PullReader::fail(XmlError::Kind kind, std::string detail) {
@@ -153,10 +193,17 @@ Result<Event, XmlError> PullReader::fail(XmlError::Kind kind, std::string detail
 Result<Event, XmlError> PullReader::next() {
   if (error_) return Err(*error_);
   if (done_) return (Event{});
+  needs_more_ = false;
+  if (!started_) {
+    if (more_ && kByteOrderMark.starts_with(in_.substr(pos_))) return *wait_for_more();
+    started_ = true;
+    if (starts_at(in_, pos_, kByteOrderMark)) pos_ += kByteOrderMark.size();
+  }
   if (pos_ >= in_.size()) {
-    if (!open_.empty())
+    if (auto wait = wait_for_more()) return *wait;
+    if (!open_ends_.empty())
       return fail(XmlError::Kind::IllFormed,
-                  cat("start tag not closed: `</", open_.back(), ">` not found before end of input"));
+                  cat("start tag not closed: `</", open_back(), ">` not found before end of input"));
     done_ = true;
     return (Event{});
   }
@@ -167,6 +214,8 @@ Result<Event, XmlError> PullReader::next() {
     while (end < in_.size() && in_[end] != ';' && in_[end] != '<' && in_[end] != '&' &&
            !xml_reader_space(in_[end]))
       ++end;
+    if (end >= in_.size())
+      if (auto wait = wait_for_more()) return *wait;
     if (end >= in_.size() || in_[end] != ';')
       return fail(XmlError::Kind::IllFormed,
                   "entity or character reference not closed: `;` not found before end of input");
@@ -179,6 +228,15 @@ Result<Event, XmlError> PullReader::next() {
   }
   std::size_t end = pos_;
   while (end < in_.size() && in_[end] != '<' && in_[end] != '&') ++end;
+  if (end == in_.size() && more_) {
+    // The text may go on: what came is handed out but for a character the
+    // end of the input may cut (a lead byte and what follows it).
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(in_[i]); };
+    std::size_t k = end;
+    while (k > pos_ && end - k < 3 && (byte(k - 1) & 0xC0) == 0x80) --k;
+    if (k > pos_ && byte(k - 1) >= 0xC0) end = k - 1;
+    if (end == pos_) return *wait_for_more();
+  }
   Event e;
   e.kind = EventKind::Text;
   e.text = in_.substr(pos_, end - pos_);
@@ -187,8 +245,10 @@ Result<Event, XmlError> PullReader::next() {
 }
 
 Result<Event, XmlError> PullReader::markup() {
-  if (pos_ + 1 >= in_.size())
+  if (pos_ + 1 >= in_.size()) {
+    if (auto wait = wait_for_more()) return *wait;
     return fail(XmlError::Kind::Syntax, "tag not closed: `>` not found before end of input");
+  }
   switch (in_[pos_ + 1]) {
     case '!':
       return bang();
@@ -203,10 +263,15 @@ Result<Event, XmlError> PullReader::markup() {
 
 Result<Event, XmlError> PullReader::bang() {
   Event e;
+  // Enough to tell "<![CDATA[" and "<!DOCTYPE" from the rest.
+  if (in_.size() - pos_ < 9)
+    if (auto wait = wait_for_more()) return *wait;
   if (starts_at(in_, pos_, "<!--")) {
     const std::size_t close = in_.find("-->", pos_ + 4);
-    if (close == std::string_view::npos)
+    if (close == std::string_view::npos) {
+      if (auto wait = wait_for_more()) return *wait;
       return fail(XmlError::Kind::Syntax, "comment not closed: `-->` not found before end of input");
+    }
     e.kind = EventKind::Comment;
     e.text = in_.substr(pos_ + 4, close - pos_ - 4);
     pos_ = close + 3;
@@ -214,8 +279,10 @@ Result<Event, XmlError> PullReader::bang() {
   }
   if (starts_at(in_, pos_, "<![CDATA[")) {
     const std::size_t close = in_.find("]]>", pos_ + 9);
-    if (close == std::string_view::npos)
+    if (close == std::string_view::npos) {
+      if (auto wait = wait_for_more()) return *wait;
       return fail(XmlError::Kind::Syntax, "CDATA not closed: `]]>` not found before end of input");
+    }
     e.kind = EventKind::CData;
     e.text = in_.substr(pos_ + 9, close - pos_ - 9);
     pos_ = close + 3;
@@ -223,8 +290,10 @@ Result<Event, XmlError> PullReader::bang() {
   }
   if (in_.size() - pos_ >= 9 && starts_with_ascii_ci(in_.substr(pos_ + 2, 7), "DOCTYPE")) {
     const std::size_t close = find_doctype_end(in_, pos_ + 9);
-    if (close == std::string_view::npos)
+    if (close == std::string_view::npos) {
+      if (auto wait = wait_for_more()) return *wait;
       return fail(XmlError::Kind::Syntax, "DOCTYPE not closed: `>` not found before end of input");
+    }
     const std::string_view body = in_.substr(pos_ + 9, close - pos_ - 9);
     std::size_t n = 0;
     while (n < body.size() && xml_reader_space(body[n])) ++n;
@@ -241,9 +310,11 @@ Result<Event, XmlError> PullReader::bang() {
 
 Result<Event, XmlError> PullReader::question() {
   const std::size_t close = in_.find("?>", pos_ + 2);
-  if (close == std::string_view::npos)
+  if (close == std::string_view::npos) {
+    if (auto wait = wait_for_more()) return *wait;
     return fail(XmlError::Kind::Syntax,
                 "processing instruction or xml declaration not closed: `?>` not found before end of input");
+  }
   const std::string_view body = in_.substr(pos_ + 2, close - pos_ - 2);
   std::size_t n = 0;
   while (n < body.size() && !xml_reader_space(body[n])) ++n;
@@ -271,15 +342,17 @@ Result<Event, XmlError> PullReader::question() {
 
 Result<Event, XmlError> PullReader::end_tag() {
   const std::size_t close = in_.find('>', pos_ + 2);
-  if (close == std::string_view::npos)
+  if (close == std::string_view::npos) {
+    if (auto wait = wait_for_more()) return *wait;
     return fail(XmlError::Kind::Syntax, "tag not closed: `>` not found before end of input");
+  }
   const std::string_view name = trim_xml_space_end(in_.substr(pos_ + 2, close - pos_ - 2));
-  if (open_.empty())
+  if (open_ends_.empty())
     return fail(XmlError::Kind::IllFormed, cat("close tag `</", name, ">` does not match any open tag"));
-  if (open_.back() != name)
+  if (open_back() != name)
     return fail(XmlError::Kind::IllFormed,
-                cat("expected `</", open_.back(), ">`, but `</", name, ">` was found"));
-  open_.pop_back();
+                cat("expected `</", open_back(), ">`, but `</", name, ">` was found"));
+  open_pop();
   Event e;
   e.kind = EventKind::End;
   e.name = name;
@@ -289,8 +362,10 @@ Result<Event, XmlError> PullReader::end_tag() {
 
 Result<Event, XmlError> PullReader::start_tag() {
   const std::size_t close = find_tag_end(in_, pos_ + 1);
-  if (close == std::string_view::npos)
+  if (close == std::string_view::npos) {
+    if (auto wait = wait_for_more()) return *wait;
     return fail(XmlError::Kind::Syntax, "tag not closed: `>` not found before end of input");
+  }
   std::string_view body = in_.substr(pos_ + 1, close - pos_ - 1);
   const bool empty = !body.empty() && body.back() == '/';
   if (empty) body.remove_suffix(1);
@@ -301,7 +376,7 @@ Result<Event, XmlError> PullReader::start_tag() {
   e.kind = empty ? EventKind::Empty : EventKind::Start;
   e.name = body.substr(0, n);
   e.attrs = body.substr(n);
-  if (!empty) open_.push_back(e.name);
+  if (!empty) open_push(e.name);
   pos_ = close + 1;
   return (e);
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "base/result.h"
@@ -51,14 +52,34 @@ struct XmlError {
 class PullReader {
  public:
   explicit PullReader(std::string_view input);
+  // A reader of input that comes in pieces through `feed`, so that a long
+  // text need not be held whole: until `finish`, markup cut by the end of
+  // what came so far is not an error but waits for more (`needs_more`), and
+  // text is handed out as far as it came, cut between characters.
+  static PullReader incremental();
+  // Adds input; the events handed out before are no longer valid.
+  void feed(std::string_view more);
+  // No more input comes: what is still open is an error, as for a whole text.
+  void finish();
+  // The last `next` answered Eof only because the input so far ends there.
+  bool needs_more() const { return needs_more_; }
+  // The bytes fed that no event has taken yet.
+  std::string_view pending() const { return in_.substr(pos_); }
   // The next event; after an error every further call repeats it.
   Result<Event, XmlError> next();
   // Byte offset reached (of the "<" of the markup that failed).
-  std::size_t position() const { return pos_; }
+  std::size_t position() const { return base_ + pos_; }
   // Open elements, innermost last.
-  std::size_t depth() const { return open_.size(); }
+  std::size_t depth() const { return open_ends_.size(); }
 
  private:
+  PullReader() = default;
+  // Eof with needs_more, or none when the input is whole: then what ends
+  // early is the caller's error.
+  std::optional<Result<Event, XmlError>> wait_for_more();
+  std::string_view open_back() const;
+  void open_push(std::string_view name);
+  void open_pop();
   Result<Event, XmlError> fail(XmlError::Kind kind, std::string detail);
   Result<Event, XmlError> markup();
   Result<Event, XmlError> bang();
@@ -68,9 +89,19 @@ class PullReader {
 
   std::string_view in_;
   std::size_t pos_ = 0;
-  std::vector<std::string_view> open_;
+  // The names of the open elements one after another, and where each ends:
+  // copies, as the input they came from may be gone.
+  std::string open_names_;
+  std::vector<std::size_t> open_ends_;
   std::optional<XmlError> error_;
   bool done_ = false;
+  // Incremental input: the bytes fed and not yet taken, the offset of their
+  // first in the whole input, and whether more may come.
+  std::string buffer_;
+  std::size_t base_ = 0;
+  bool more_ = false;
+  bool started_ = true;  // the byte-order mark is behind
+  bool needs_more_ = false;
 };
 
 struct Attribute {

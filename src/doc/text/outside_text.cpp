@@ -299,6 +299,37 @@ std::string reserved_marks_left_out_warning(std::size_t left_out) {
   return cat(left_out, " character(s) of the ", ranges_word(), " ", mark_ranges_text(), " were left out");
 }
 
+std::uint64_t longest_paragraph_bytes(std::string_view text) {
+  std::uint64_t longest = 0;
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    longest = std::max<std::uint64_t>(longest, end - start);
+    start = end + 1;
+  }
+  return longest;
+}
+
+std::uint64_t longest_paragraph_bytes(const Story& story) {
+  std::uint64_t longest = 0;
+  // A stack, not recursion: cells hold tables of their own.
+  std::vector<const Story*> pending{&story};
+  while (!pending.empty()) {
+    const Story& s = *pending.back();
+    pending.pop_back();
+    longest = std::max(longest, longest_paragraph_bytes(s.text));
+    for (const auto& [id, table] : s.tables)
+      for (const Cell& cell : table->cells) pending.push_back(&cell.text);
+    for (const auto* notes : {&s.notes, &s.endnotes})
+      for (const Shared<Footnote>& note : *notes) pending.push_back(&note->text);
+  }
+  return longest;
+}
+
+std::string too_long_paragraph_text(std::string_view what, std::uint64_t bytes) {
+  return cat(what, " holds a paragraph of ", bytes, " bytes; one paragraph may hold at most ",
+             kMaxOutsideParagraphBytes);
+}
+
 std::string invalid_utf8_warning(std::size_t replaced) {
   return cat(replaced, " invalid UTF-8 sequence(s) were replaced by U+FFFD");
 }

@@ -9,6 +9,7 @@
 // names how many it replaced.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,21 @@ std::string reserved_marks_warning(std::size_t replaced);
 std::string reserved_marks_left_out_warning(std::size_t left_out);
 // "{n} invalid UTF-8 sequence(s) were replaced by U+FFFD".
 std::string invalid_utf8_warning(std::size_t replaced);
+
+// The longest paragraph a file may bring in, in bytes of its text, for
+// every reader of outside files alike. Composition holds a whole
+// paragraph's shaped clusters at once, some 300 bytes for each byte of its
+// text, so that a paragraph of this length already takes about 300 MB;
+// the longest paragraphs of real documents are a few kilobytes.
+inline constexpr std::uint64_t kMaxOutsideParagraphBytes = std::uint64_t{1} << 20;
+// The length of the longest paragraph of `story` and of the stories it
+// holds (table cells, notes), in bytes.
+std::uint64_t longest_paragraph_bytes(const Story& story);
+// The same for text whose paragraphs end at line feeds.
+std::uint64_t longest_paragraph_bytes(std::string_view text);
+// "{what} holds a paragraph of {bytes} bytes; one paragraph may hold at
+// most 1048576", for a reader that refuses it.
+std::string too_long_paragraph_text(std::string_view what, std::uint64_t bytes);
 
 // Adds the warnings to a command's answer (null becomes an object) when any
 // were replaced: the marks' first, then the invalid sequences'.

@@ -467,6 +467,8 @@ Result<LegacyImport> read_legacy_project(std::string_view bytes, const std::opti
     std::vector<LegacyParagraph> paras =
         legacy_html_to_paragraphs(text(*stories.at(story_id), "html").value_or(""));
     for (LegacyParagraph& p : paras) {
+      if (const std::uint64_t longest = longest_paragraph_bytes(p.text); longest > kMaxOutsideParagraphBytes)
+        return Err(Error(too_long_paragraph_text("the project", longest)));
       p.text = outside_text(ctx, std::move(p.text));
       if (p.family) p.family = outside_text(ctx, std::move(*p.family));
     }

@@ -13,6 +13,7 @@
 #include "doc/frame.h"
 #include "doc/spread.h"
 #include "doc/story.h"
+#include "doc/text/outside_text.h"
 #include "idml/import/import_context.h"
 #include "idml/xml_tree.h"
 
@@ -33,12 +34,36 @@ inline constexpr std::uint64_t kIdmlMaxEntries = 4'000'000;
 // document this program exports, of any size it holds, opens again.
 inline constexpr std::uint64_t kIdmlMaxParagraphs = 200'000;
 inline constexpr std::uint64_t kIdmlBytesPerParagraph = 256;
+// What the tree of a part keeps: a text of one element up to a paragraph's
+// bound (kMaxOutsideParagraphBytes: Content holds no paragraph break), but
+// an embedded picture's; a tag or the like up to kIdmlMaxMarkup.
+inline constexpr std::uint64_t kIdmlMaxMarkup = std::uint64_t{16} << 20;
+// The elements the parts of a package may hold together: kIdmlMaxElements
+// and kIdmlElementsPerByte more for each byte of the package. Each takes
+// some 250 bytes in the tree, and "<x/>" packs to almost nothing, so that a
+// package of 64 KB could otherwise make 3 GB of them; what this program
+// writes of a long story holds about 3 elements a byte of its package.
+inline constexpr std::uint64_t kIdmlMaxElements = 1'000'000;
+inline constexpr std::uint64_t kIdmlElementsPerByte = 16;
+// An entry that claims more than kIdmlRatioFloor bytes and more than
+// kIdmlMaxRatio times its stored bytes is refused unread. Deflate packs at
+// most about 1032 to 1; text and markup that differ from line to line stay
+// far below this, and what is larger than the floor costs no more than the
+// floor before it is refused, as entries are read a piece at a time.
+inline constexpr std::uint64_t kIdmlMaxRatio = 300;
+inline constexpr std::uint64_t kIdmlRatioFloor = std::uint64_t{256} << 20;
 struct IdmlLimits {
   std::uint64_t max_entry = kIdmlMaxEntry;
   std::uint64_t max_package = kIdmlMaxPackage;
   std::uint64_t max_entries = kIdmlMaxEntries;
   std::uint64_t max_paragraphs = kIdmlMaxParagraphs;
   std::uint64_t bytes_per_paragraph = kIdmlBytesPerParagraph;
+  std::uint64_t max_text = kMaxOutsideParagraphBytes;
+  std::uint64_t max_markup = kIdmlMaxMarkup;
+  std::uint64_t max_elements = kIdmlMaxElements;
+  std::uint64_t elements_per_byte = kIdmlElementsPerByte;
+  std::uint64_t max_ratio = kIdmlMaxRatio;
+  std::uint64_t ratio_floor = kIdmlRatioFloor;
 };
 
 // The document an IDML package makes, validated, or the first failure.

@@ -15,6 +15,7 @@
 #include "doc/text/outside_text.h"
 #include "doc/text/text_unicode.h"
 #include "idml/import/idml_import.h"
+#include "idml/xml_dom_reader.h"
 
 namespace pm {
 
@@ -72,6 +73,8 @@ Result<Document, IdmlError> import_idml(std::string_view bytes, IdmlLinkResolver
   limits.max_total = bounds.max_package;
   limits.max_entries = bounds.max_entries;
   limits.duplicate_names = true;
+  limits.max_ratio = bounds.max_ratio;
+  limits.ratio_floor = bounds.ratio_floor;
   auto archive = zip::Reader::borrow(bytes, limits);
   if (!archive) {
     std::string message = archive.error().message;
@@ -79,61 +82,108 @@ Result<Document, IdmlError> import_idml(std::string_view bytes, IdmlLinkResolver
       message = cat("invalid Zip archive: ", message);
     return Err(package_error(std::move(message)));
   }
-  // Later entries of one name replace earlier ones.
-  std::unordered_map<std::string, std::string> entries;
+  // Later entries of one name replace earlier ones; each is read once, a
+  // piece at a time, and only its tree is kept.
   const std::vector<std::string>& names = archive->names();
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string& name = names[i];
-    if (name.ends_with('/') || name.ends_with('\\')) continue;
-    auto data = archive->read_at(i);
-    if (!data) return Err(entry_error(name, data.error().message, bounds));
-    entries[name] = std::move(*data);
-  }
+  std::unordered_map<std::string_view, std::size_t> entries;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (!names[i].ends_with('/') && !names[i].ends_with('\\')) entries.insert_or_assign(names[i], i);
+  std::vector<bool> done(names.size(), false);
+  const auto stream = [&](std::size_t entry) -> Result<zip::EntryStream, IdmlError> {
+    done[entry] = true;
+    auto s = archive->stream_at(entry);
+    if (!s) return Err(entry_error(names[entry], s.error().message, bounds));
+    return std::move(*s);
+  };
+  XmlReadLimits read_limits;
+  read_limits.max_text = bounds.max_text;
+  read_limits.long_text_elements = {"Contents"};  // an embedded picture
+  read_limits.max_markup = bounds.max_markup;
+  read_limits.max_elements = bounds.max_elements + bounds.elements_per_byte * bytes.size();
+  std::uint64_t part_bytes_read = 0;
+  std::uint64_t elements = 0;
+  // The tree of one part, its size counted.
+  const auto read_part = [&](std::size_t entry, std::string_view shown) -> Result<XmlElement, IdmlError> {
+    zip::EntryStream part = PM_TRY(stream(entry));
+    std::optional<std::string> damage;
+    auto tree = parse_xml_dom_pieces(
+        [&]() -> Result<std::string_view> {
+          auto piece = part.next();
+          if (!piece) damage = piece.error().message;
+          return piece;
+        },
+        read_limits, &elements);
+    if (damage) return Err(entry_error(names[entry], *damage, bounds));
+    if (!tree) return Err(xml_part_error(shown, tree.error().message));
+    part_bytes_read += part.read();
+    return std::move(*tree);
+  };
   if (auto mime = entries.find("mimetype"); mime != entries.end()) {
-    const std::string text = std::string(trim_unicode_white_space(utf8::sanitize(mime->second)));
-    if (text != "application/vnd.adobe.indesign-idml-package")
+    // Its first bytes decide; a tail of spaces is trimmed, as it would be.
+    zip::EntryStream in = PM_TRY(stream(mime->second));
+    std::string head;
+    bool more = false;
+    for (;;) {
+      auto piece = in.next();
+      if (!piece) return Err(entry_error("mimetype", piece.error().message, bounds));
+      if (piece->empty()) break;
+      const std::size_t kept =
+          std::min<std::size_t>(piece->size(), 4096 - std::min<std::size_t>(head.size(), 4096));
+      head.append(piece->substr(0, kept));
+      more = more || piece->substr(kept).find_first_not_of(" \t\r\n") != std::string_view::npos;
+    }
+    const std::string text = std::string(trim_unicode_white_space(utf8::sanitize(head)));
+    if (more || text != "application/vnd.adobe.indesign-idml-package")
       return Err(package_error(cat("unexpected mimetype `", text, "`")));
   }
-  auto designmap_bytes = entries.find("designmap.xml");
-  if (designmap_bytes == entries.end()) return Err(package_error("missing designmap.xml"));
-  auto root = parse_xml_dom(designmap_bytes->second);
-  if (!root) return Err(xml_part_error("designmap.xml", root.error().message));
-  if (xml_local_name(root->name) != "Document")
-    return Err(package_error(cat("designmap root is <", root->name, ">")));
+  auto designmap_entry = entries.find("designmap.xml");
+  if (designmap_entry == entries.end()) return Err(package_error("missing designmap.xml"));
+  auto root = PM_TRY(read_part(designmap_entry->second, "designmap.xml"));
+  if (xml_local_name(root.name) != "Document")
+    return Err(package_error(cat("designmap root is <", root.name, ">")));
 
   std::vector<XmlElement> list;
-  std::uint64_t part_bytes_read = designmap_bytes->second.size();
   std::unordered_set<std::string> read_parts;
   std::vector<std::string> skipped;
-  for (XmlNode& node : root->children) {
+  for (XmlNode& node : root.children) {
     XmlElement* e = node.element();
     if (!e) continue;
     if (e->name.size() >= 6 && e->name.starts_with("idPkg:")) {
       const auto src = find_xml_attribute(*e, "src");
       if (!src) continue;
       if (!read_parts.insert(std::string(*src)).second) continue;  // named twice: read once
-      auto part_bytes = entries.find(std::string(*src));
-      if (const std::string_view why = unreadable_part(*src, part_bytes != entries.end()); !why.empty()) {
+      auto part_entry = entries.find(*src);
+      if (const std::string_view why = unreadable_part(*src, part_entry != entries.end()); !why.empty()) {
         skipped.push_back(cat("IDML part ", utf8::sanitize(*src), " skipped: ", why));
         continue;
       }
-      part_bytes_read += part_bytes->second.size();
-      auto part = parse_xml_dom(part_bytes->second);
-      if (!part) return Err(xml_part_error(utf8::sanitize(*src), part.error().message));
-      for (XmlNode& child : part->children)
+      XmlElement part = PM_TRY(read_part(part_entry->second, utf8::sanitize(*src)));
+      for (XmlNode& child : part.children)
         if (XmlElement* c = child.element()) list.push_back(std::move(*c));
-      part_bytes->second = std::string();
     } else {
       list.push_back(std::move(*e));
     }
   }
-  entries.clear();
+  // The entries no part names are read through all the same, so that a
+  // damaged or oversized one refuses the package as before.
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (done[i] || names[i].ends_with('/') || names[i].ends_with('\\')) continue;
+    zip::EntryStream rest = PM_TRY(stream(i));
+    for (;;) {
+      auto piece = rest.next();
+      if (!piece) return Err(entry_error(names[i], piece.error().message, bounds));
+      if (piece->empty()) break;
+    }
+  }
   std::size_t xml_elements = 0;
   for (const XmlElement& e : list) xml_elements += xml_structure_elements(e, false, false);
   IdmlImportContext ctx = new_import_context(std::move(link_loader));
   ctx.maxParagraphs = std::max(bounds.max_paragraphs,
                                bounds.bytes_per_paragraph ? part_bytes_read / bounds.bytes_per_paragraph : 0);
   if (auto walked = import_designmap(ctx, list); !walked) return Err(std::move(walked.error()));
+  for (const auto& [id, story] : ctx.stories)
+    if (const std::uint64_t longest = longest_paragraph_bytes(story); longest > kMaxOutsideParagraphBytes)
+      return Err(IdmlError{IdmlError::Kind::Invalid, {}, too_long_paragraph_text("the package", longest)});
   if (warnings) {
     warnings->insert(warnings->end(), skipped.begin(), skipped.end());
     const auto left_out = [&](std::size_t n, std::string_view what) {
@@ -154,7 +204,7 @@ Result<Document, IdmlError> import_idml(std::string_view bytes, IdmlLinkResolver
     for (const std::string& link : ctx.missingLinks)
       warnings->push_back(cat("linked file not found: ", link));
   }
-  auto doc = build_document(std::move(ctx), root->attributes);
+  auto doc = build_document(std::move(ctx), root.attributes);
   if (!doc) return Err(std::move(doc.error()));
   if (auto valid = validate_document(*doc); !valid) return Err(invalid_document_error(valid.error()));
   return doc;

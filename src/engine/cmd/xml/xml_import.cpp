@@ -219,6 +219,10 @@ CommandResult handle_file_import_xml(Engine& engine, Value args) {
   for (const auto& record : records) paragraphs += record.second.size();
   if (paragraphs > kMaxImportedParagraphs)
     return Err(invalid_params_error("file.importXml", too_many_paragraphs_text("the XML", paragraphs)));
+  for (const auto& record : records)
+    for (const ImportParagraph& p : record.second)
+      if (const std::uint64_t longest = longest_paragraph_bytes(p.text); longest > kMaxOutsideParagraphBytes)
+        return Err(invalid_params_error("file.importXml", too_long_paragraph_text("the XML", longest)));
   return edit_active_document(engine, [&](Document& d, Selection& selection) -> CommandResult {
     const std::size_t left_out = apply_xml_import(d, records);
     // A text selection in a replaced story must stay inside its new text.
