@@ -92,8 +92,10 @@ Property take_property(Display* x, Window w, Atom property, std::size_t room) {
     p.format = format;
     const std::size_t unit = format == 32 ? sizeof(long) : static_cast<std::size_t>(format / 8);
     const std::size_t size = data && unit > 0 ? count * unit : 0;
-    if (p.bytes.size() + size > room) p.whole = false;
-    else if (size) p.bytes.append(reinterpret_cast<const char*>(data), size);
+    if (p.bytes.size() + size > room)
+      p.whole = false;
+    else if (size)
+      p.bytes.append(reinterpret_cast<const char*>(data), size);
     if (data) XFree(data);
     if (after == 0 || !p.whole || type == None) break;
     offset += static_cast<long>(count * static_cast<unsigned long>(format) / 32);

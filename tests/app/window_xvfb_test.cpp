@@ -688,7 +688,8 @@ class ForeignClipboardOwner {
           XChangeProperty(x, r.requestor, property, XA_ATOM, 32, PropModeReplace,
                           reinterpret_cast<const unsigned char*>(offered.data()), int(offered.size()));
           reply.xselection.property = property;
-        } else if (text_ && !refuse_ && std::find(offered.begin() + 1, offered.end(), r.target) != offered.end()) {
+        } else if (text_ && !refuse_ &&
+                   std::find(offered.begin() + 1, offered.end(), r.target) != offered.end()) {
           XChangeProperty(x, r.requestor, property, r.target, 8, PropModeReplace,
                           reinterpret_cast<const unsigned char*>(text_->data()), int(text_->size()));
           reply.xselection.property = property;
@@ -913,8 +914,10 @@ TEST_F(ClipboardUnderXvfb, PasteTakesAnotherProgramsTextInEveryFormItOffers) {
       app_->ui().status_message.clear();
       key("ctrl+v");
       std::string pasted;
-      if (at_caret) pasted = story_text(story).substr(std::string("Bonjour").size());
-      else if (slot().document->stories.size() > stories) pasted = slot().document->stories.rbegin()->second->text;
+      if (at_caret)
+        pasted = story_text(story).substr(std::string("Bonjour").size());
+      else if (slot().document->stories.size() > stories)
+        pasted = slot().document->stories.rbegin()->second->text;
       EXPECT_NE(pasted, "Bonjour") << "the older copy made here came back";
       if (c.expected.empty()) {
         EXPECT_EQ(slot().revision, revision) << pasted;
@@ -930,7 +933,9 @@ TEST_F(ClipboardUnderXvfb, PasteTakesAnotherProgramsTextInEveryFormItOffers) {
   for (const bool refuse : {true, false}) {
     TearDown();
     std::optional<ForeignClipboardOwner> other;
-    const auto own = [&] { other.emplace(display_, refuse ? "Rien" : "", std::vector<std::string>{"text/plain"}, refuse); };
+    const auto own = [&] {
+      other.emplace(display_, refuse ? "Rien" : "", std::vector<std::string>{"text/plain"}, refuse);
+    };
     start("us", refuse ? std::function<void()>() : own);
     if (IsSkipped() || HasFatalFailure()) return;
     if (refuse) own();

@@ -222,7 +222,8 @@ TEST_F(DialogObjectsTest, TextFrameOptionsSpeakTheDocumentsUnit) {
   EXPECT_EQ(opened(), "4,233 mm | 0 mm");
   set_dialog_field(app.open_dialog->values, "gutter", json::Value("5,5 mm"));
   ASSERT_TRUE(apply_dialog(app).has_value());
-  EXPECT_NEAR(calls_of("object.textFrameOptions").back().find("gutter")->as_f64(), 5.5 * 2.834645669291339, 1e-9);
+  EXPECT_NEAR(calls_of("object.textFrameOptions").back().find("gutter")->as_f64(), 5.5 * 2.834645669291339,
+              1e-9);
   french(false);
 }
 

@@ -47,7 +47,8 @@ std::string picture_path() {
   pixmap.height = 4;
   pixmap.pixels = PixelBytes(std::vector<std::uint8_t>(8 * 4 * 4, 120));
   const std::vector<std::uint8_t> bytes = encode_png(pixmap);
-  std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(png, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   return png.string();
 }
 
@@ -64,11 +65,13 @@ class SelectionForms : public ::testing::Test {
     select({bevelled});
     run("object.cornerOptions", R"({"shape":"bevel","size":6})");
     run("object.feather", R"({"width":3})");
-    run("object.exportOptions", R"({"artifact":true,"rasterize":true,"align":"right","pageBreakBefore":true})");
+    run("object.exportOptions",
+        R"({"artifact":true,"rasterize":true,"align":"right","pageBreakBefore":true})");
     select({rounded});
     run("object.cornerOptions", R"({"shape":"rounded","size":4})");
     run("object.feather", R"({"width":5})");
-    three = id_of(run("frame.create", R"({"rect":[40,200,300,400],"content":"text","text":"three columns"})"));
+    three =
+        id_of(run("frame.create", R"({"rect":[40,200,300,400],"content":"text","text":"three columns"})"));
     one = id_of(run("frame.create", R"({"rect":[320,200,500,400],"content":"text","text":"one column"})"));
     select({three});
     run("object.textFrameOptions", R"({"columns":3,"gutter":20,"inset":6,"verticalJustification":"bottom"})");
@@ -76,9 +79,11 @@ class SelectionForms : public ::testing::Test {
     run("object.textFrameOptions", R"({"columns":1,"gutter":9,"inset":2,"verticalJustification":"center"})");
     picture = id_of(run("file.place", "{\"path\":\"" + picture_path() + "\",\"x\":40,\"y\":450}"));
     select({picture});
-    run("object.fittingOptions", R"({"autoFit":true,"fitting":"fillProportionally","align":0,"crop":[2,3,4,5]})");
+    run("object.fittingOptions",
+        R"({"autoFit":true,"fitting":"fillProportionally","align":0,"crop":[2,3,4,5]})");
     run("layout.marginsAndColumns", R"({"pages":[0],"margins":30,"columns":2,"gutter":10})");
-    run("layout.marginsAndColumns", R"({"pages":[1],"margins":{"top":20,"bottom":25,"inside":30,"outside":35},"columns":3})");
+    run("layout.marginsAndColumns",
+        R"({"pages":[1],"margins":{"top":20,"bottom":25,"inside":30,"outside":35},"columns":3})");
     run("edit.deselectAll", "{}");
   }
   json::Value run(std::string_view id, const std::string& args) {
@@ -147,8 +152,8 @@ TEST_F(SelectionForms, EveryFormConfirmedUntouchedLeavesTheDocumentAsItWas) {
     }
   }
   // The walk reached the forms it is about.
-  for (const char* id : {"object.cornerOptions", "object.feather", "object.textFrameOptions", "app.fittingOptions",
-                         "layout.marginsAndColumns", "object.exportOptions"})
+  for (const char* id : {"object.cornerOptions", "object.feather", "object.textFrameOptions",
+                         "app.fittingOptions", "layout.marginsAndColumns", "object.exportOptions"})
     EXPECT_NE(std::find(walked.begin(), walked.end(), id), walked.end()) << id;
 }
 
@@ -182,14 +187,16 @@ TEST_F(SelectionForms, FormsOpenWithTheSelectionsValuesAndMixedWhereTheyDiffer) 
   app.state.language = "fr";
   sync_interface_language(app);
   EXPECT_FALSE(apply_dialog(app).has_value());
-  EXPECT_EQ(field("status"), "Taille : les valeurs diff\u00e8rent d'un \u00e9l\u00e9ment \u00e0 l'autre ; saisissez-en une");
+  EXPECT_EQ(field("status"),
+            "Taille : les valeurs diff\u00e8rent d'un \u00e9l\u00e9ment \u00e0 l'autre ; saisissez-en une");
   app.state.language = "";
   sync_interface_language(app);
   EXPECT_TRUE(same(before, engine.active_slot()->document));
 
   select({three, one});
   ASSERT_TRUE(open("object.textFrameOptions"));
-  for (const char* key : {"columns", "gutter", "inset", "verticalJustification"}) EXPECT_TRUE(mixed(key)) << key;
+  for (const char* key : {"columns", "gutter", "inset", "verticalJustification"})
+    EXPECT_TRUE(mixed(key)) << key;
   set_dialog_field(app.open_dialog->values, "gutter", json::Value("15 pt"));
   ASSERT_TRUE(apply_dialog(app).has_value());
   for (Id frame : {three, one}) {

@@ -91,8 +91,10 @@ class XvfbServer {
       if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
       char c = 0;
       if (::read(fds[0], &c, 1) != 1) break;  // the server ended
-      if (c == '\n') done = true;
-      else number.push_back(c);
+      if (c == '\n')
+        done = true;
+      else
+        number.push_back(c);
     }
     ::close(fds[0]);
     if (!number.empty() && running()) {
@@ -100,8 +102,9 @@ class XvfbServer {
       return;
     }
     failure_ = wanted.empty() ? std::string("Xvfb did not start")
-                              : "Xvfb could not take display " + wanted + " (PM_TEST_XVFB_DISPLAY): another X "
-                                "server holds it, or it did not start there";
+                              : "Xvfb could not take display " + wanted +
+                                    " (PM_TEST_XVFB_DISPLAY): another X "
+                                    "server holds it, or it did not start there";
     stop();
   }
   ~XvfbServer() { stop(); }

@@ -261,7 +261,8 @@ void open_ui_dialog(UiApp& app, std::string_view dialog, json::Value fields) {
                  ? length_text(o.inset[0])
                  : json::Value();
     });
-    start("verticalJustification", [](const TextFrameOptions& o) { return json::to_value(o.verticalJustification); });
+    start("verticalJustification",
+          [](const TextFrameOptions& o) { return json::to_value(o.verticalJustification); });
     if (auto it = f.find("inset"); it != f.end() && it->second.is_null()) {
       mixed.emplace_back("inset");
       it->second = json::Value("");

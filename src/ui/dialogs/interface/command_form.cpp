@@ -15,9 +15,9 @@
 #include "base/utf8.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/equation_target.h"
-#include "geom/corners.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
+#include "geom/corners.h"
 #include "ui/app_state.h"
 #include "ui/dialogs/dialog_fields.h"
 #include "ui/i18n/translate.h"
@@ -87,8 +87,10 @@ std::string form_number(double x) {
 class CommonValue {
  public:
   void add(json::Value v) {
-    if (!seen_) value_ = std::move(v), seen_ = true;
-    else if (!(value_ == v)) mixed_ = true;
+    if (!seen_)
+      value_ = std::move(v), seen_ = true;
+    else if (!(value_ == v))
+      mixed_ = true;
   }
   bool seen() const { return seen_; }
   json::Value value() const { return mixed_ ? json::Value() : value_; }
@@ -127,7 +129,8 @@ json::Value with_selected_object(const UiApp& app, std::string_view id, json::Va
 
 bool is_target_argument(const CommandArgument& argument) {
   static constexpr std::string_view kTargets[] = {"ids", "id", "index", "story", "pages"};
-  return argument.optional && std::find(std::begin(kTargets), std::end(kTargets), argument.name) != std::end(kTargets);
+  return argument.optional &&
+         std::find(std::begin(kTargets), std::end(kTargets), argument.name) != std::end(kTargets);
 }
 
 json::Object command_form_start(const UiApp& app, std::string_view command) {
@@ -155,8 +158,8 @@ json::Object command_form_start(const UiApp& app, std::string_view command) {
       for (const Page& page : spread->pages) {
         const Margins& m = page.margins;
         json::Object sides;
-        for (auto [key, side] : {std::pair{"top", m.top}, {"bottom", m.bottom}, {"inside", m.inside},
-                                 {"outside", m.outside}})
+        for (auto [key, side] :
+             {std::pair{"top", m.top}, {"bottom", m.bottom}, {"inside", m.inside}, {"outside", m.outside}})
           sides.emplace(key, json_number_or_null(side));
         const bool even = m.top == m.bottom && m.top == m.inside && m.top == m.outside;
         common["margins"].add(json::Value(even ? form_number(m.top) : json::to_compact(json::Value(sides))));
@@ -360,8 +363,8 @@ CommandResult apply_command_form(UiApp& app, OpenDialog dialog) {
   for (const CommandArgument& a : arguments)
     if (!dialog_field_untouched(dialog, a.name))
       if (const json::Value* v = dialog.values.find(a.name)) changed.insert_or_assign(a.name, *v);
-  const bool edits_targets = spec && spec->edits_document &&
-                             std::any_of(arguments.begin(), arguments.end(), is_target_argument);
+  const bool edits_targets =
+      spec && spec->edits_document && std::any_of(arguments.begin(), arguments.end(), is_target_argument);
   // A form of what is already there, confirmed untouched, changes nothing.
   if (edits_targets && changed.empty()) return json::Value();
   // An argument the command needs goes as shown; one the selection holds
@@ -378,7 +381,8 @@ CommandResult apply_command_form(UiApp& app, OpenDialog dialog) {
       changed.insert_or_assign(a.name, *shown);
   }
   CommandResult result = run_ui_command(
-      app, id, with_selected_object(app, id, command_form_arguments(arguments, json::Value(std::move(changed)))));
+      app, id,
+      with_selected_object(app, id, command_form_arguments(arguments, json::Value(std::move(changed)))));
   if (!result) {
     set_dialog_field(dialog.values, "status", json::Value(fmt_command_error(result.error())));
     app.open_dialog = std::move(dialog);

@@ -196,8 +196,9 @@ void text_frame_options_body(UiApp& app, OpenDialog& dialog) {
   }
   objdlg_cell_label(app, "Vertical justification");
   const std::string current = dialog_field_text(f, "verticalJustification");
-  std::string_view face = dialog_field_mixed(dialog, "verticalJustification") ? std::string_view(kMixedFieldHint)
-                                                                               : std::string_view(current);
+  std::string_view face = dialog_field_mixed(dialog, "verticalJustification")
+                              ? std::string_view(kMixedFieldHint)
+                              : std::string_view(current);
   for (const DialogListEntry& c : vertical_justification_entries())
     if (c.value == current) face = c.label;
   objdlg_combo(app, f, "verticalJustification", face, vertical_justification_entries(), 120);

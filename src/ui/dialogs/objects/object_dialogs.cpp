@@ -294,8 +294,10 @@ CommandResult apply_fitting_options(UiApp& app, OpenDialog dialog) {
   // Only what the user changed goes: OK on the options as they opened
   // leaves the picture where it is.
   json::Object args;
-  if (!dialog_field_untouched(dialog, "autoFit")) args.insert_or_assign("autoFit", objdlg_bool_or_false(f, "autoFit"));
-  if (!dialog_field_untouched(dialog, "fitting")) args.insert_or_assign("fitting", dialog_field_text(f, "fitting"));
+  if (!dialog_field_untouched(dialog, "autoFit"))
+    args.insert_or_assign("autoFit", objdlg_bool_or_false(f, "autoFit"));
+  if (!dialog_field_untouched(dialog, "fitting"))
+    args.insert_or_assign("fitting", dialog_field_text(f, "fitting"));
   if (!dialog_field_untouched(dialog, "align")) {
     std::optional<double> align = dialog_field_number(f, "align");
     args.insert_or_assign("align", align ? saturating_count(*align) : std::uint64_t(4));
@@ -462,8 +464,10 @@ CommandResult apply_text_frame_options(UiApp& app, const OpenDialog& dialog) {
     one.insert_or_assign(std::string(key), std::move(typed));
     return dialog_field_length(json::Value(std::move(one)), key, unit, otherwise).value_or(otherwise);
   };
-  if (!dialog_field_untouched(dialog, "gutter")) args.insert_or_assign("gutter", json_number_or_null(length("gutter", 12)));
-  if (!dialog_field_untouched(dialog, "inset")) args.insert_or_assign("inset", json_number_or_null(length("inset", 0)));
+  if (!dialog_field_untouched(dialog, "gutter"))
+    args.insert_or_assign("gutter", json_number_or_null(length("gutter", 12)));
+  if (!dialog_field_untouched(dialog, "inset"))
+    args.insert_or_assign("inset", json_number_or_null(length("inset", 0)));
   if (!dialog_field_untouched(dialog, "verticalJustification"))
     args.insert_or_assign("verticalJustification", dialog_field_text(f, "verticalJustification"));
   if (args.empty()) return json::Value();
