@@ -62,7 +62,16 @@ HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs, DocumentFo
     return platform::dialog_start_folder(document_folder ? document_folder() : std::string());
   };
   platform::HostServices native = platform::native_host_services([]() -> std::optional<std::string> {
-    if (x11_clipboard_offer() == ClipboardOffer::NoText) return std::nullopt;
+    // On X the owner is asked in every text form it offers: SDL asks for
+    // UTF-8 alone, and hands back an earlier owner's text when refused.
+    switch (const ClipboardRead r = x11_clipboard_read(); r.offer) {
+      case ClipboardOffer::Text:
+        return r.text;
+      case ClipboardOffer::NoText:
+        return std::nullopt;
+      case ClipboardOffer::Unknown:
+        break;
+    }
     if (!SDL_HasClipboardText()) return std::nullopt;
     char* text = SDL_GetClipboardText();
     if (!text) return std::nullopt;
@@ -106,8 +115,15 @@ HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs, DocumentFo
   if (x11_clipboard_has_owner()) g_clipboard_taken.fetch_add(1, std::memory_order_relaxed);
   s.clipboard_taken_count = [] { return g_clipboard_taken.load(std::memory_order_relaxed); };
   s.clipboard_holds_other_content = []() -> std::optional<bool> {
-    switch (x11_clipboard_offer()) {
+    const ClipboardRead r = x11_clipboard_read();
+    switch (r.offer) {
       case ClipboardOffer::Text:
+        // Offered but given in no form: not text that can be pasted, and
+        // never this program's own (SDL answers in UTF-8). An empty text
+        // may be this program's (copied objects leave one): whether another
+        // program took the clipboard since the last copy here tells.
+        if (!r.text) return true;
+        if (r.text->empty()) return std::nullopt;
         return false;
       case ClipboardOffer::NoText:
         return x11_clipboard_has_owner();

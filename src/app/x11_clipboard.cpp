@@ -2,13 +2,18 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // Last: its macros (None, Status, Bool) would reach the headers above.
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace pm::app {
 
@@ -16,53 +21,229 @@ namespace {
 
 // Long enough for a busy owner, short enough not to be felt.
 constexpr Uint32 kAnswerWaitMs = 500;
+// A text sent in pieces may take longer, but not without end.
+constexpr Uint32 kIncrementalWaitMs = 5000;
+// Past this the text is not taken: no paste needs more, and the owner is
+// someone else's program.
+constexpr std::size_t kMostTextBytes = std::size_t{256} << 20;
 
-bool names_text(Display* x, Atom target) {
-  char* name = XGetAtomName(x, target);
-  if (!name) return false;
-  const std::string_view n(name);
-  const bool text = n == "UTF8_STRING" || n == "STRING" || n == "TEXT" || n == "COMPOUND_TEXT" ||
-                    n.starts_with("text/plain");
-  XFree(name);
-  return text;
+// The text forms, best first: the rank of a target name, or none.
+std::optional<int> text_rank(std::string_view n) {
+  if (n == "UTF8_STRING") return 0;
+  if (n.starts_with("text/plain")) {
+    std::string lower(n);
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower == "text/plain;charset=utf-8") return 1;
+    if (lower == "text/plain") return 2;
+    return std::nullopt;  // another charset we do not read
+  }
+  if (n == "STRING") return 3;
+  if (n == "TEXT") return 4;
+  if (n == "COMPOUND_TEXT") return 5;
+  return std::nullopt;
 }
 
-ClipboardOffer ask_targets(Display* x) {
-  const Atom clipboard = XInternAtom(x, "CLIPBOARD", False);
-  if (XGetSelectionOwner(x, clipboard) == None) return ClipboardOffer::NoText;
-  const Window w = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
-  const Atom targets = XInternAtom(x, "TARGETS", False);
-  const Atom into = XInternAtom(x, "PM_CLIPBOARD_TARGETS", False);
-  XConvertSelection(x, clipboard, targets, into, w, CurrentTime);
-  XFlush(x);
-  ClipboardOffer offer = ClipboardOffer::Unknown;
-  XEvent e;
-  bool answered = false;
-  for (const Uint32 start = SDL_GetTicks(); !answered && SDL_GetTicks() - start < kAnswerWaitMs;) {
-    answered = XCheckTypedWindowEvent(x, w, SelectionNotify, &e) != 0;
-    if (!answered) {
-      // The owner may be this program's own window: SDL answers as it pumps.
-      SDL_PumpEvents();
-      SDL_Delay(1);
+std::string atom_name(Display* x, Atom a) {
+  char* name = a != None ? XGetAtomName(x, a) : nullptr;
+  if (!name) return {};
+  std::string out(name);
+  XFree(name);
+  return out;
+}
+
+// Waits for an event of `type` on `w` (and, for a property, of that
+// property's new value), pumping SDL's events: the owner may be this
+// program's own window, which SDL answers as it pumps.
+bool wait_for(Display* x, Window w, int type, Atom property, Uint32 wait_ms, XEvent& e) {
+  for (const Uint32 start = SDL_GetTicks(); SDL_GetTicks() - start < wait_ms;) {
+    while (XCheckTypedWindowEvent(x, w, type, &e)) {
+      if (type != PropertyNotify) return true;
+      if (e.xproperty.atom == property && e.xproperty.state == PropertyNewValue) return true;
     }
+    SDL_PumpEvents();
+    SDL_Delay(1);
   }
-  if (answered && e.xselection.property != None) {
+  return false;
+}
+
+struct Property {
+  Atom type = None;
+  int format = 0;
+  std::string bytes;
+  bool whole = true;  // false: more than the bound, not taken
+};
+
+// The whole property, read in pieces and deleted.
+Property take_property(Display* x, Window w, Atom property, std::size_t room) {
+  Property p;
+  long offset = 0;
+  for (;;) {
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(x, w, into, 0, 1024, True, XA_ATOM, &type, &format, &count, &after, &data) ==
-            Success &&
-        type == XA_ATOM && format == 32 && data) {
-      offer = ClipboardOffer::NoText;
-      const auto* atoms = reinterpret_cast<const Atom*>(data);
-      for (unsigned long i = 0; i < count && offer != ClipboardOffer::Text; ++i)
-        if (names_text(x, atoms[i])) offer = ClipboardOffer::Text;
+    constexpr long kPiece = 1 << 18;  // in 32-bit units: 1 MiB
+    if (XGetWindowProperty(x, w, property, offset, kPiece, False, AnyPropertyType, &type, &format, &count,
+                           &after, &data) != Success) {
+      p.type = None;
+      break;
     }
+    p.type = type;
+    p.format = format;
+    const std::size_t unit = format == 32 ? sizeof(long) : static_cast<std::size_t>(format / 8);
+    const std::size_t size = data && unit > 0 ? count * unit : 0;
+    if (p.bytes.size() + size > room)
+      p.whole = false;
+    else if (size)
+      p.bytes.append(reinterpret_cast<const char*>(data), size);
     if (data) XFree(data);
+    if (after == 0 || !p.whole || type == None) break;
+    offset += static_cast<long>(count * static_cast<unsigned long>(format) / 32);
   }
+  XDeleteProperty(x, w, property);
+  return p;
+}
+
+std::string latin1_to_utf8(std::string_view in) {
+  std::string out;
+  out.reserve(in.size());
+  for (unsigned char c : in) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+bool valid_utf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+// The bytes as UTF-8, by the type the owner gave them (TEXT answers with a
+// type of the owner's choice).
+std::optional<std::string> decode_text(Display* x, const Property& p) {
+  if (p.format != 8) return std::nullopt;
+  std::string bytes = p.bytes;
+  while (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();  // some owners end with a NUL
+  const std::string type = atom_name(x, p.type);
+  if (type == "STRING") return latin1_to_utf8(bytes);
+  if (type == "COMPOUND_TEXT") {
+    XTextProperty prop{reinterpret_cast<unsigned char*>(bytes.data()), p.type, 8, bytes.size()};
+    char** list = nullptr;
+    int n = 0;
+    if (Xutf8TextPropertyToTextList(x, &prop, &list, &n) < Success || !list) return std::nullopt;
+    std::string out;
+    for (int i = 0; i < n; ++i) out += list[i];
+    XFreeStringList(list);
+    return out;
+  }
+  // UTF8_STRING, the text/plain forms and an owner answering TEXT as TEXT;
+  // bytes of no charset that are not UTF-8 are taken as Latin-1, which
+  // every byte is.
+  if (type == "UTF8_STRING" || type == "TEXT" || type.starts_with("text/plain"))
+    return valid_utf8(bytes) ? bytes : latin1_to_utf8(bytes);
+  return std::nullopt;
+}
+
+// The clipboard converted to `target` into a property of `w`: the text, or
+// none when the owner refused, did not answer or sent more than the bound.
+std::optional<std::string> convert_text(Display* x, Window w, Atom clipboard, Atom target) {
+  const Atom into = XInternAtom(x, "PM_CLIPBOARD_TEXT", False);
+  XDeleteProperty(x, w, into);
+  XConvertSelection(x, clipboard, target, into, w, CurrentTime);
+  XFlush(x);
+  XEvent e;
+  if (!wait_for(x, w, SelectionNotify, None, kAnswerWaitMs, e) || e.xselection.property == None)
+    return std::nullopt;
+  // The owner's setting of the property came before its answer: that
+  // notice is not a piece of a text sent in pieces.
+  while (XCheckTypedWindowEvent(x, w, PropertyNotify, &e)) {
+  }
+  Property p = take_property(x, w, into, kMostTextBytes);
+  if (!p.whole) return std::nullopt;
+  if (atom_name(x, p.type) == "INCR") {
+    // In pieces: each new value of the property is the next piece, deleting
+    // it asks for another, and an empty one ends the text.
+    XFlush(x);
+    Property whole;
+    for (const Uint32 start = SDL_GetTicks();;) {
+      const Uint32 spent = SDL_GetTicks() - start;
+      if (spent >= kIncrementalWaitMs || !wait_for(x, w, PropertyNotify, into, kIncrementalWaitMs - spent, e))
+        return std::nullopt;
+      Property piece = take_property(x, w, into, kMostTextBytes - whole.bytes.size());
+      XFlush(x);
+      if (!piece.whole) return std::nullopt;
+      if (piece.bytes.empty()) break;
+      whole.type = piece.type;
+      whole.format = piece.format;
+      whole.bytes += piece.bytes;
+    }
+    return decode_text(x, whole);
+  }
+  return decode_text(x, p);
+}
+
+struct Targets {
+  ClipboardOffer offer = ClipboardOffer::Unknown;
+  std::vector<Atom> text;  // the text forms offered, best first
+};
+
+Targets ask_targets(Display* x, Window w, Atom clipboard) {
+  Targets out;
+  const Atom targets = XInternAtom(x, "TARGETS", False);
+  const Atom into = XInternAtom(x, "PM_CLIPBOARD_TARGETS", False);
+  XConvertSelection(x, clipboard, targets, into, w, CurrentTime);
+  XFlush(x);
+  XEvent e;
+  if (!wait_for(x, w, SelectionNotify, None, kAnswerWaitMs, e) || e.xselection.property == None) return out;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(x, w, into, 0, 1024, True, XA_ATOM, &type, &format, &count, &after, &data) ==
+          Success &&
+      type == XA_ATOM && format == 32 && data) {
+    out.offer = ClipboardOffer::NoText;
+    std::vector<std::pair<int, Atom>> ranked;
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < count; ++i)
+      if (std::optional<int> rank = text_rank(atom_name(x, atoms[i]))) ranked.emplace_back(*rank, atoms[i]);
+    std::sort(ranked.begin(), ranked.end());
+    for (const auto& [rank, atom] : ranked)
+      if (std::find(out.text.begin(), out.text.end(), atom) == out.text.end()) out.text.push_back(atom);
+    if (!out.text.empty()) out.offer = ClipboardOffer::Text;
+  }
+  if (data) XFree(data);
+  return out;
+}
+
+// Asks the clipboard's owner for its text, on a window of our own.
+ClipboardRead read_owner(Display* x) {
+  ClipboardRead r;
+  const Atom clipboard = XInternAtom(x, "CLIPBOARD", False);
+  if (XGetSelectionOwner(x, clipboard) == None) {
+    r.offer = ClipboardOffer::NoText;
+    return r;
+  }
+  const Window w = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(x, w, PropertyChangeMask);
+  const Targets t = ask_targets(x, w, clipboard);
+  r.offer = t.offer;
+  for (Atom target : t.text)
+    if ((r.text = convert_text(x, w, clipboard, target))) break;
   XDestroyWindow(x, w);
-  return offer;
+  return r;
 }
 
 // The X key codes of the punctuation places a layout may fill with a dead
@@ -130,14 +311,15 @@ bool x11_clipboard_has_owner() {
   return owned;
 }
 
-ClipboardOffer x11_clipboard_offer() {
+ClipboardRead x11_clipboard_read() {
+  ClipboardRead r;
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver || std::string_view(driver) != "x11") return ClipboardOffer::Unknown;
+  if (!driver || std::string_view(driver) != "x11") return r;
   Display* x = XOpenDisplay(nullptr);
-  if (!x) return ClipboardOffer::Unknown;
-  const ClipboardOffer offer = ask_targets(x);
+  if (!x) return r;
+  r = read_owner(x);
   XCloseDisplay(x);
-  return offer;
+  return r;
 }
 
 }  // namespace pm::app

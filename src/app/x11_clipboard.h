@@ -1,8 +1,8 @@
 #pragma once
-// What SDL cannot tell of X: whether the clipboard's owner offers text,
-// asked on a connection of this program's own (SDL, asked for text an owner
-// cannot give, a picture, hands back the last text it read from an earlier
-// owner instead), and the names of dead keys.
+// What SDL cannot tell of X: whether the clipboard's owner offers text, and
+// its text in whichever form it offers it, asked on a connection of this
+// program's own (SDL asks for UTF-8 alone and, refused, hands back the last
+// text it read from an earlier owner instead), and the names of dead keys.
 
 #include <optional>
 #include <string>
@@ -15,7 +15,15 @@ enum class ClipboardOffer {
   Unknown,  // not on X, or the owner did not answer
 };
 
-ClipboardOffer x11_clipboard_offer();
+// The clipboard's text as its owner gives it, in UTF-8, read from the first
+// text form it offers of UTF8_STRING, text/plain;charset=utf-8, text/plain,
+// STRING (Latin-1), TEXT and COMPOUND_TEXT. `text` is none when the owner
+// offers text but gave none in any form; off X the offer is Unknown.
+struct ClipboardRead {
+  ClipboardOffer offer = ClipboardOffer::Unknown;
+  std::optional<std::string> text;
+};
+ClipboardRead x11_clipboard_read();
 // Whether any window owns the clipboard; false off X.
 bool x11_clipboard_has_owner();
 

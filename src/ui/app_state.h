@@ -46,6 +46,10 @@ UiPalette palette_for_theme(Brightness theme);
 struct OpenDialog {
   std::string dialog;                   // "frameSize"
   json::Value values = json::Object{};  // {"width": 72, ...}
+  // The fields as the dialog opened with them: a field still equal to its
+  // start is untouched, and OK leaves it out. A start of null is a field
+  // whose values differ across the selection, shown as mixed and empty.
+  json::Value start = json::Object{};
 };
 
 struct UiApp;

@@ -113,16 +113,9 @@ class PointerUnderXvfb : public ::testing::Test {
       GTEST_SKIP() << "Xvfb or xdotool is not installed";
     dir_ = fs::temp_directory_path() / ("kestrova-pointer-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
-    display_ = test::xvfb_display_for(190);
-    xvfb_ = spawn({"Xvfb", display_, "-screen", "0", "1440x900x24", "-nolisten", "tcp", "-noreset"},
-                  environ_copy(), dir_ / "xvfb.txt");
-    bool ready = false;
-    for (int i = 0; i < 100 && !ready; ++i) {
-      ready =
-          std::system(("DISPLAY=" + display_ + " xdotool getdisplaygeometry >/dev/null 2>&1").c_str()) == 0;
-      if (!ready) std::this_thread::sleep_for(50ms);
-    }
-    if (!ready) GTEST_SKIP() << "Xvfb did not start";
+    xvfb_ = std::make_unique<test::XvfbServer>("1440x900x24");
+    if (!xvfb_->ready()) GTEST_SKIP() << xvfb_->failure();
+    display_ = xvfb_->display();
     {
       auto listener = platform::LoopbackListener::bind(0);
       ASSERT_TRUE(listener.has_value());
@@ -162,20 +155,29 @@ class PointerUnderXvfb : public ::testing::Test {
   void TearDown() override {
     client_.reset();
     stop(program_);
-    stop(xvfb_);
+    xvfb_.reset();
     std::error_code ec;
     fs::remove_all(dir_, ec);
-  }
-  static std::vector<std::string> environ_copy() {
-    std::vector<std::string> env;
-    if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
-    return env;
   }
   void xdotool(const std::string& args) {
     ASSERT_EQ(std::system(("DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1").c_str()), 0)
         << args;
   }
-  void pause(std::chrono::milliseconds ms = 150ms) { std::this_thread::sleep_for(ms); }
+  // Until the program has drawn a frame after what was sent: each answer
+  // comes from a frame, and the second from one that began after the
+  // events had reached the server.
+  void settle() {
+    for (int i = 0; i < 2; ++i) client_->call(R"({"method":"ui.inspect"})");
+  }
+  // Asks `now` until it gives `want`, for at most ten seconds.
+  template <class T, class F>
+  T poll_for(const T& want, F now) {
+    T got = now();
+    for (auto until = std::chrono::steady_clock::now() + 10s;
+         got != want && std::chrono::steady_clock::now() < until; got = now())
+      settle();
+    return got;
+  }
   // The screen point of a fraction of the fitted page, in window pixels.
   ImVecLike page_point(double fx, double fy) const {
     return {cx_ + (fx - 0.5) * 595 * zoom_, cy_ + (fy - 0.5) * 842 * zoom_};
@@ -185,16 +187,16 @@ class PointerUnderXvfb : public ::testing::Test {
     // the window holds the pointer with a button down.
     xdotool("mousemove " + std::to_string(int(std::lround(p.x + wx_))) + " " +
             std::to_string(int(std::lround(p.y + wy_))));
-    pause(80ms);
+    settle();
   }
   // Press, move in a few steps, release.
   void drag(ImVecLike from, ImVecLike to) {
     move(from);
     xdotool("mousedown 1");
-    pause();
+    settle();
     for (int i = 1; i <= 4; ++i) move({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
     xdotool("mouseup 1");
-    pause(300ms);
+    settle();
   }
   // Opens an A4 document and reads where its page lies.
   void open_page() {
@@ -214,7 +216,7 @@ class PointerUnderXvfb : public ::testing::Test {
         zoom_ = num(view->find("zoom"));
         break;
       }
-      pause(100ms);
+      settle();
     }
     ASSERT_TRUE(zoom_ > 0) << json::to_compact(client_->last);
     window_ = test::run_output("DISPLAY=" + display_ + " xdotool search --name 'Kestrova' | head -1");
@@ -223,7 +225,7 @@ class PointerUnderXvfb : public ::testing::Test {
         test::run_output("DISPLAY=" + display_ + " xdotool getwindowgeometry --shell " + window_);
     if (auto x = geometry.find("X="); x != std::string::npos) wx_ = std::atof(geometry.c_str() + x + 2);
     if (auto y = geometry.find("Y="); y != std::string::npos) wy_ = std::atof(geometry.c_str() + y + 2);
-    pause(300ms);
+    settle();
   }
   std::size_t guide_count() {
     const json::Value* r = client_->result(
@@ -244,12 +246,13 @@ class PointerUnderXvfb : public ::testing::Test {
   }
   void select_tool(const std::string& id) {
     client_->call(R"({"method":"ui.tool.select","params":{"tool":")" + id + "\"}}");
-    pause();
+    settle();
   }
 
   fs::path dir_;
   std::string display_, window_;
-  pid_t xvfb_ = -1, program_ = -1;
+  std::unique_ptr<test::XvfbServer> xvfb_;
+  pid_t program_ = -1;
   std::uint16_t port_ = 0;
   std::unique_ptr<Client> client_;
   double wx_ = 0, wy_ = 0;
@@ -261,29 +264,28 @@ TEST_F(PointerUnderXvfb, RulerGuidesFramesAndDoubleClicks) {
   // A guide out of the top ruler onto the page, then back onto the ruler.
   const ImVecLike on_page = page_point(0.5, 0.3);
   drag({cx_, ry_ - 7}, on_page);
-  ASSERT_EQ(guide_count(), 1u) << json::to_compact(client_->last);
+  ASSERT_EQ(poll_for<std::size_t>(1, [&] { return guide_count(); }), 1u) << json::to_compact(client_->last);
   EXPECT_EQ(json::to_compact(*client_->last.find("result")->as_array()[0].find("orientation")),
             "\"horizontal\"");
   drag(on_page, {cx_, ry_ - 7});
-  EXPECT_EQ(guide_count(), 0u) << json::to_compact(client_->last);
+  EXPECT_EQ(poll_for<std::size_t>(0, [&] { return guide_count(); }), 0u) << json::to_compact(client_->last);
 
   // Rectangles drawn with the frame tool and the type tool become frames.
   select_tool("rectangleFrame");
   drag(page_point(0.15, 0.55), page_point(0.45, 0.7));
-  EXPECT_EQ(item_count(), 1u);
+  EXPECT_EQ(poll_for<std::size_t>(1, [&] { return item_count(); }), 1u);
   select_tool("type");
   drag(page_point(0.55, 0.55), page_point(0.85, 0.7));
-  EXPECT_EQ(item_count(), 2u);
+  EXPECT_EQ(poll_for<std::size_t>(2, [&] { return item_count(); }), 2u);
 
   // Two clicks 0.6 s apart are two clicks; 0.15 s apart one double click.
   select_tool("selection");
   move(page_point(0.7, 0.62));
   xdotool("click --repeat 2 --delay 600 1");
-  pause(400ms);
+  settle();
   EXPECT_EQ(tool(), "selection");
   xdotool("click --repeat 2 --delay 150 1");
-  pause(400ms);
-  EXPECT_EQ(tool(), "type");
+  EXPECT_EQ(poll_for<std::string>("type", [&] { return tool(); }), "type");
 }
 
 // A press and a 100-pixel drag sent in one go (xdotool gives them within
@@ -296,7 +298,7 @@ TEST_F(PointerUnderXvfb, ARectangleDraggedAtOnceStartsAtThePress) {
   const long sx = std::lround(press.x + wx_), sy = std::lround(press.y + wy_);
   xdotool("mousemove " + std::to_string(sx) + " " + std::to_string(sy) + " mousedown 1 mousemove " +
           std::to_string(sx + 100) + " " + std::to_string(sy + 60) + " mouseup 1");
-  pause(500ms);
+  poll_for<std::size_t>(1, [&] { return item_count(); });
   const json::Value* r = client_->result(R"({"method":"document.inspect"})");
   const json::Value* spreads = r ? r->find("spreads") : nullptr;
   ASSERT_TRUE(spreads && spreads->is_array() && !spreads->as_array().empty())
@@ -320,7 +322,7 @@ TEST_F(PointerUnderXvfb, TheWindowGoesOnWhileAFileDialogIsOpen) {
   const json::Value* invoked =
       client_->result(R"({"method":"ui.menu.invoke","params":{"id":"app.saveDialog"}})");
   ASSERT_NE(invoked, nullptr) << json::to_compact(client_->last);
-  for (int i = 0; i < 100 && !fs::exists(dir_ / "zenity-args.txt"); ++i) pause(50ms);
+  poll_for(true, [&] { return fs::exists(dir_ / "zenity-args.txt"); });
   ASSERT_TRUE(fs::exists(dir_ / "zenity-args.txt")) << "the dialog program was not started";
   // The dialog is open: automation answers, and the window draws frames.
   EXPECT_NE(client_->result(R"({"method":"ui.inspect"})"), nullptr) << json::to_compact(client_->last);
@@ -329,7 +331,7 @@ TEST_F(PointerUnderXvfb, TheWindowGoesOnWhileAFileDialogIsOpen) {
   EXPECT_FALSE(fs::exists(dir_ / "saved.kvbe"));
   // The user answers: the document is saved where the dialog said.
   std::ofstream(dir_ / "release") << "";
-  for (int i = 0; i < 200 && !fs::exists(dir_ / "saved.kvbe"); ++i) pause(50ms);
+  poll_for(true, [&] { return fs::exists(dir_ / "saved.kvbe"); });
   EXPECT_TRUE(fs::exists(dir_ / "saved.kvbe"));
   // The dialog's title is in the interface language, French at first; a
   // new document's dialog starts in the documents folder, not in the
@@ -341,7 +343,7 @@ TEST_F(PointerUnderXvfb, TheWindowGoesOnWhileAFileDialogIsOpen) {
   fs::remove(dir_ / "zenity-args.txt");
   ASSERT_NE(client_->result(R"({"method":"ui.menu.invoke","params":{"id":"app.saveCopyDialog"}})"), nullptr)
       << json::to_compact(client_->last);
-  for (int i = 0; i < 100 && !fs::exists(dir_ / "zenity-args.txt"); ++i) pause(50ms);
+  poll_for(true, [&] { return fs::exists(dir_ / "zenity-args.txt"); });
   const std::string again = read_file(dir_ / "zenity-args.txt");
   EXPECT_NE(again.find("--filename=" + dir_.string() + "/saved"), std::string::npos) << again;
 }

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -23,8 +24,10 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "app/application.h"
 #include "base/json/value.h"
@@ -65,21 +68,11 @@ class WindowUnderXvfb : public ::testing::Test {
   void start(const std::string& layout, const std::function<void()>& before_window = {}) {
     if (!have_program("Xvfb") || !have_program("xdotool") || !have_program("setxkbmap"))
       GTEST_SKIP() << "Xvfb, xdotool or setxkbmap is not installed";
-    display_ = test::xvfb_display_for(240);
-    xvfb_ = fork();
-    if (xvfb_ == 0) {
-      // -noreset: without it the server resets to the US keymap as soon as
-      // setxkbmap, its only client then, disconnects.
-      execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1440x900x24", "-nolisten", "tcp", "-noreset",
-             (char*)nullptr);
-      _exit(127);
-    }
-    bool ready = false;
-    for (int i = 0; i < 100 && !ready; ++i) {
-      ready = x("getdisplaygeometry") == 0;
-      if (!ready) std::this_thread::sleep_for(50ms);
-    }
-    if (!ready) GTEST_SKIP() << "Xvfb did not start";
+    // -noreset: without it the server resets to the US keymap as soon as
+    // setxkbmap, its only client then, disconnects (the server's default).
+    xvfb_ = std::make_unique<test::XvfbServer>("1440x900x24");
+    if (!xvfb_->ready()) GTEST_SKIP() << xvfb_->failure();
+    display_ = xvfb_->display();
     ASSERT_EQ(std::system(("setxkbmap -display " + display_ + " " + layout).c_str()), 0);
     if (before_window) before_window();
     dir_ = fs::temp_directory_path() / ("kestrova-window-" + std::to_string(::getpid()));
@@ -113,10 +106,7 @@ class WindowUnderXvfb : public ::testing::Test {
     rects_.clear();
     app_.reset();
     window_.reset();
-    if (xvfb_ > 0) {
-      ::kill(xvfb_, SIGTERM);
-      ::waitpid(xvfb_, nullptr, 0);
-    }
+    xvfb_.reset();
     display_env_.reset();
     ::unsetenv("APPDATA");
     ::unsetenv("PRESSMERE_NO_PREFS");
@@ -170,7 +160,7 @@ class WindowUnderXvfb : public ::testing::Test {
   }
 
   std::string display_, window_id_;
-  pid_t xvfb_ = -1;
+  std::unique_ptr<test::XvfbServer> xvfb_;
   fs::path dir_;
   std::optional<test::ScopedDisplay> display_env_;
   std::unique_ptr<AppWindow> window_;
@@ -282,7 +272,6 @@ TEST_F(WindowUnderXvfb, TheWindowOpensWhereItWasLeftWhenThatIsOnTheScreen) {
       EXPECT_LE(now->y + now->height, 900);
     }
     TearDown();
-    xvfb_ = -1;
     dir_.clear();
   }
 }
@@ -649,11 +638,14 @@ TEST_F(WindowUnderXvfb, TheWindowManagersCloseButtonAsksFirstAndCancelKeepsTheCh
 }
 
 // Another program holding the clipboard: an X client of its own that owns
-// CLIPBOARD and answers with the text, or offers only a PNG picture.
+// CLIPBOARD and answers with the text under the target names it offers
+// (UTF8_STRING unless told), or offers only a PNG picture. `refuse`: it
+// offers those names but gives nothing under any of them.
 class ForeignClipboardOwner {
  public:
-  ForeignClipboardOwner(const std::string& display, std::optional<std::string> text)
-      : text_(std::move(text)) {
+  ForeignClipboardOwner(const std::string& display, std::optional<std::string> text,
+                        std::vector<std::string> offered = {"UTF8_STRING"}, bool refuse = false)
+      : text_(std::move(text)), offered_(std::move(offered)), refuse_(refuse) {
     thread_ = std::thread([this, display] { serve(display); });
     for (int i = 0; i < 200 && !owned_; ++i) std::this_thread::sleep_for(5ms);
   }
@@ -669,9 +661,12 @@ class ForeignClipboardOwner {
     if (!x) return;
     const Window w = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
     const Atom clipboard = XInternAtom(x, "CLIPBOARD", False);
-    const Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
     const Atom targets = XInternAtom(x, "TARGETS", False);
-    const Atom png = XInternAtom(x, "image/png", False);
+    std::vector<Atom> offered{targets};
+    if (text_)
+      for (const std::string& name : offered_) offered.push_back(XInternAtom(x, name.c_str(), False));
+    else
+      offered.push_back(XInternAtom(x, "image/png", False));
     XSetSelectionOwner(x, clipboard, w, CurrentTime);
     XSync(x, False);
     owned_ = XGetSelectionOwner(x, clipboard) == w;
@@ -690,11 +685,11 @@ class ForeignClipboardOwner {
         reply.xselection.property = 0;
         const Atom property = r.property != 0 ? r.property : r.target;
         if (r.target == targets) {
-          const Atom offered[2] = {targets, text_ ? utf8 : png};
           XChangeProperty(x, r.requestor, property, XA_ATOM, 32, PropModeReplace,
-                          reinterpret_cast<const unsigned char*>(offered), 2);
+                          reinterpret_cast<const unsigned char*>(offered.data()), int(offered.size()));
           reply.xselection.property = property;
-        } else if (text_ && (r.target == utf8 || r.target == XA_STRING)) {
+        } else if (text_ && !refuse_ &&
+                   std::find(offered.begin() + 1, offered.end(), r.target) != offered.end()) {
           XChangeProperty(x, r.requestor, property, r.target, 8, PropModeReplace,
                           reinterpret_cast<const unsigned char*>(text_->data()), int(text_->size()));
           reply.xselection.property = property;
@@ -709,6 +704,8 @@ class ForeignClipboardOwner {
   }
 
   std::optional<std::string> text_;
+  std::vector<std::string> offered_;
+  bool refuse_ = false;
   std::thread thread_;
   std::atomic<bool> owned_{false};
   std::atomic<bool> stop_{false};
@@ -872,6 +869,86 @@ TEST_F(ClipboardUnderXvfb, PasteGivesWhatAnotherProgramCopiedLast) {
         << app_->ui().status_message;
   }
   (void)made;
+}
+
+// Text copied here, then another program's text offered in one form only
+// (or given in none, or empty): Paste with nothing selected and at an
+// insertion point pastes that program's text, or says the clipboard holds
+// no text; never the older copy made here. With nothing copied here, such an
+// owner is not "an empty clipboard".
+TEST_F(ClipboardUnderXvfb, PasteTakesAnotherProgramsTextInEveryFormItOffers) {
+  start("us");
+  if (IsSkipped() || HasFatalFailure()) return;
+  struct Case {
+    std::vector<std::string> offered;
+    std::string given;     // the bytes the owner answers with
+    std::string expected;  // the text pasted; empty: refused, nothing pasted
+    bool refuse = false;
+  };
+  const Case cases[] = {
+      {{"text/plain"}, "Texte simple", "Texte simple"},
+      {{"STRING"}, "Caf\xe9 latin", "Caf\u00e9 latin"},
+      {{"text/plain;charset=utf-8"}, "Caf\u00e9 utf", "Caf\u00e9 utf"},
+      {{"TEXT"}, "Texte court", "Texte court"},
+      {{"STRING", "UTF8_STRING"}, "Caf\u00e9 d'abord", "Caf\u00e9 d'abord"},
+      {{"text/plain"}, "Rien", "", true},
+      {{"UTF8_STRING"}, "", ""},
+  };
+  for (const Case& c : cases)
+    for (const bool at_caret : {false, true}) {
+      SCOPED_TRACE(c.offered.front() + (c.refuse ? " refused" : "") + (at_caret ? ", at a caret" : ""));
+      const Id story = caret_in_a_story();
+      ASSERT_NE(story, 0u);
+      key("ctrl+a");
+      key("ctrl+c");  // "Bonjour", copied here
+      key("End");
+      ForeignClipboardOwner other(display_, c.given, c.offered, c.refuse);
+      ASSERT_TRUE(other.owned());
+      frames(5);
+      if (!at_caret) {
+        key("Escape");
+        key("ctrl+shift+a");
+      }
+      const std::uint64_t revision = slot().revision;
+      const std::size_t stories = slot().document->stories.size();
+      app_->ui().status_message.clear();
+      key("ctrl+v");
+      std::string pasted;
+      if (at_caret)
+        pasted = story_text(story).substr(std::string("Bonjour").size());
+      else if (slot().document->stories.size() > stories)
+        pasted = slot().document->stories.rbegin()->second->text;
+      EXPECT_NE(pasted, "Bonjour") << "the older copy made here came back";
+      if (c.expected.empty()) {
+        EXPECT_EQ(slot().revision, revision) << pasted;
+        EXPECT_NE(app_->ui().status_message.find("the clipboard holds no text"), std::string::npos)
+            << app_->ui().status_message;
+      } else {
+        EXPECT_EQ(pasted, c.expected) << app_->ui().status_message;
+      }
+    }
+  // Nothing copied here, in a program started anew: the owner's unreadable
+  // or empty text is said as no text, not as an empty clipboard.
+  // The empty one is there before the start; the other comes after it.
+  for (const bool refuse : {true, false}) {
+    TearDown();
+    std::optional<ForeignClipboardOwner> other;
+    const auto own = [&] {
+      other.emplace(display_, refuse ? "Rien" : "", std::vector<std::string>{"text/plain"}, refuse);
+    };
+    start("us", refuse ? std::function<void()>() : own);
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (refuse) own();
+    ASSERT_TRUE(other && other->owned());
+    run("file.new", "{}");
+    run("tool.select", R"({"tool": "selection"})");
+    frames(5);
+    focus();
+    key("ctrl+v");
+    EXPECT_NE(app_->ui().status_message.find("the clipboard holds no text"), std::string::npos)
+        << app_->ui().status_message;
+    other.reset();
+  }
 }
 
 // A picture another program copied before the start reads as no text, not

@@ -31,8 +31,8 @@ class ScreenUnderXvfb : public ::testing::Test {
   void SetUp() override {
     if (!test::have_program("Xvfb") || !test::have_program("xdotool"))
       GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    xvfb_ = std::make_unique<test::XvfbServer>("640x480x24", 11);
-    if (!xvfb_->ready()) GTEST_SKIP() << "Xvfb did not start";
+    xvfb_ = std::make_unique<test::XvfbServer>("640x480x24");
+    if (!xvfb_->ready()) GTEST_SKIP() << xvfb_->failure();
     display_env_.emplace(xvfb_->display());
     ui::GlWindowOptions o;
     o.width = 200;

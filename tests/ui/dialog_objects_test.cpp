@@ -79,13 +79,10 @@ TEST_F(DialogObjectsTest, FrameFittingArguments) {
   const ArmCase cases[] = {
       {R"({"fitting": "centerContent", "align": "4.9", "cropTop": "1p", "cropLeft": 5, "cropBottom": "12",
            "cropRight": ""})",
-       R"({"align":4,"autoFit":false,"crop":[12.0,5.0,12.0,0.0],"fitting":"centerContent"})"},
-      {R"({"autoFit": true, "align": "-3"})",
-       R"({"align":0,"autoFit":true,"crop":[0.0,0.0,0.0,0.0],"fitting":""})"},
-      {R"({"align": 20, "fitting": "odd"})",
-       R"({"align":20,"autoFit":false,"crop":[0.0,0.0,0.0,0.0],"fitting":"odd"})"},
-      {R"({"align": "x", "cropTop": "-2pt"})",
-       R"({"align":4,"autoFit":false,"crop":[-2.0,0.0,0.0,0.0],"fitting":""})"},
+       R"({"align":4,"crop":[12.0,5.0,12.0,0.0],"fitting":"centerContent"})"},
+      {R"({"autoFit": true, "align": "-3"})", R"({"align":0,"autoFit":true})"},
+      {R"({"align": 20, "fitting": "odd"})", R"({"align":20,"fitting":"odd"})"},
+      {R"({"align": "x", "cropTop": "-2pt"})", R"({"align":4,"crop":[-2.0,0.0,0.0,0.0]})"},
   };
   for (const ArmCase& c : cases) {
     ASSERT_TRUE(confirm("fittingOptions", c.fields).has_value()) << c.fields;
@@ -216,16 +213,17 @@ TEST_F(DialogObjectsTest, TextFrameOptionsSpeakTheDocumentsUnit) {
   add_document(engine, doc_slot_new(std::move(doc)));
   EXPECT_EQ(opened(), "4.233 mm | 0 mm");
   ASSERT_TRUE(apply_dialog(app).has_value());
-  EXPECT_EQ(last("object.textFrameOptions"),
-            R"({"columns":1,"gutter":12.0,"inset":0.0,"verticalJustification":"top"})");
+  EXPECT_EQ(last("object.textFrameOptions"), "(none)") << "confirmed untouched, it has nothing to change";
   ASSERT_TRUE(confirm("textFrameOptions", R"({"gutter": "5", "inset": "1p0"})").has_value());
   const json::Value sent = calls_of("object.textFrameOptions").back();
   EXPECT_NEAR(sent.find("gutter")->as_f64(), 5 * 2.834645669291339, 1e-9);
   EXPECT_NEAR(sent.find("inset")->as_f64(), 12, 1e-9);
   french(true);
   EXPECT_EQ(opened(), "4,233 mm | 0 mm");
+  set_dialog_field(app.open_dialog->values, "gutter", json::Value("5,5 mm"));
   ASSERT_TRUE(apply_dialog(app).has_value());
-  EXPECT_EQ(calls_of("object.textFrameOptions").back().find("gutter")->as_f64(), 12.0);
+  EXPECT_NEAR(calls_of("object.textFrameOptions").back().find("gutter")->as_f64(), 5.5 * 2.834645669291339,
+              1e-9);
   french(false);
 }
 
@@ -260,8 +258,9 @@ TEST_F(DialogObjectsTest, TextFrameOptionsSayWhyAnEmptyShapeKeepsNone) {
 }
 
 // Text Frame Options opens on the selected frame's own options: confirmed
-// untouched it sends them back as they are (an inset that differs by side
-// is not sent at all), whether the frame or a caret in it is selected.
+// untouched it sends nothing, and changed it sends what changed (at a caret
+// with the story's frames as targets); an inset that differs by side shows
+// mixed.
 TEST_F(DialogObjectsTest, TextFrameOptionsOpenOnTheSelectedFrame) {
   command("object.textFrameOptions");
   Document doc = document_new(NewDocumentOptions{});
@@ -277,9 +276,14 @@ TEST_F(DialogObjectsTest, TextFrameOptionsOpenOnTheSelectedFrame) {
   add_document(engine, doc_slot_new(std::move(doc)));
   engine.active_slot()->selection.items = {frame->first};
   open_ui_dialog(app, "textFrameOptions");
+  EXPECT_EQ(json::to_compact(app.open_dialog->values),
+            R"({"columns":3,"gutter":"20 pt","inset":"6 pt","verticalJustification":"bottom"})");
   ASSERT_TRUE(apply_dialog(app).has_value());
-  EXPECT_EQ(last("object.textFrameOptions"),
-            R"({"columns":3,"gutter":20.0,"inset":6.0,"verticalJustification":"bottom"})");
+  EXPECT_EQ(last("object.textFrameOptions"), "(none)");
+  open_ui_dialog(app, "textFrameOptions");
+  set_dialog_field(app.open_dialog->values, "columns", json::Value("4"));
+  ASSERT_TRUE(apply_dialog(app).has_value());
+  EXPECT_EQ(last("object.textFrameOptions"), R"({"columns":4})");
   std::get<TextFrame>(item_by_id_mut(make_mut(engine.active_slot()->document), frame->first)->content)
       .options.inset = {6, 0, 6, 0};
   engine.active_slot()->selection.items.clear();
@@ -287,9 +291,12 @@ TEST_F(DialogObjectsTest, TextFrameOptionsOpenOnTheSelectedFrame) {
   caret.ref = text_ref_story(story);
   engine.active_slot()->selection.text = caret;
   open_ui_dialog(app, "textFrameOptions");
+  EXPECT_TRUE(dialog_field_mixed(*app.open_dialog, "inset"));
+  EXPECT_FALSE(dialog_field_mixed(*app.open_dialog, "gutter"));
+  set_dialog_field(app.open_dialog->values, "verticalJustification", json::Value("center"));
   ASSERT_TRUE(apply_dialog(app).has_value());
   EXPECT_EQ(last("object.textFrameOptions"),
-            R"({"columns":3,"gutter":20.0,"verticalJustification":"bottom"})");
+            "{\"ids\":[" + std::to_string(frame->first) + R"(],"verticalJustification":"center"})");
 }
 
 TEST_F(DialogObjectsTest, TextFrameTableAndPolygonArguments) {
@@ -299,12 +306,10 @@ TEST_F(DialogObjectsTest, TextFrameTableAndPolygonArguments) {
   const ArmCase frames[] = {
       {R"({"columns": "3", "gutter": "1p6", "inset": "6pt", "verticalJustification": "middle"})",
        R"({"columns":3,"gutter":18.0,"inset":6.0,"verticalJustification":"middle"})"},
-      {R"({"columns": " 2 ", "gutter": "2"})",
-       R"({"columns":2,"gutter":24.0,"inset":0.0,"verticalJustification":""})"},
-      {R"({"columns": "2.7", "gutter": "", "inset": ""})",
-       R"({"columns":2,"gutter":12.0,"inset":0.0,"verticalJustification":""})"},
-      {R"({"columns": "two"})", R"({"columns":1,"gutter":12.0,"inset":0.0,"verticalJustification":""})"},
-      {R"({"columns": "-1"})", R"({"columns":0,"gutter":12.0,"inset":0.0,"verticalJustification":""})"},
+      {R"({"columns": " 2 ", "gutter": "2"})", R"({"columns":2,"gutter":24.0})"},
+      {R"({"columns": "2.7", "gutter": "", "inset": ""})", R"({"columns":2})"},
+      {R"({"columns": "two"})", R"({"columns":1})"},
+      {R"({"columns": "-1"})", R"({"columns":0})"},
   };
   for (const ArmCase& c : frames) {
     ASSERT_TRUE(confirm("textFrameOptions", c.fields).has_value()) << c.fields;

@@ -41,7 +41,7 @@ class XvfbInputTest : public ::testing::Test, public test::UiCommandsFixture {
   void SetUp() override {
     if (!have_program("Xvfb") || !have_program("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
     xvfb_ = std::make_unique<Xvfb>();
-    if (!xvfb_->ready()) GTEST_SKIP() << "Xvfb did not start";
+    if (!xvfb_->ready()) GTEST_SKIP() << xvfb_->failure();
     display_env_.emplace(xvfb_->display());
     ui::GlWindowOptions o;
     o.width = 640;

@@ -2,6 +2,8 @@
 // An Xvfb server of the test's own for real X input through xdotool, stopped
 // by its process id. Tests skip when Xvfb or xdotool is missing.
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,17 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
+#include <vector>
 
 namespace pm::test {
-
-// The display a test's own Xvfb takes: PM_TEST_XVFB_DISPLAY when set (so that
-// people sharing a machine keep to their own), else one picked from `base`
-// and the process id.
-inline std::string xvfb_display_for(int base, int offset = 0) {
-  if (const char* fixed = std::getenv("PM_TEST_XVFB_DISPLAY"); fixed && *fixed) return fixed;
-  return ":" + std::to_string(base + (getpid() + offset) % 50);
-}
 
 inline bool have_program(const char* program) {
   return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
@@ -60,36 +54,88 @@ class ScopedDisplay {
   bool had_ = false;
 };
 
+// The server says itself which display it took and that it is ready
+// (`-displayfd`); a display that answers is not proof, since another server
+// may hold it. Without PM_TEST_XVFB_DISPLAY the server picks a free display,
+// so two test programs never share one; with it (people sharing a machine
+// keep to their own) a display another server holds fails, by its name.
 class XvfbServer {
  public:
-  // `offset` keeps servers of different test files on different displays.
-  explicit XvfbServer(const char* screen = "1024x768x24", int offset = 0) {
-    display_ = xvfb_display_for(140, offset);
-    pid_ = fork();
+  explicit XvfbServer(const char* screen = "1024x768x24") {
+    const char* fixed = std::getenv("PM_TEST_XVFB_DISPLAY");
+    const std::string wanted = fixed && *fixed ? fixed : "";
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+      failure_ = "Xvfb did not start: no pipe";
+      return;
+    }
+    pid_ = ::fork();
     if (pid_ == 0) {
-      execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
-             (char*)nullptr);
-      _exit(127);
+      ::dup2(fds[1], 3);  // dup2 clears close-on-exec
+      if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) ::dup2(null, 2);
+      std::vector<const char*> argv{"Xvfb"};
+      if (!wanted.empty()) argv.push_back(wanted.c_str());
+      for (const char* a : {"-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"})
+        argv.push_back(a);
+      argv.push_back(nullptr);
+      ::execvp("Xvfb", const_cast<char* const*>(argv.data()));
+      ::_exit(127);
     }
-    for (int i = 0; i < 100 && !ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ~XvfbServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
+    ::close(fds[1]);
+    std::string number;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (bool done = pid_ < 0; !done;) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      pollfd p{fds[0], POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+      char c = 0;
+      if (::read(fds[0], &c, 1) != 1) break;  // the server ended
+      if (c == '\n')
+        done = true;
+      else
+        number.push_back(c);
     }
+    ::close(fds[0]);
+    if (!number.empty() && running()) {
+      display_ = ":" + number;
+      return;
+    }
+    failure_ = wanted.empty() ? std::string("Xvfb did not start")
+                              : "Xvfb could not take display " + wanted +
+                                    " (PM_TEST_XVFB_DISPLAY): another X "
+                                    "server holds it, or it did not start there";
+    stop();
   }
+  ~XvfbServer() { stop(); }
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;
-  bool ready() const {
-    return pid_ > 0 &&
-           std::system(("DISPLAY=" + display_ + " xdotool getdisplaygeometry >/dev/null 2>&1").c_str()) == 0;
-  }
+  // Whether this test's own server took its display and still runs.
+  bool ready() const { return !display_.empty() && running(); }
+  // Why the server is not ready, naming the display asked for.
+  const std::string& failure() const { return failure_; }
   const std::string& display() const { return display_; }
 
  private:
+  bool running() const {
+    if (pid_ <= 0 || exited_) return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == 0) return true;
+    exited_ = true;
+    return false;
+  }
+  void stop() {
+    if (pid_ > 0 && !exited_) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    exited_ = true;
+  }
+
   std::string display_;
+  std::string failure_;
   pid_t pid_ = -1;
+  mutable bool exited_ = false;
 };
 
 }  // namespace pm::test

@@ -35,8 +35,8 @@ class XvfbWindowTest : public ::testing::Test, public test::UiCommandsFixture {
   void SetUp() override {
     if (!test::have_program("Xvfb") || !test::have_program("xdotool"))
       GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    xvfb_ = std::make_unique<test::XvfbServer>("1440x900x24", 7);
-    if (!xvfb_->ready()) GTEST_SKIP() << "Xvfb did not start";
+    xvfb_ = std::make_unique<test::XvfbServer>("1440x900x24");
+    if (!xvfb_->ready()) GTEST_SKIP() << xvfb_->failure();
     display_env_.emplace(xvfb_->display());
     ui::GlWindowOptions o;
     o.title = "pm-xvfb-window";

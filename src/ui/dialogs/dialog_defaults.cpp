@@ -1,7 +1,11 @@
 #include "ui/dialogs/dialog_defaults.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "base/strings.h"
 #include "doc/edit/doc_items.h"
@@ -11,6 +15,7 @@
 #include "doc/styles.h"
 #include "engine/engine.h"
 #include "ui/dialogs/document/insert_pages.h"
+#include "ui/dialogs/interface/command_form.h"
 #include "ui/widgets/spin_field.h"
 
 namespace pm {
@@ -152,24 +157,43 @@ OpenDialog dialog_defaults(std::string_view id, json::Value start) {
   OpenDialog dialog;
   dialog.dialog = std::string(id);
   dialog.values = json::Value(std::move(fields));
+  dialog.start = dialog.values;
   return dialog;
 }
 
-const TextFrameOptions* selected_text_frame_options(const UiApp& app) {
+std::vector<Id> selected_text_frame_ids(const UiApp& app) {
+  std::vector<Id> out;
   const DocSlot* slot = app.engine.active_slot();
-  if (!slot || !slot->document) return nullptr;
-  const auto frame_options = [&](Id id) -> const TextFrameOptions* {
+  if (!slot || !slot->document) return out;
+  const auto is_text_frame = [&](Id id) {
     const Shared<Item> item = item_by_id(*slot->document, id);
-    const auto* frame = item ? std::get_if<TextFrame>(&item->content) : nullptr;
-    return frame ? &frame->options : nullptr;
+    return item && std::holds_alternative<TextFrame>(item->content);
   };
   if (slot->selection.text) {
     const Shared<Story> story = story_by_id(*slot->document, slot->selection.text->ref.story);
-    return story && !story->frames.empty() ? frame_options(story->frames.front()) : nullptr;
+    if (story)
+      for (Id id : story->frames)
+        if (is_text_frame(id)) out.push_back(id);
+    return out;
   }
   for (Id id : slot->selection.items)
-    if (const TextFrameOptions* options = frame_options(id)) return options;
-  return nullptr;
+    if (is_text_frame(id)) out.push_back(id);
+  return out;
+}
+
+std::vector<const TextFrameOptions*> selected_text_frames_options(const UiApp& app) {
+  std::vector<const TextFrameOptions*> out;
+  const DocSlot* slot = app.engine.active_slot();
+  if (!slot || !slot->document) return out;
+  for (Id id : selected_text_frame_ids(app))
+    if (const Shared<Item> item = item_by_id(*slot->document, id))
+      if (const auto* frame = std::get_if<TextFrame>(&item->content)) out.push_back(&frame->options);
+  return out;
+}
+
+const TextFrameOptions* selected_text_frame_options(const UiApp& app) {
+  const std::vector<const TextFrameOptions*> all = selected_text_frames_options(app);
+  return all.empty() ? nullptr : all.front();
 }
 
 Unit frame_size_unit(const UiApp& app) {
@@ -192,38 +216,76 @@ void open_ui_dialog(UiApp& app, std::string_view dialog, json::Value fields) {
             json::Value(app.french ? with_decimal_comma(format_measurement(it->second.as_f64(), unit, 3))
                                    : format_measurement(it->second.as_f64(), unit, 3));
   }
+  // Fields whose values differ across what the dialog edits: shown empty
+  // and mixed, and left out unless the user fills them.
+  std::vector<std::string> mixed;
+  // A command's form: the values of what it edits are its start; fields an
+  // opener gives it are typed ones.
+  std::optional<json::Object> form_start;
+  if (dialog.starts_with("cmd:")) {
+    form_start = command_form_start(app, dialog.substr(4));
+    for (auto& [key, value] : *form_start) {
+      json::Object& f = fields.as_object();
+      if (f.find(key) != f.end()) continue;
+      if (value.is_null()) mixed.push_back(key);
+      f.emplace(key, value.is_null() ? json::Value("") : value);
+    }
+  }
   if (dialog == "textFrameOptions" && app.engine.active_slot()) {
     json::Object& f = fields.as_object();
-    // The dialog opens on the frame's own options, so that OK with nothing
-    // touched leaves the frame as it was.
-    if (const TextFrameOptions* options = selected_text_frame_options(app)) {
-      const auto start = [&](std::string_view key, json::Value v) {
-        if (f.find(key) == f.end()) f.emplace(std::string(key), std::move(v));
-      };
-      start("columns", json::Value(std::uint64_t(options->columns)));
-      start("gutter", json::Value(options->gutter));
-      start("inset", json::Value(options->inset[0]));
-      start("verticalJustification", json::to_value(options->verticalJustification));
-    }
-    // The gutter and inset start in the document's unit, as its other lengths.
+    // The dialog opens on the frames' own options, so that OK with nothing
+    // touched leaves them as they were; an option the frames differ in is
+    // shown mixed.
+    const std::vector<const TextFrameOptions*> frames = selected_text_frames_options(app);
     const Unit unit = frame_size_unit(app);
+    const auto length_text = [&](double points) {
+      const std::string text = format_measurement(points, unit, 3);
+      return json::Value(app.french ? with_decimal_comma(text) : text);
+    };
+    const auto start = [&](std::string_view key, auto&& read) {
+      if (f.find(key) != f.end() || frames.empty()) return;
+      json::Value first = read(*frames.front());
+      for (const TextFrameOptions* o : frames)
+        if (!(read(*o) == first)) {
+          mixed.emplace_back(key);
+          f.emplace(std::string(key), json::Value(""));
+          return;
+        }
+      f.emplace(std::string(key), std::move(first));
+    };
+    start("columns", [](const TextFrameOptions& o) { return json::Value(std::uint64_t(o.columns)); });
+    start("gutter", [&](const TextFrameOptions& o) { return length_text(o.gutter); });
+    // One inset field: the frames' insets when every side of each is the same.
+    start("inset", [&](const TextFrameOptions& o) {
+      return std::all_of(o.inset.begin(), o.inset.end(), [&](double side) { return side == o.inset[0]; })
+                 ? length_text(o.inset[0])
+                 : json::Value();
+    });
+    start("verticalJustification",
+          [](const TextFrameOptions& o) { return json::to_value(o.verticalJustification); });
+    if (auto it = f.find("inset"); it != f.end() && it->second.is_null()) {
+      mixed.emplace_back("inset");
+      it->second = json::Value("");
+    }
+    // A length given as a number is in points; it shows in the document's
+    // unit, as do the defaults without a frame.
     for (auto [key, points] :
          {std::pair{std::string_view("gutter"), 12.0}, std::pair{std::string_view("inset"), 0.0}}) {
-      auto it = f.find(key);
-      if (it != f.end() && it->second.is_number())
-        points = it->second.as_f64();
-      else if (it != f.end())
-        continue;
-      const std::string text = format_measurement(points, unit, 3);
-      f.insert_or_assign(std::string(key), json::Value(app.french ? with_decimal_comma(text) : text));
+      if (auto it = f.find(key); it == f.end())
+        f.emplace(std::string(key), length_text(points));
+      else if (it->second.is_number())
+        it->second = length_text(it->second.as_f64());
     }
   }
   if (!app.dialog_defaults) {
     app.open_dialog = dialog_defaults(dialog, std::move(fields));
-    return;
+  } else {
+    json::Value values = app.dialog_defaults(dialog, fields);
+    app.open_dialog = OpenDialog{std::string(dialog), std::move(values)};
   }
-  json::Value values = app.dialog_defaults(dialog, fields);
-  app.open_dialog = OpenDialog{std::string(dialog), std::move(values)};
+  // What OK compares the fields with.
+  app.open_dialog->start = form_start ? json::Value(std::move(*form_start)) : app.open_dialog->values;
+  for (const std::string& key : mixed) set_dialog_field(app.open_dialog->start, key, json::Value());
 }
 
 }  // namespace pm

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/json/value.h"
 #include "geom/units.h"
@@ -29,9 +30,12 @@ OpenDialog dialog_defaults(std::string_view id, json::Value start);
 // in: the active document's horizontal unit, picas without a document.
 Unit frame_size_unit(const UiApp& app);
 
-// The options of the text frame Text Frame Options edits: the first text
-// frame selected, or the first frame of the story holding the text
-// selection; none when nothing selected is a text frame.
+// The text frames Text Frame Options edits: the text frames selected, or
+// the frames of the story holding the text selection.
+std::vector<Id> selected_text_frame_ids(const UiApp& app);
+// Their options, in that order, and the first of them (none when nothing
+// selected is a text frame).
+std::vector<const TextFrameOptions*> selected_text_frames_options(const UiApp& app);
 const TextFrameOptions* selected_text_frame_options(const UiApp& app);
 
 enum class PresetIntent : std::uint8_t { Print, Web, Mobile };

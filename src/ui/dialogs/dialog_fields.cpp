@@ -73,6 +73,26 @@ json::Value dialog_field_or_default(const json::Value& fields, std::string_view 
   return v ? *v : fallback;
 }
 
+bool dialog_field_untouched(const OpenDialog& dialog, std::string_view key) {
+  const json::Value* now = dialog_field_find(dialog.values, key);
+  const json::Value* start = dialog_field_find(dialog.start, key);
+  if (start && !start->is_null()) return now && *now == *start;
+  return !now || now->is_null() || (now->is_string() && now->as_string().empty());
+}
+
+bool dialog_untouched(const OpenDialog& dialog) {
+  for (const json::Value* fields : {&dialog.values, &dialog.start})
+    if (fields->is_object())
+      for (const auto& [key, value] : fields->as_object())
+        if (key != "status" && !dialog_field_untouched(dialog, key)) return false;
+  return true;
+}
+
+bool dialog_field_mixed(const OpenDialog& dialog, std::string_view key) {
+  const json::Value* start = dialog_field_find(dialog.start, key);
+  return start && start->is_null() && dialog_field_untouched(dialog, key);
+}
+
 void set_dialog_field(json::Value& fields, std::string_view key, json::Value value) {
   if (!fields.is_object()) fields = json::Object{};
   fields.as_object().insert_or_assign(std::string(key), std::move(value));
@@ -108,10 +128,15 @@ void dialog_heading(const UiApp& app, std::string_view english) {
 }
 
 bool dialog_field_text_edit(json::Value& fields, std::string_view key, float width) {
+  return dialog_field_text_edit(fields, key, width, {});
+}
+
+bool dialog_field_text_edit(json::Value& fields, std::string_view key, float width, std::string_view hint) {
   std::string text = dialog_field_text(fields, key);
   ImGui::SetNextItemWidth(width);
   const std::string id = cat("##field.", key);
-  const bool changed = ImGui::InputText(id.c_str(), &text);
+  const std::string shown_hint(hint);
+  const bool changed = ImGui::InputTextWithHint(id.c_str(), shown_hint.c_str(), &text);
   props::note_control(id);  // where tests driving the pointer find it
   if (!changed) return false;
   set_dialog_field(fields, key, json::Value(std::move(text)));

@@ -19,6 +19,7 @@
 namespace pm {
 
 struct UiApp;
+struct OpenDialog;
 
 // True only for JSON true.
 bool dialog_field_bool(const json::Value& fields, std::string_view key);
@@ -38,6 +39,17 @@ std::string dialog_field_text(const json::Value& fields, std::string_view key);
 json::Value dialog_field_or_default(const json::Value& fields, std::string_view key,
                                     const json::Value& fallback);
 
+// Whether the field is as the dialog opened with it: equal to its start,
+// or, with no start value or a mixed one, absent or empty.
+bool dialog_field_untouched(const OpenDialog& dialog, std::string_view key);
+// Whether the field stands for values that differ across the selection and
+// is still untouched.
+bool dialog_field_mixed(const OpenDialog& dialog, std::string_view key);
+// Whether every field is as the dialog opened with it.
+bool dialog_untouched(const OpenDialog& dialog);
+// What an empty field standing for differing values shows.
+inline constexpr std::string_view kMixedFieldHint = "(mixed)";
+
 // One (value, label) choice of a combo box; the label is English.
 struct DialogChoice {
   std::string value;
@@ -47,6 +59,8 @@ struct DialogChoice {
 // Widgets: each draws at the layout cursor and writes back only when the
 // user changed the value in this frame; answers whether it did.
 bool dialog_field_text_edit(json::Value& fields, std::string_view key, float width);
+// The same, showing `hint` (already in the interface language) while empty.
+bool dialog_field_text_edit(json::Value& fields, std::string_view key, float width, std::string_view hint);
 bool dialog_field_checkbox(json::Value& fields, std::string_view key, std::string_view label);
 // A multi-line text edit (the autocorrect and user-word lists): while it
 // holds the keyboard, Enter starts a new line instead of applying.

@@ -405,6 +405,8 @@ CommandResult apply_document_setup(UiApp& app, OpenDialog dialog) {
     app.open_dialog = std::move(dialog);
     return Err(CommandError::msg(*problem));
   }
+  // Confirmed as it opened, the document stays as it is.
+  if (dialog_untouched(dialog)) return json::Value();
   const json::Value& f = dialog.values;
   // A length left as it opened (three decimals) goes back exactly.
   CommandResult now = run_command(app.engine, "layout.documentSetup", json::Object{});

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
+#include <map>
 #include <utility>
 
 #include "base/json/writer.h"
@@ -15,6 +17,7 @@
 #include "doc/edit/equation_target.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
+#include "geom/corners.h"
 #include "ui/app_state.h"
 #include "ui/dialogs/dialog_fields.h"
 #include "ui/i18n/translate.h"
@@ -69,6 +72,39 @@ std::string form_answer_element(const json::Value& v) {
 // when they are left out: in a window nobody types item ids.
 bool is_selection_targets(const CommandArgument& a) { return a.optional && a.name == "ids"; }
 
+// A field the command needs one value of, left mixed.
+constexpr std::string_view kMixedFieldNeedsOne = "{}: the values differ across the selection; enter one";
+
+// A number as a field shows it: whole numbers without a fraction.
+std::string form_number(double x) {
+  if (std::isfinite(x) && x == std::floor(x) && std::abs(x) < 1e15)
+    return std::to_string(static_cast<long long>(x));
+  return json::to_compact(json_number_or_null(x));
+}
+
+// One field's value over several records: theirs when they agree, null
+// (mixed) when they differ.
+class CommonValue {
+ public:
+  void add(json::Value v) {
+    if (!seen_)
+      value_ = std::move(v), seen_ = true;
+    else if (!(value_ == v))
+      mixed_ = true;
+  }
+  bool seen() const { return seen_; }
+  json::Value value() const { return mixed_ ? json::Value() : value_; }
+
+ private:
+  json::Value value_;
+  bool seen_ = false, mixed_ = false;
+};
+
+// The label a field's row shows, in the interface language.
+std::string form_label(const UiApp& app, const CommandArgument& a) {
+  return std::string(localize_text(app.french, humanize_argument_name(a.name)));
+}
+
 const CommandSpec* form_command(const UiApp& app, std::string_view dialog_id) {
   if (!dialog_id.starts_with("cmd:")) return nullptr;
   return find_command_in(app.engine.commands, dialog_id.substr(4));
@@ -90,6 +126,51 @@ json::Value with_selected_object(const UiApp& app, std::string_view id, json::Va
 }
 
 }  // namespace
+
+bool is_target_argument(const CommandArgument& argument) {
+  static constexpr std::string_view kTargets[] = {"ids", "id", "index", "story", "pages"};
+  return argument.optional &&
+         std::find(std::begin(kTargets), std::end(kTargets), argument.name) != std::end(kTargets);
+}
+
+json::Object command_form_start(const UiApp& app, std::string_view command) {
+  json::Object out;
+  const DocSlot* slot = app.engine.active_slot();
+  if (!slot || !slot->document) return out;
+  const Document& doc = *slot->document;
+  std::map<std::string, CommonValue> common;
+  const auto each_item = [&](auto&& read) {
+    for (Id id : slot->selection.items)
+      if (const Shared<Item> item = item_by_id(doc, id)) read(*item);
+  };
+  if (command == "object.cornerOptions") {
+    each_item([&](const Item& item) {
+      for (const Corner& c : item.corners.corners) {
+        common["shape"].add(json::to_value(c.shape));
+        common["size"].add(json::Value(form_number(c.size)));
+      }
+    });
+  } else if (command == "object.feather") {
+    each_item([&](const Item& item) { common["width"].add(json::Value(form_number(item.effects.feather))); });
+  } else if (command == "layout.marginsAndColumns") {
+    // The pages it edits when none are named: all of them.
+    for (const Shared<Spread>& spread : doc.spreads)
+      for (const Page& page : spread->pages) {
+        const Margins& m = page.margins;
+        json::Object sides;
+        for (auto [key, side] :
+             {std::pair{"top", m.top}, {"bottom", m.bottom}, {"inside", m.inside}, {"outside", m.outside}})
+          sides.emplace(key, json_number_or_null(side));
+        const bool even = m.top == m.bottom && m.top == m.inside && m.top == m.outside;
+        common["margins"].add(json::Value(even ? form_number(m.top) : json::to_compact(json::Value(sides))));
+        common["columns"].add(json::Value(std::to_string(page.columns.count)));
+        common["gutter"].add(json::Value(form_number(page.columns.gutter)));
+      }
+  }
+  for (auto& [key, value] : common)
+    if (value.seen()) out.emplace(key, value.value());
+  return out;
+}
 
 std::vector<CommandArgument> parse_command_arguments(std::string_view help) {
   std::vector<CommandArgument> out;
@@ -235,7 +316,8 @@ void command_form_body(UiApp& app, OpenDialog& dialog) {
         ImGui::SetNextItemWidth(240);
         ImGui::PushStyleColor(ImGuiCol_TextDisabled, muted);
         const std::string id = cat("##arg.", a.name);
-        const std::string hint(localize_text(app.french, a.description));
+        const std::string hint(
+            localize_text(app.french, dialog_field_mixed(dialog, a.name) ? kMixedFieldHint : a.description));
         if (ImGui::InputTextWithHint(id.c_str(), hint.c_str(), &text))
           set_dialog_field(dialog.values, a.name, json::Value(std::move(text)));
         ImGui::PopStyleColor();
@@ -275,8 +357,32 @@ CommandResult apply_command_form(UiApp& app, OpenDialog dialog) {
   std::vector<CommandArgument> arguments;
   const CommandSpec* spec = form_command(app, dialog.dialog);
   if (spec) arguments = parse_command_arguments(spec->help);
+  // Only what the user changed goes: a field left as it opened (the
+  // selection's value, or empty) is not the user's.
+  json::Object changed;
+  for (const CommandArgument& a : arguments)
+    if (!dialog_field_untouched(dialog, a.name))
+      if (const json::Value* v = dialog.values.find(a.name)) changed.insert_or_assign(a.name, *v);
+  const bool edits_targets =
+      spec && spec->edits_document && std::any_of(arguments.begin(), arguments.end(), is_target_argument);
+  // A form of what is already there, confirmed untouched, changes nothing.
+  if (edits_targets && changed.empty()) return json::Value();
+  // An argument the command needs goes as shown; one the selection holds
+  // several values of cannot.
+  for (const CommandArgument& a : arguments) {
+    if (a.optional || changed.find(a.name) != changed.end()) continue;
+    if (dialog_field_mixed(dialog, a.name)) {
+      std::string message = localize_format(app.french, kMixedFieldNeedsOne, std::array{form_label(app, a)});
+      set_dialog_field(dialog.values, "status", json::Value(message));
+      app.open_dialog = std::move(dialog);
+      return Err(CommandError::msg(std::move(message)));
+    }
+    if (const json::Value* shown = dialog.start.find(a.name); shown && !shown->is_null())
+      changed.insert_or_assign(a.name, *shown);
+  }
   CommandResult result = run_ui_command(
-      app, id, with_selected_object(app, id, command_form_arguments(arguments, dialog.values)));
+      app, id,
+      with_selected_object(app, id, command_form_arguments(arguments, json::Value(std::move(changed)))));
   if (!result) {
     set_dialog_field(dialog.values, "status", json::Value(fmt_command_error(result.error())));
     app.open_dialog = std::move(dialog);

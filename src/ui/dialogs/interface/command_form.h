@@ -25,6 +25,12 @@ struct CommandArgument {
 };
 
 std::vector<CommandArgument> parse_command_arguments(std::string_view help);
+// Whether the argument names what the command edits (the selection when
+// left out): a form with one edits what is already there.
+bool is_target_argument(const CommandArgument& argument);
+// The fields a command's form opens with: the values of what it edits for
+// the arguments that set them, null for one whose values differ there.
+json::Object command_form_start(const UiApp& app, std::string_view command);
 // "startPage" reads "Start page".
 std::string humanize_argument_name(std::string_view name);
 // The choices of an argument's drop-down: "—" (the argument left out),

@@ -187,12 +187,18 @@ void text_frame_options_body(UiApp& app, OpenDialog& dialog) {
   json::Value& f = dialog.values;
   if (selection_lacks_text_frame(app)) objdlg_hint(app, kNoTextFrameSelected, 11);
   if (!begin_dialog_grid("text_frame_fields", 2)) return;
-  objdlg_text_cell(app, f, "Number of columns", "columns", 80);
-  objdlg_text_cell(app, f, "Gutter", "gutter", 80);
-  objdlg_text_cell(app, f, "Inset spacing", "inset", 80);
+  // An option the frames differ in shows as mixed until it is filled.
+  const std::string mixed(dialog_text(app, kMixedFieldHint));
+  for (auto [label, key] : {std::pair{"Number of columns", "columns"}, std::pair{"Gutter", "gutter"},
+                            std::pair{"Inset spacing", "inset"}}) {
+    objdlg_cell_label(app, label);
+    dialog_field_text_edit(f, key, 80, dialog_field_mixed(dialog, key) ? std::string_view(mixed) : "");
+  }
   objdlg_cell_label(app, "Vertical justification");
   const std::string current = dialog_field_text(f, "verticalJustification");
-  std::string_view face = current;
+  std::string_view face = dialog_field_mixed(dialog, "verticalJustification")
+                              ? std::string_view(kMixedFieldHint)
+                              : std::string_view(current);
   for (const DialogListEntry& c : vertical_justification_entries())
     if (c.value == current) face = c.label;
   objdlg_combo(app, f, "verticalJustification", face, vertical_justification_entries(), 120);

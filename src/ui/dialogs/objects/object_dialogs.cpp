@@ -273,6 +273,8 @@ std::optional<double> dialog_field_points(const json::Value& fields, std::string
   return *points;
 }
 
+constexpr std::string_view kCropFields[] = {"cropTop", "cropLeft", "cropBottom", "cropRight"};
+
 CommandResult apply_fitting_options(UiApp& app, OpenDialog dialog) {
   const json::Value& f = dialog.values;
   json::Array crop;
@@ -289,12 +291,21 @@ CommandResult apply_fitting_options(UiApp& app, OpenDialog dialog) {
           objdlg_problem(app.french, side.label, "enter a length from -1,000,000 pt to 1,000,000 pt"));
     crop.emplace_back(*points);
   }
+  // Only what the user changed goes: OK on the options as they opened
+  // leaves the picture where it is.
   json::Object args;
-  args.insert_or_assign("autoFit", objdlg_bool_or_false(f, "autoFit"));
-  args.insert_or_assign("fitting", dialog_field_text(f, "fitting"));
-  std::optional<double> align = dialog_field_number(f, "align");
-  args.insert_or_assign("align", align ? saturating_count(*align) : std::uint64_t(4));
-  args.insert_or_assign("crop", std::move(crop));
+  if (!dialog_field_untouched(dialog, "autoFit"))
+    args.insert_or_assign("autoFit", objdlg_bool_or_false(f, "autoFit"));
+  if (!dialog_field_untouched(dialog, "fitting"))
+    args.insert_or_assign("fitting", dialog_field_text(f, "fitting"));
+  if (!dialog_field_untouched(dialog, "align")) {
+    std::optional<double> align = dialog_field_number(f, "align");
+    args.insert_or_assign("align", align ? saturating_count(*align) : std::uint64_t(4));
+  }
+  if (std::any_of(std::begin(kCropFields), std::end(kCropFields),
+                  [&](std::string_view key) { return !dialog_field_untouched(dialog, key); }))
+    args.insert_or_assign("crop", std::move(crop));
+  if (args.empty()) return json::Value();
   return run_ui_command(app, "object.fittingOptions", json::Value(std::move(args)));
 }
 
@@ -432,13 +443,17 @@ CommandResult apply_text_frame_options(UiApp& app, const OpenDialog& dialog) {
     set_status_message(app, message);
     return Err(CommandError::msg(std::move(message)));
   }
+  // Only the options the user changed go: one left as shown (or mixed)
+  // keeps each frame's own.
   const json::Value& f = dialog.values;
-  std::optional<double> columns = dialog_field_number(f, "columns");
   json::Object args;
-  args.insert_or_assign("columns", columns ? saturating_count(*columns) : std::uint64_t(1));
-  // Read in the unit the dialog showed; a start value left as shown keeps its exact length.
+  if (!dialog_field_untouched(dialog, "columns")) {
+    std::optional<double> columns = dialog_field_number(f, "columns");
+    args.insert_or_assign("columns", columns ? saturating_count(*columns) : std::uint64_t(1));
+  }
+  // Read in the unit the dialog showed.
   const Unit unit = frame_size_unit(app);
-  const auto length = [&](std::string_view key, double start) {
+  const auto length = [&](std::string_view key, double otherwise) {
     json::Value typed = dialog_field_or_default(f, key, json::Value());
     if (app.french && typed.is_string()) {
       std::string text = typed.as_string();
@@ -447,18 +462,22 @@ CommandResult apply_text_frame_options(UiApp& app, const OpenDialog& dialog) {
     }
     json::Object one;
     one.insert_or_assign(std::string(key), std::move(typed));
-    return dialog_field_length(json::Value(std::move(one)), key, unit, start).value_or(start);
+    return dialog_field_length(json::Value(std::move(one)), key, unit, otherwise).value_or(otherwise);
   };
-  // A length left as the dialog showed it keeps the frame's exact value; an
-  // inset that differs by side is sent only when its field was changed.
-  const TextFrameOptions* shown = selected_text_frame_options(app);
-  args.insert_or_assign("gutter", json_number_or_null(length("gutter", shown ? shown->gutter : 12)));
-  const double inset_start = shown ? shown->inset[0] : 0;
-  const double inset = length("inset", inset_start);
-  const bool sides_differ = shown && std::any_of(shown->inset.begin(), shown->inset.end(),
-                                                 [&](double side) { return side != inset_start; });
-  if (!sides_differ || inset != inset_start) args.insert_or_assign("inset", json_number_or_null(inset));
-  args.insert_or_assign("verticalJustification", dialog_field_text(f, "verticalJustification"));
+  if (!dialog_field_untouched(dialog, "gutter"))
+    args.insert_or_assign("gutter", json_number_or_null(length("gutter", 12)));
+  if (!dialog_field_untouched(dialog, "inset"))
+    args.insert_or_assign("inset", json_number_or_null(length("inset", 0)));
+  if (!dialog_field_untouched(dialog, "verticalJustification"))
+    args.insert_or_assign("verticalJustification", dialog_field_text(f, "verticalJustification"));
+  if (args.empty()) return json::Value();
+  // At a text insertion point the frames are the story's: the command
+  // takes selected objects.
+  if (const DocSlot* slot = app.engine.active_slot(); slot && slot->selection.text) {
+    json::Array ids;
+    for (Id id : selected_text_frame_ids(app)) ids.emplace_back(id);
+    args.insert_or_assign("ids", json::Value(std::move(ids)));
+  }
   return run_ui_command(app, "object.textFrameOptions", json::Value(std::move(args)));
 }
 
