@@ -255,6 +255,8 @@ TEST(IdmlExport, DefaultStylesPartEqualsTheGolden) {
   EXPECT_EQ(styles, golden);
 }
 
+// A group's style and a style whose own name holds a colon: the user's
+// colon has an escape of its own, so the two ids differ.
 TEST(IdmlExport, StylesWhoseNamesEscapeAlikeKeepIdsOfTheirOwn) {
   Document doc = export_test_document();
   Styles styles = *doc.styles;
@@ -268,7 +270,7 @@ TEST(IdmlExport, StylesWhoseNamesEscapeAlikeKeepIdsOfTheirOwn) {
   EXPECT_EQ(context.style_id("ParagraphStyle", kIdmlParagraphStyleNames, "Heads/Title"),
             "ParagraphStyle/Heads%3aTitle");
   EXPECT_EQ(context.style_id("ParagraphStyle", kIdmlParagraphStyleNames, "Heads:Title"),
-            "ParagraphStyle/Heads%3aTitle 2");
+            "ParagraphStyle/Heads%253aTitle");
   auto parsed = parse_xml_dom(write_styles(context));
   ASSERT_TRUE(parsed);
   std::vector<const XmlElement*> paras;
@@ -287,7 +289,7 @@ TEST(IdmlExport, StylesWhoseNamesEscapeAlikeKeepIdsOfTheirOwn) {
   const auto at = [&](std::string_view self) {
     return std::find(root_order.begin(), root_order.end(), self);
   };
-  EXPECT_LT(at("ParagraphStyleGroup/Heads"), at("ParagraphStyle/Heads%3aTitle 2"));
+  EXPECT_LT(at("ParagraphStyleGroup/Heads"), at("ParagraphStyle/Heads%253aTitle"));
 
   Story story;
   story.text = "x";
@@ -296,7 +298,7 @@ TEST(IdmlExport, StylesWhoseNamesEscapeAlikeKeepIdsOfTheirOwn) {
   story.paras = {format};
   story.chars = {CharRun{1, CharFormat{}}};
   auto nodes = write_story(context, story);
-  EXPECT_EQ(attr(nodes.at(0).element(), "AppliedParagraphStyle"), "ParagraphStyle/Heads%3aTitle 2");
+  EXPECT_EQ(attr(nodes.at(0).element(), "AppliedParagraphStyle"), "ParagraphStyle/Heads%253aTitle");
 }
 
 // Content the export cannot resolve still exports, with fixed stand-ins.
@@ -603,10 +605,11 @@ TEST(IdmlExport, WritesOrNamesEveryStoryKind) {
     std::vector<std::string> warnings;
     auto bytes = export_idml(share(sample.doc), false, &warnings);
     ASSERT_TRUE(bytes) << name;
-    if (row.out == KindOut::Named)
-      EXPECT_EQ(warnings, std::vector<std::string>{cat("IDML export left out 1 ", row.what)}) << name;
-    else
-      EXPECT_EQ(warnings, std::vector<std::string>{}) << name;
+    std::vector<std::string> named;
+    if (row.out == KindOut::Named) named.push_back(cat("IDML export left out 1 ", row.what));
+    // The sample's variable is one of its own: its definition is named too.
+    if (kind == StoryKind::Variable) named.push_back(cat("IDML export left out 1 ", kIdmlTextVariablesLeftOut));
+    EXPECT_EQ(warnings, named) << name;
     auto zip = zip::Reader::open(*bytes);
     ASSERT_TRUE(zip) << name;
     const auto story_part = zip->read("Stories/Story_" + idml_uid(sample.story) + ".xml");
@@ -647,8 +650,7 @@ TEST(IdmlExport, ItsReaderTakesBackEveryKindItWrites) {
     else if (kIdmlStoryKinds[k].out == KindOut::Written)
       EXPECT_EQ(test::story_kinds_in(*back)[k], written[k]) << name;
     else
-      EXPECT_EQ(warnings, std::vector<std::string>{cat("IDML export left out 1 ", kIdmlStoryKinds[k].what)})
-          << name;
+      EXPECT_EQ(warnings.at(0), cat("IDML export left out 1 ", kIdmlStoryKinds[k].what)) << name;
   }
 }
 

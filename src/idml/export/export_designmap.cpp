@@ -443,7 +443,7 @@ std::string write_designmap(IdmlExportContext& context, const IdmlPartList& pare
   out +=
       "<?aid style=\"50\" type=\"document\" readerVersion=\"6.0\" featureSet=\"257\" product=\"16.0(1)\" "
       "?>\n";
-  if (!write_xml_dom(root, out, 0)) context.unvouchedPart = true;
+  if (!write_xml_dom(root, out, 0, &context.replacedCharacters)) context.unvouchedPart = true;
   return out;
 }
 

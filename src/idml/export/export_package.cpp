@@ -128,7 +128,7 @@ XmlElement enumeration_property(std::string_view name, std::string_view value) {
 
 std::string idml_part_text(IdmlExportContext& context, const XmlElement& root) {
   std::string out(kXmlDeclarationLine);
-  if (!write_xml_dom(root, out, 0)) context.unvouchedPart = true;
+  if (!write_xml_dom(root, out, 0, &context.replacedCharacters)) context.unvouchedPart = true;
   return out;
 }
 
@@ -357,6 +357,22 @@ std::size_t labelled_items(const Document& doc) {
   return n;
 }
 
+// The document's text variables the package opens without: it holds none,
+// and the reader gives the document the default ones. A variable counts
+// unless a default is the same in every setting; a default the document
+// has no variable of its name for comes back and counts too.
+std::size_t unwritten_text_variables(const Document& doc) {
+  const std::vector<TextVariable> defaults = default_text_variables();
+  std::size_t n = 0;
+  for (const TextVariable& v : doc.textVariables)
+    if (std::find(defaults.begin(), defaults.end(), v) == defaults.end()) ++n;
+  for (const TextVariable& d : defaults)
+    if (std::none_of(doc.textVariables.begin(), doc.textVariables.end(),
+                     [&](const TextVariable& v) { return v.name == d.name; }))
+      ++n;
+  return n;
+}
+
 }  // namespace
 
 Result<void> check_idml_part(std::string_view path, std::string_view bytes) {
@@ -392,6 +408,13 @@ Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::ve
     for (const StoryKindRow& row : kIdmlStoryKinds)
       if (row.out == KindOut::Named)
         left_out(context.unwrittenKinds[static_cast<std::size_t>(row.kind)], row.what);
+    left_out(unwritten_text_variables(*context.doc), kIdmlTextVariablesLeftOut);
+    if (context.carriageReturns > 0)
+      warnings->push_back(
+          cat("IDML export wrote ", context.carriageReturns, " carriage return(s) as paragraph breaks"));
+    if (context.replacedCharacters > 0)
+      warnings->push_back(cat("IDML export replaced ", context.replacedCharacters,
+                              " character(s) XML cannot carry (control characters, U+FFFE, U+FFFF) by U+FFFD"));
   }
   // A part the reader would refuse makes a package that does not open
   // again: it is not written. The writer escapes and mends text and values

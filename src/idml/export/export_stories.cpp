@@ -327,6 +327,17 @@ std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story)
           i += 2;
           continue;
         }
+        if (b0 == '\r') {
+          // A carriage return (kept by older commands in cells and notes)
+          // breaks the paragraph where it stands; in the package's text it
+          // would read back as a line break. One just before the
+          // paragraph's own break is that break.
+          ++context.carriageReturns;
+          if (i + 1 == end && p + 1 < ranges.size()) continue;
+          story_close_content(st);
+          st.range.emplace_back(XmlElement("Br"));
+          continue;
+        }
         const bool marker = b0 == 0xEE && b1 == 0x80 && b2 >= 0x80 && b2 <= 0x90;
         if (!marker) {
           st.text += text[i];

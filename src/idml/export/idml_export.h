@@ -74,6 +74,10 @@ struct IdmlExportContext {
   // A part was written with something the XML writer cannot vouch for
   // (write_xml_dom): the parts are read back before they are zipped.
   bool unvouchedPart = false;
+  // The characters XML has no form for that the parts hold U+FFFD for.
+  std::size_t replacedCharacters = 0;
+  // The carriage returns of story text written as paragraph breaks.
+  std::size_t carriageReturns = 0;
 
   const Document& document() const { return *doc; }
   // Adds 1 to the counter and gives the new value.
@@ -140,6 +144,11 @@ inline constexpr std::array<StoryKindRow, kStoryKindCount> kIdmlStoryKinds{{
     {StoryKind::Button, KindOut::Named, "button action(s)"},
 }};
 static_assert(story_kind_rows_complete(kIdmlStoryKinds), "one row per story kind, in list order");
+
+// The package carries no text variable definitions: those of the document
+// that differ from the defaults a package opens with are named.
+inline constexpr std::string_view kIdmlTextVariablesLeftOut =
+    "text variable definition(s) (the package opens with the default variables)";
 
 // The package's bytes. Fails only when the archive cannot be built (a part
 // of 4 GiB or more); then nothing is to be written. What the package leaves
