@@ -51,14 +51,16 @@ TEST(IdmlNames, StyleNamesComeBackAsTheyWere) {
     EXPECT_EQ(program_name_from_idml(kIdmlParagraphStyleNames, idml), program) << idml;
     // Through the Self id as references read it.
     const std::string self = escape_idml_name("ParagraphStyle", kIdmlParagraphStyleNames, program);
-    EXPECT_EQ(program_name_from_idml(kIdmlParagraphStyleNames,
-                                     unescape_idml_name(self.substr(std::string_view("ParagraphStyle/").size()))),
-              program)
+    EXPECT_EQ(
+        program_name_from_idml(kIdmlParagraphStyleNames,
+                               unescape_idml_name(self.substr(std::string_view("ParagraphStyle/").size()))),
+        program)
         << self;
   }
   // Other producers' names keep their meaning: a colon is a group, a slash
   // their own.
-  EXPECT_EQ(program_name_from_idml(kIdmlParagraphStyleNames, "$ID/Naviga:Standard:body"), "Naviga/Standard/body");
+  EXPECT_EQ(program_name_from_idml(kIdmlParagraphStyleNames, "$ID/Naviga:Standard:body"),
+            "Naviga/Standard/body");
 }
 
 TEST(IdmlNames, NumberFormat) {

@@ -413,8 +413,8 @@ Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::ve
       warnings->push_back(
           cat("IDML export wrote ", context.carriageReturns, " carriage return(s) as paragraph breaks"));
     if (context.replacedCharacters > 0)
-      warnings->push_back(cat("IDML export replaced ", context.replacedCharacters,
-                              " character(s) XML cannot carry (control characters, U+FFFE, U+FFFF) by U+FFFD"));
+      warnings->push_back(cat("IDML export wrote U+FFFD for ", context.replacedCharacters,
+                              " character(s) XML cannot carry (control characters, U+FFFE, U+FFFF)"));
   }
   // A part the reader would refuse makes a package that does not open
   // again: it is not written. The writer escapes and mends text and values
