@@ -614,12 +614,10 @@ TEST(IdmlExport, WritesOrNamesEveryStoryKind) {
     std::vector<std::string> warnings;
     auto bytes = export_idml(share(sample.doc), false, &warnings);
     ASSERT_TRUE(bytes) << name;
-    std::vector<std::string> named;
-    if (row.out == KindOut::Named) named.push_back(cat("IDML export left out 1 ", row.what));
-    // The sample's variable is one of its own: its definition is named too.
-    if (kind == StoryKind::Variable)
-      named.push_back(cat("IDML export left out 1 ", kIdmlTextVariablesLeftOut));
-    EXPECT_EQ(warnings, named) << name;
+    if (row.out == KindOut::Named)
+      EXPECT_EQ(warnings, std::vector<std::string>{cat("IDML export left out 1 ", row.what)}) << name;
+    else
+      EXPECT_EQ(warnings, std::vector<std::string>{}) << name;
     auto zip = zip::Reader::open(*bytes);
     ASSERT_TRUE(zip) << name;
     const auto story_part = zip->read("Stories/Story_" + idml_uid(sample.story) + ".xml");
@@ -673,10 +671,30 @@ Document awkward_document(bool awkward) {
   doc.conditions.push_back(Condition{n("Cond: \x07", "Cond- x"), {1, 2, 3}, true});
   doc.layers.front().name = n("Layer\x08", "Layerx");
   if (awkward) {
-    doc.textVariables.push_back(TextVariable{"Unplaced", VarCustom{"never shown"}, "", ""});
-    for (TextVariable& v : doc.textVariables)
-      if (v.name == "Creation Date") v.kind = VarCreationDate{"yyyy"};
+    // Every kind with settings other than its default's, one never placed.
+    for (TextVariable& v : doc.textVariables) {
+      v.before = "(";
+      v.after = ":)";
+      std::visit(
+          [](auto& kind) {
+            using K = std::decay_t<decltype(kind)>;
+            if constexpr (std::is_same_v<K, VarCreationDate> || std::is_same_v<K, VarModificationDate> ||
+                          std::is_same_v<K, VarOutputDate>)
+              kind.format = "yyyy";
+            else if constexpr (std::is_same_v<K, VarFileName>)
+              kind.extension = true;
+            else if constexpr (std::is_same_v<K, VarLastPageNumber>)
+              kind.section = true;
+            else if constexpr (std::is_same_v<K, VarRunningHeader>)
+              kind = VarRunningHeader{"Caption: Photo", RunningHeaderUse::LastOnPage, false};
+          },
+          v.kind);
+    }
+    doc.textVariables.push_back(TextVariable{
+        "Header: char", VarRunningHeader{"Char: \x02", RunningHeaderUse::FirstOnPage, true}, "", ""});
+    doc.textVariables.push_back(TextVariable{"Unplaced: \x01", VarCustom{"never \x02shown"}, "", ""});
   }
+  doc.created = 1'700'000'000;
 
   const std::string text =
       n("Body: a\xEF\xBF\xBE"
@@ -709,8 +727,7 @@ Document awkward_document(bool awkward) {
 // one's must too; where the round trip reshapes a field (runs split at a
 // note), the awkward one opens as its twin does, with the awkward values in
 // place of the plain ones. Either, or as the export's warnings say: U+FFFD
-// for what XML cannot carry, a carriage return made a paragraph break, the
-// default variables.
+// for what XML cannot carry, a carriage return made a paragraph break.
 class ReopenWalk {
  public:
   ReopenWalk(const std::vector<std::string>& warnings, const json::Value& h, const json::Value& c)
@@ -827,10 +844,6 @@ class ReopenWalk {
     if (want && h2 && want->is_string() && h2->is_string() && mended(want->as_string()) == h2->as_string() &&
         named("IDML export wrote U+FFFD for "))
       return;
-    if (path.starts_with("/textVariables") &&
-        std::any_of(warnings_.begin(), warnings_.end(),
-                    [](const std::string& w) { return w.ends_with(kIdmlTextVariablesLeftOut); }))
-      return;
     unexplained.push_back(path + ": " + (want ? json::to_compact(*want) : "absent") + " -> " +
                           (h2 ? json::to_compact(*h2) : "absent"));
   }
@@ -849,14 +862,15 @@ void expect_awkward_names_and_texts_back() {
   ASSERT_TRUE(bytes && plain_bytes);
   EXPECT_EQ(warnings,
             (std::vector<std::string>{
-                cat("IDML export left out 2 ", kIdmlTextVariablesLeftOut),
                 "IDML export wrote 2 carriage return(s) as paragraph breaks",
-                "IDML export wrote U+FFFD for 8 character(s) XML cannot carry (control characters, U+FFFE, "
+                "IDML export wrote U+FFFD for 11 character(s) XML cannot carry (control characters, U+FFFE, "
                 "U+FFFF)"}));
   EXPECT_EQ(plain_warnings, std::vector<std::string>{});
   auto back = import_idml(*bytes, nullptr);
   auto plain_back = import_idml(*plain_bytes, nullptr);
   ASSERT_TRUE(back && plain_back);
+  // The package holds no creation time: each reopen takes its own.
+  back->created = plain_back->created;
   const json::Value h = json::to_value(awkward), c = json::to_value(plain), h2 = json::to_value(*back),
                     c2 = json::to_value(*plain_back);
   ReopenWalk walk(warnings, h, c);
@@ -911,7 +925,8 @@ TEST(IdmlExport, ItsReaderTakesBackEveryKindItWrites) {
     else if (kIdmlStoryKinds[k].out == KindOut::Written)
       EXPECT_EQ(test::story_kinds_in(*back)[k], written[k]) << name;
     else
-      EXPECT_EQ(warnings.at(0), cat("IDML export left out 1 ", kIdmlStoryKinds[k].what)) << name;
+      EXPECT_EQ(warnings, std::vector<std::string>{cat("IDML export left out 1 ", kIdmlStoryKinds[k].what)})
+          << name;
   }
   expect_awkward_names_and_texts_back();
 }

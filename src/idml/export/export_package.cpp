@@ -357,18 +357,13 @@ std::size_t labelled_items(const Document& doc) {
   return n;
 }
 
-// The document's text variables the package opens without: it holds none,
-// and the reader gives the document the default ones. A variable counts
-// unless a default is the same in every setting; a default the document
-// has no variable of its name for comes back and counts too.
+// The document's text variables the reader does not take back as they
+// are: one with no name, a second of one name.
 std::size_t unwritten_text_variables(const Document& doc) {
-  const std::vector<TextVariable> defaults = default_text_variables();
   std::size_t n = 0;
-  for (const TextVariable& v : doc.textVariables)
-    if (std::find(defaults.begin(), defaults.end(), v) == defaults.end()) ++n;
-  for (const TextVariable& d : defaults)
-    if (std::none_of(doc.textVariables.begin(), doc.textVariables.end(),
-                     [&](const TextVariable& v) { return v.name == d.name; }))
+  for (auto v = doc.textVariables.begin(); v != doc.textVariables.end(); ++v)
+    if (v->name.empty() ||
+        std::any_of(doc.textVariables.begin(), v, [&](const TextVariable& w) { return w.name == v->name; }))
       ++n;
   return n;
 }
@@ -408,7 +403,9 @@ Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::ve
     for (const StoryKindRow& row : kIdmlStoryKinds)
       if (row.out == KindOut::Named)
         left_out(context.unwrittenKinds[static_cast<std::size_t>(row.kind)], row.what);
-    left_out(unwritten_text_variables(*context.doc), kIdmlTextVariablesLeftOut);
+    left_out(unwritten_text_variables(*context.doc), "text variable(s) with no name or a name taken");
+    if (context.doc->textVariables.empty())
+      warnings->push_back("IDML export wrote no text variables: the package opens with the default ones");
     if (context.carriageReturns > 0)
       warnings->push_back(
           cat("IDML export wrote ", context.carriageReturns, " carriage return(s) as paragraph breaks"));

@@ -145,11 +145,6 @@ inline constexpr std::array<StoryKindRow, kStoryKindCount> kIdmlStoryKinds{{
 }};
 static_assert(story_kind_rows_complete(kIdmlStoryKinds), "one row per story kind, in list order");
 
-// The package carries no text variable definitions: those of the document
-// that differ from the defaults a package opens with are named.
-inline constexpr std::string_view kIdmlTextVariablesLeftOut =
-    "text variable definition(s) (the package opens with the default variables)";
-
 // The package's bytes. Fails only when the archive cannot be built (a part
 // of 4 GiB or more); then nothing is to be written. What the package leaves
 // out goes to `warnings` when given, one text a kind ("IDML export left out
