@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -361,10 +362,9 @@ std::size_t labelled_items(const Document& doc) {
 // are: one with no name, a second of one name.
 std::size_t unwritten_text_variables(const Document& doc) {
   std::size_t n = 0;
-  for (auto v = doc.textVariables.begin(); v != doc.textVariables.end(); ++v)
-    if (v->name.empty() ||
-        std::any_of(doc.textVariables.begin(), v, [&](const TextVariable& w) { return w.name == v->name; }))
-      ++n;
+  std::unordered_set<std::string_view> names;
+  for (const TextVariable& v : doc.textVariables)
+    if (v.name.empty() || !names.insert(v.name).second) ++n;
   return n;
 }
 

@@ -3,6 +3,7 @@
 // are also kept by id for the page items that name them.
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "base/strings.h"
 #include "doc/text/text_unicode.h"
@@ -175,6 +176,7 @@ void replace_or_append_style(std::vector<Style>& list, Style style) {
 // variable and the cross-reference ones have no kind of the program's; a
 // second of one name is passed over.
 void import_text_variables(IdmlImportContext& ctx, IdmlElements elements) {
+  std::unordered_set<std::string> names;
   for (const XmlElement& e : elements) {
     if (xml_local_name(e.name) != "TextVariable") continue;
     const auto name = find_xml_attribute(e, "Name");
@@ -208,9 +210,7 @@ void import_text_variables(IdmlImportContext& ctx, IdmlElements elements) {
       kind = VarRunningHeader{paragraph_style_ref(ctx, get("AppliedParagraphStyle")), use, false};
     else if (*type == "MatchCharacterStyleType")
       kind = VarRunningHeader{character_style_ref(ctx, get("AppliedCharacterStyle")), use, true};
-    if (!kind || std::any_of(ctx.textVariables.begin(), ctx.textVariables.end(),
-                             [&](const TextVariable& v) { return v.name == *name; }))
-      continue;
+    if (!kind || !names.emplace(*name).second) continue;
     ctx.textVariables.push_back(
         TextVariable{std::string(*name), std::move(*kind), get("TextBefore"), get("TextAfter")});
   }
