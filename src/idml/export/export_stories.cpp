@@ -320,8 +320,9 @@ std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story)
         const auto b1 = i + 2 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
         const auto b2 = i + 2 < text.size() ? static_cast<unsigned char>(text[i + 2]) : 0;
         if (b0 == 0xEE && b1 >= 0x84 && b1 <= 0x87 && (b2 & 0xC0) == 0x80) {
-          // The package holds no variables: the variable's text stands in
-          // for its marker, which would read as a stray character.
+          // The stories hold no variable instances (the definitions are in
+          // the designmap): the variable's text stands in for its marker,
+          // which would read as a stray character.
           st.text += text_variable_shown(context.document(), std::size_t((b1 - 0x84) << 6 | (b2 & 0x3F)));
           context.left_out(StoryKind::Variable);
           i += 2;
