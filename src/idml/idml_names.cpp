@@ -82,17 +82,88 @@ std::string unescape_idml_name(std::string_view name) {
   return replace_idml_text(replace_idml_text(replace_idml_text(name, "%3a", ":"), "%3A", ":"), "%25", "%");
 }
 
+namespace {
+
+// What a style name cannot carry as it is: a colon of the user's (IDML's
+// colon separates groups) and the characters XML has no form for. Each is
+// written as "%" and its UTF-8 bytes in hexadecimal, the escape of the
+// package's own Self ids, so that no other reader meets a colon or a
+// character it must refuse; a "%" is escaped only where it would read as one.
+constexpr std::size_t kNameEscapeMax = 9;  // "%ef%bf%bf"
+
+bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
+
+int hex_value(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+
+// The character an escape at the start of `s` stands for, and its length.
+std::optional<std::pair<std::string, std::size_t>> name_escape_at(std::string_view s) {
+  const auto byte = [&](std::size_t at) -> std::optional<unsigned char> {
+    if (at + 3 > s.size() || s[at] != '%' || !is_hex_digit(s[at + 1]) || !is_hex_digit(s[at + 2]))
+      return std::nullopt;
+    return static_cast<unsigned char>(hex_value(s[at + 1]) * 16 + hex_value(s[at + 2]));
+  };
+  const auto first = byte(0);
+  if (!first) return std::nullopt;
+  if (*first == ':' || *first == '%' || (*first < 0x20 && *first != '\t' && *first != '\n' && *first != '\r'))
+    return std::pair{std::string(1, static_cast<char>(*first)), std::size_t{3}};
+  if (*first == 0xEF && byte(3) == 0xBF)
+    if (const auto last = byte(6); last == 0xBE || last == 0xBF)
+      return std::pair{std::string{'\xEF', '\xBF', static_cast<char>(*last)}, kNameEscapeMax};
+  return std::nullopt;
+}
+
+void append_name_escape(std::string& out, std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (const char c : bytes) {
+    out += '%';
+    out += kHex[static_cast<unsigned char>(c) >> 4];
+    out += kHex[static_cast<unsigned char>(c) & 15];
+  }
+}
+
+}  // namespace
+
 std::string idml_name_from_program(IdmlNameTable table, std::string_view name) {
   for (const auto& [program, idml] : table)
     if (program == name) return std::string(idml);
-  return replace_idml_text(name, "/", ":");
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c == '/') {
+      out += ':';
+    } else if (c == ':' || (c < 0x20 && c != '\t' && c != '\n' && c != '\r') ||
+               (c == '%' && name_escape_at(name.substr(i)))) {
+      append_name_escape(out, name.substr(i, 1));
+    } else if (c == 0xEF && name.substr(i, 2) == "\xEF\xBF" && i + 2 < name.size() &&
+               (name[i + 2] == '\xBE' || name[i + 2] == '\xBF')) {
+      append_name_escape(out, name.substr(i, 3));
+      i += 2;
+    } else {
+      out += name[i];
+    }
+  }
+  return out;
 }
 
 std::string program_name_from_idml(IdmlNameTable table, std::string_view name) {
   for (const auto& [program, idml] : table)
     if (idml == name) return std::string(program);
   if (name.starts_with("$ID/")) name.remove_prefix(4);
-  return replace_idml_text(name, ":", "/");
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t i = 0; i < name.size();) {
+    if (name[i] == ':') {
+      out += '/';
+      ++i;
+    } else if (auto escaped = name[i] == '%' ? name_escape_at(name.substr(i)) : std::nullopt) {
+      out += escaped->first;
+      i += escaped->second;
+    } else {
+      out += name[i++];
+    }
+  }
+  return out;
 }
 
 std::string format_idml_number(double x) {

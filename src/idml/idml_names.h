@@ -67,6 +67,11 @@ inline constexpr std::array<IdmlUiColor, 16> kIdmlUiColors{{
 // Names.
 std::string escape_idml_name(std::string_view prefix, IdmlNameTable table, std::string_view name);
 std::string unescape_idml_name(std::string_view name);
+// A style name in the package: "/" (the program's group separator) as
+// ":", and a colon of the user's, a control character, U+FFFE and U+FFFF as
+// "%" and their bytes in hexadecimal ("Caption: Photo" is "Caption%3a Photo";
+// a "%" only where it would read as such an escape); program_name_from_idml
+// takes it back.
 std::string idml_name_from_program(IdmlNameTable table, std::string_view name);
 std::string program_name_from_idml(IdmlNameTable table, std::string_view name);
 // "%" as "%25", then ":" as "%3a": the name part of a Self id.

@@ -33,7 +33,7 @@ XmlElement::~XmlElement() {
   }
 }
 
-void escape_xml(std::string& out, std::string_view text, bool attribute) {
+void escape_xml(std::string& out, std::string_view text, bool attribute, std::size_t* replaced) {
   std::size_t run = 0;  // start of the bytes not yet copied
   const auto flush = [&](std::size_t i) { out.append(text.substr(run, i - run)); };
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -53,11 +53,15 @@ void escape_xml(std::string& out, std::string_view text, bool attribute) {
       if (!attribute) continue;
       with = c == '\t' ? "&#x9;" : c == '\n' ? "&#xa;" : "&#xd;";
     } else if (c < 0x20) {
-      with = "";
+      // No XML character, not even as a reference: U+FFFD stands in, so
+      // that two names apart only by it stay apart.
+      with = "\xEF\xBF\xBD";
+      if (replaced) ++*replaced;
     } else if (c == 0xEF && i + 2 < text.size() && text[i + 1] == '\xBF' &&
                (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
-      with = "";  // U+FFFE and U+FFFF are no XML characters
+      with = "\xEF\xBF\xBD";  // U+FFFE and U+FFFF are no XML characters
       skip = 3;
+      if (replaced) ++*replaced;
     } else if (c >= 0x80) {
       // Invalid UTF-8 and encoded surrogates would make the part unreadable.
       const utf8::Decoded d = utf8::decode(text, i);
@@ -67,6 +71,7 @@ void escape_xml(std::string& out, std::string_view text, bool attribute) {
       }
       with = "\xEF\xBF\xBD";
       skip = d.size;
+      if (replaced) ++*replaced;
     } else {
       continue;
     }
@@ -138,7 +143,7 @@ bool plain_processing_instruction(std::string_view target, std::string_view data
   return data.find("?>") == std::string_view::npos;
 }
 
-void write_xml_start_tag(const XmlElement& e, std::string& out, std::size_t depth) {
+void write_xml_start_tag(const XmlElement& e, std::string& out, std::size_t depth, std::size_t* replaced) {
   out.append(depth, '\t');
   out += '<';
   out += e.name;
@@ -146,7 +151,7 @@ void write_xml_start_tag(const XmlElement& e, std::string& out, std::size_t dept
     out += ' ';
     out += name;
     out += "=\"";
-    escape_xml(out, value, true);
+    escape_xml(out, value, true, replaced);
     out += '"';
   }
 }
@@ -166,7 +171,7 @@ void write_xml_end_tag(const XmlElement& e, std::string& out, std::size_t depth)
 
 }  // namespace
 
-bool write_xml_dom(const XmlElement& element, std::string& out, std::size_t depth) {
+bool write_xml_dom(const XmlElement& element, std::string& out, std::size_t depth, std::size_t* replaced) {
   // Text and values are escaped and mended as they are written; names are
   // written as built, so they, the nesting and the instructions are judged.
   bool sound = true;
@@ -180,7 +185,7 @@ bool write_xml_dom(const XmlElement& element, std::string& out, std::size_t dept
   std::vector<Open> open;
   const auto start = [&](const XmlElement& e, std::size_t d) {
     if (d >= kMaxXmlDepth || !plain_xml_tag(e)) sound = false;
-    write_xml_start_tag(e, out, d);
+    write_xml_start_tag(e, out, d, replaced);
     if (e.children.empty()) {
       out += "/>\n";
       return;
@@ -205,7 +210,7 @@ bool write_xml_dom(const XmlElement& element, std::string& out, std::size_t dept
           if constexpr (std::is_same_v<V, XmlElement>) {
             start(v, child_depth);  // may move `open`: `top` is not used after this
           } else if constexpr (std::is_same_v<V, XmlText>) {
-            escape_xml(out, v.text, false);
+            escape_xml(out, v.text, false, replaced);
           } else if constexpr (std::is_same_v<V, XmlCData>) {
             // A "]]>" inside is split across two sections.
             out += "<![CDATA[";

@@ -75,14 +75,17 @@ inline constexpr std::size_t kMaxXmlDepth = 256;
 // message is the text users see after "IDML part {path}: ".
 Result<XmlElement> parse_xml_dom(std::string_view bytes);
 
-// Writing. Text and attribute values are escaped and mended (invalid UTF-8,
-// characters XML has not); `write_xml_dom` answers false when it wrote what
-// it cannot vouch for: a name that is not a plain ASCII XML name, an
-// attribute twice, elements nested past kMaxXmlDepth, or a processing
-// instruction that might not read back as one. Such a text needs reading back.
-bool write_xml_dom(const XmlElement& element, std::string& out, std::size_t depth);
+// Writing. Text and attribute values are escaped and mended (invalid UTF-8
+// and the characters XML has not, control characters, U+FFFE and U+FFFF,
+// each become U+FFFD, counted in `replaced` when given); `write_xml_dom`
+// answers false when it wrote what it cannot vouch for: a name that is not
+// a plain ASCII XML name, an attribute twice, elements nested past
+// kMaxXmlDepth, or a processing instruction that might not read back as
+// one. Such a text needs reading back.
+bool write_xml_dom(const XmlElement& element, std::string& out, std::size_t depth,
+                   std::size_t* replaced = nullptr);
 std::string write_xml_document(const XmlElement& root, std::string_view prolog);
-void escape_xml(std::string& out, std::string_view text, bool attribute);
+void escape_xml(std::string& out, std::string_view text, bool attribute, std::size_t* replaced = nullptr);
 
 // Building: a name already present keeps its place and takes the new value.
 void xml_set_attr(XmlElement& element, std::string_view name, std::string_view value);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "doc/edit/doc_geometry.h"
@@ -142,6 +143,33 @@ TEST(Footnotes, SetTextDeleteAndGoToReference) {
   EXPECT_EQ(main_story(n).text, "0123456789 tail");
   EXPECT_EQ(slot.selection.text->ref, text_ref_story(n.story));
   EXPECT_EQ(slot.selection.text->anchor, 10u);
+}
+
+// A carriage return in a note's text breaks the paragraph as typed text's
+// does (a bare one and one before a line feed alike), so that no format
+// reads it back as a line break.
+TEST(Footnotes, ACarriageReturnInANotesTextBreaksTheParagraph) {
+  NotesDoc n = notes_document("0123456789 tail");
+  const std::string s = std::to_string(n.story);
+  notes_caret(n.engine, text_ref_story(n.story), 10, 10);
+  const auto note_story = [&](bool endnote) -> const Story& {
+    return (endnote ? main_story(n).endnotes : main_story(n).notes).front()->text;
+  };
+  for (const auto& [command, args, endnote] : std::vector<std::tuple<std::string, std::string, bool>>{
+           {"footnote.insert", R"({"text":"a\rb\r\nc"})", false},
+           {"footnote.setText", R"({"story":)" + s + R"(,"id":1,"text":"a\rb\r\nc"})", false},
+           {"endnote.insert", R"({"text":"a\rb\r\nc"})", true},
+       }) {
+    long_doc_edit(n.engine, command, args);
+    const Story& note = note_story(endnote);
+    EXPECT_EQ(note.text, "a\nb\nc") << command;
+    EXPECT_EQ(note.paras.size(), 3u) << command;
+    notes_caret(n.engine, text_ref_story(n.story), 3, 3);
+  }
+  const std::string endnote = std::to_string(main_story(n).endnotes.front()->id);
+  long_doc_edit(n.engine, "endnote.edit", R"({"story":)" + s + R"(,"id":)" + endnote + R"(,"text":"x\ry"})");
+  EXPECT_EQ(note_story(true).text, "x\ny");
+  EXPECT_EQ(note_story(true).paras.size(), 2u);
 }
 
 TEST(Footnotes, Refusals) {

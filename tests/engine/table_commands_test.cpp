@@ -276,6 +276,15 @@ TEST_F(TableFixture, CellTextDropsMarkerCharacters) {
   EXPECT_TRUE(table(id).cells[0].text.notes.empty());
 }
 
+// A carriage return in a cell's text breaks the paragraph, as typed
+// text's does.
+TEST_F(TableFixture, ACarriageReturnInACellsTextBreaksTheParagraph) {
+  const Id id = insert(R"({"rows": 1, "cols": 1})");
+  EXPECT_EQ(run(engine, "table.setCell", R"({"text": "a\rb\r\nc"})"), "null");
+  EXPECT_EQ(table(id).cells[0].text.text, "a\nb\nc");
+  EXPECT_EQ(table(id).cells[0].text.paras.size(), 3u);
+}
+
 TEST_F(TableFixture, HeaderAndFooterRowsAreBounded) {
   const Id id = insert(R"({"rows": 3, "cols": 1})");
   EXPECT_EQ(run(engine, "table.options", table_arg(id, R"(, "headerRows": 4294967295)")),

@@ -5,22 +5,31 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/json/value.h"
+#include "base/json/writer.h"
 #include "base/strings.h"
 #include "base/zip.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_new.h"
+#include "doc/edit/story_ops_tables.h"
+#include "doc/edit/table_ops.h"
 #include "doc/hyperlink.h"
+#include "doc/text/story_edit.h"
+#include "doc/text/story_insert.h"
 #include "geom/shapes.h"
 #include "idml/idml_names.h"
 #include "idml/import/idml_import.h"
@@ -255,6 +264,8 @@ TEST(IdmlExport, DefaultStylesPartEqualsTheGolden) {
   EXPECT_EQ(styles, golden);
 }
 
+// A group's style and a style whose own name holds a colon: the user's
+// colon has an escape of its own, so the two ids differ.
 TEST(IdmlExport, StylesWhoseNamesEscapeAlikeKeepIdsOfTheirOwn) {
   Document doc = export_test_document();
   Styles styles = *doc.styles;
@@ -268,7 +279,7 @@ TEST(IdmlExport, StylesWhoseNamesEscapeAlikeKeepIdsOfTheirOwn) {
   EXPECT_EQ(context.style_id("ParagraphStyle", kIdmlParagraphStyleNames, "Heads/Title"),
             "ParagraphStyle/Heads%3aTitle");
   EXPECT_EQ(context.style_id("ParagraphStyle", kIdmlParagraphStyleNames, "Heads:Title"),
-            "ParagraphStyle/Heads%3aTitle 2");
+            "ParagraphStyle/Heads%253aTitle");
   auto parsed = parse_xml_dom(write_styles(context));
   ASSERT_TRUE(parsed);
   std::vector<const XmlElement*> paras;
@@ -287,7 +298,7 @@ TEST(IdmlExport, StylesWhoseNamesEscapeAlikeKeepIdsOfTheirOwn) {
   const auto at = [&](std::string_view self) {
     return std::find(root_order.begin(), root_order.end(), self);
   };
-  EXPECT_LT(at("ParagraphStyleGroup/Heads"), at("ParagraphStyle/Heads%3aTitle 2"));
+  EXPECT_LT(at("ParagraphStyleGroup/Heads"), at("ParagraphStyle/Heads%253aTitle"));
 
   Story story;
   story.text = "x";
@@ -296,7 +307,7 @@ TEST(IdmlExport, StylesWhoseNamesEscapeAlikeKeepIdsOfTheirOwn) {
   story.paras = {format};
   story.chars = {CharRun{1, CharFormat{}}};
   auto nodes = write_story(context, story);
-  EXPECT_EQ(attr(nodes.at(0).element(), "AppliedParagraphStyle"), "ParagraphStyle/Heads%3aTitle 2");
+  EXPECT_EQ(attr(nodes.at(0).element(), "AppliedParagraphStyle"), "ParagraphStyle/Heads%253aTitle");
 }
 
 // Content the export cannot resolve still exports, with fixed stand-ins.
@@ -625,10 +636,277 @@ TEST(IdmlExport, WritesOrNamesEveryStoryKind) {
   }
 }
 
+// A document whose names and texts hold what the format cannot carry as it
+// is (a colon of the user's, control characters, U+FFFE, U+FFFF, a
+// carriage return in a cell and a note) and whose variables are every one
+// changed or added; its plain twin holds ordinary characters of the same
+// lengths in their places, and the default variables.
+Document awkward_document(bool awkward) {
+  const auto n = [&](std::string_view odd, std::string_view plain) {
+    return std::string(awkward ? odd : plain);
+  };
+  Document doc = export_test_document();
+  Styles styles = *doc.styles;
+  for (const std::string& name :
+       {n("Caption: Photo", "Caption- Photo"), std::string("Twin"), n("Twin\x01", "Twin2"),
+        n("Heads/Odd\x1f\xEF\xBF\xBE\xEF\xBF\xBF", "Heads/Oddabc")}) {
+    ParagraphStyle style;
+    style.name = name;
+    styles.paragraph.push_back(style);
+  }
+  CharacterStyle chars;
+  chars.name = n("Char: \x02", "Char- x");
+  styles.character.push_back(chars);
+  CellStyle cell;
+  cell.name = n("Cell: \x03", "Cell- x");
+  styles.cell.push_back(cell);
+  TableStyle table_style;
+  table_style.name = n("Table: \x04", "Table- x");
+  styles.table.push_back(table_style);
+  ObjectStyle object;
+  object.name = n("Object: \x05", "Object- x");
+  styles.object.push_back(object);
+  doc.styles = share(std::move(styles));
+  doc.swatches.push_back(new_color_swatch(n("Sw: \x06", "Sw- x"), Rgb{1, 0.5f, 0}));
+  doc.conditions.push_back(Condition{n("Cond: \x07", "Cond- x"), {1, 2, 3}, true});
+  doc.layers.front().name = n("Layer\x08", "Layerx");
+  if (awkward) {
+    // Every kind with settings other than its default's, one never placed.
+    for (TextVariable& v : doc.textVariables) {
+      v.before = "(";
+      v.after = ":)";
+      std::visit(
+          [](auto& kind) {
+            using K = std::decay_t<decltype(kind)>;
+            if constexpr (std::is_same_v<K, VarCreationDate> || std::is_same_v<K, VarModificationDate> ||
+                          std::is_same_v<K, VarOutputDate>)
+              kind.format = "yyyy";
+            else if constexpr (std::is_same_v<K, VarFileName>)
+              kind.extension = true;
+            else if constexpr (std::is_same_v<K, VarLastPageNumber>)
+              kind.section = true;
+            else if constexpr (std::is_same_v<K, VarRunningHeader>)
+              kind = VarRunningHeader{"Caption: Photo", RunningHeaderUse::LastOnPage, false};
+          },
+          v.kind);
+    }
+    doc.textVariables.push_back(TextVariable{
+        "Header: char", VarRunningHeader{"Char: \x02", RunningHeaderUse::FirstOnPage, true}, "", ""});
+    doc.textVariables.push_back(TextVariable{"Unplaced: \x01", VarCustom{"never \x02shown"}, "", ""});
+  }
+  doc.created = 1'700'000'000;
+
+  const std::string text =
+      n("Body: a\xEF\xBF\xBE"
+        "b\xEF\xBF\xBF"
+        "c",
+        "Body- a---b---c");
+  auto made = new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 300, 300}, doc.layers.front().id, text, {});
+  EXPECT_TRUE(made);
+  if (!made) return doc;
+  Story& story = make_mut(doc.stories.at(made->second));
+  ParaFormat para = para_format_default();
+  para.style = n("Caption: Photo", "Caption- Photo");
+  CharFormat run = char_format_default();
+  run.style = n("Char: \x02", "Char- x");
+  story_insert_formatted_text(story, story.text.size(), "\n", run);
+  story.paras.mut()[0] = para;
+  story_insert_footnote(story, 1, n("n1\rn2", "n1 n2"), para_format_default());
+  Table t = table_from_cells(doc.nextId + 10, {{n("one\rtwo", "one two")}}, 100, para_format_default(),
+                             char_format_default());
+  t.cells.mut()[0].style = n("Cell: \x03", "Cell- x");
+  t.style = n("Table: \x04", "Table- x");
+  story_insert_table(story, story.text.size(), std::move(t));
+  doc.nextId += 100;
+  return doc;
+}
+
+// Walks the value forms of four documents (what the record mapping makes of
+// every field): the awkward one and its plain twin, each before the export
+// and after the reopen. Where the twin's field opens as it was, the awkward
+// one's must too; where the round trip reshapes a field (runs split at a
+// note), the awkward one opens as its twin does, with the awkward values in
+// place of the plain ones. Either, or as the export's warnings say: U+FFFD
+// for what XML cannot carry, a carriage return made a paragraph break.
+class ReopenWalk {
+ public:
+  ReopenWalk(const std::vector<std::string>& warnings, const json::Value& h, const json::Value& c)
+      : warnings_(warnings) {
+    pair_values(&h, &c);
+  }
+
+  void walk(const json::Value* h, const json::Value* c, const json::Value* h2, const json::Value* c2,
+            const std::string& path) {
+    if (h && h->is_object() && h2 && h2->is_object())
+      if (const json::Value* text = h->find("text");
+          text && text->is_string() && text->as_string().find('\r') != std::string::npos) {
+        const json::Value* back = h2->find("text");
+        if (!back || !back->is_string() || back->as_string() != with_line_feeds(text->as_string()) ||
+            !named("IDML export wrote "))
+          unexplained.push_back(path + ": carriage return");
+        return;
+      }
+    const std::array<const json::Value*, 4> all{h, c, h2, c2};
+    if (std::none_of(all.begin(), all.end(),
+                     [](const json::Value* v) { return v && (v->is_object() || v->is_array()); }))
+      return leaf(h, c, h2, c2, path);
+    std::vector<std::string> names;
+    std::array<std::map<std::string, const json::Value*>, 4> kids;
+    for (std::size_t i = 0; i < 4; ++i)
+      for (auto& [name, v] : children(all[i])) {
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        kids[i][name] = v;
+      }
+    const auto get = [&](std::size_t i, const std::string& name) {
+      auto it = kids[i].find(name);
+      return it == kids[i].end() ? nullptr : it->second;
+    };
+    for (const std::string& name : names)
+      walk(get(0, name), get(1, name), get(2, name), get(3, name), path + "/" + name);
+  }
+
+  std::vector<std::string> unexplained;
+
+ private:
+  static bool same(const json::Value* a, const json::Value* b) { return a ? b && *a == *b : !b; }
+
+  static std::string with_line_feeds(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i)
+      if (s[i] != '\r' || i + 1 >= s.size() || s[i + 1] != '\n') out += s[i] == '\r' ? '\n' : s[i];
+    return out;
+  }
+
+  // What XML cannot carry, as the export mends it.
+  static std::string mended(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      const auto c = static_cast<unsigned char>(s[i]);
+      if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+        out += "\uFFFD";
+      } else if (s.substr(i, 3) == "\xEF\xBF\xBE" || s.substr(i, 3) == "\xEF\xBF\xBF") {
+        out += "\uFFFD";
+        i += 2;
+      } else {
+        out += s[i];
+      }
+    }
+    return out;
+  }
+
+  bool named(std::string_view start) const {
+    return std::any_of(warnings_.begin(), warnings_.end(),
+                       [&](const std::string& w) { return w.starts_with(start); });
+  }
+
+  // An object's members by key, an array's and an id-keyed map's by place.
+  static std::vector<std::pair<std::string, const json::Value*>> children(const json::Value* v) {
+    std::vector<std::pair<std::string, const json::Value*>> out;
+    if (!v) return out;
+    if (v->is_array()) {
+      for (std::size_t i = 0; i < v->as_array().size(); ++i)
+        out.emplace_back(cat("[", i, "]"), &v->as_array()[i]);
+    } else if (v->is_object()) {
+      const auto& members = v->as_object();
+      const bool ids = !members.empty() && std::all_of(members.begin(), members.end(), [](const auto& m) {
+        return !m.first.empty() && m.first.find_first_not_of("0123456789") == std::string::npos;
+      });
+      std::size_t i = 0;
+      for (const auto& [key, value] : members) out.emplace_back(ids ? cat("#", i++) : key, &value);
+    }
+    return out;
+  }
+
+  // Each plain string of the twin with the awkward one in its place.
+  void pair_values(const json::Value* h, const json::Value* c) {
+    if (!h || !c) return;
+    if (h->is_string() && c->is_string() && *h != *c) awkward_of_[c->as_string()] = h->as_string();
+    std::map<std::string, const json::Value*> twin;
+    for (auto& [name, v] : children(c)) twin[name] = v;
+    for (auto& [name, v] : children(h))
+      if (auto it = twin.find(name); it != twin.end()) pair_values(v, it->second);
+  }
+
+  void leaf(const json::Value* h, const json::Value* c, const json::Value* h2, const json::Value* c2,
+            const std::string& path) {
+    // What the awkward field should open as.
+    json::Value expected;
+    const json::Value* want = h;
+    if (!same(c, c2)) {
+      want = c2;
+      if (c2 && c2->is_string())
+        if (auto it = awkward_of_.find(c2->as_string()); it != awkward_of_.end()) {
+          expected = json::Value(it->second);
+          want = &expected;
+        }
+    }
+    if (same(want, h2)) return;
+    if (want && h2 && want->is_string() && h2->is_string() && mended(want->as_string()) == h2->as_string() &&
+        named("IDML export wrote U+FFFD for "))
+      return;
+    unexplained.push_back(path + ": " + (want ? json::to_compact(*want) : "absent") + " -> " +
+                          (h2 ? json::to_compact(*h2) : "absent"));
+  }
+
+  const std::vector<std::string>& warnings_;
+  std::map<std::string, std::string> awkward_of_;
+};
+
+// What the package cannot carry as it is comes back as it was, or each
+// difference is named by the export, record by record.
+void expect_awkward_names_and_texts_back() {
+  const Document awkward = awkward_document(true), plain = awkward_document(false);
+  std::vector<std::string> warnings, plain_warnings;
+  auto bytes = export_idml(share(awkward), false, &warnings);
+  auto plain_bytes = export_idml(share(plain), false, &plain_warnings);
+  ASSERT_TRUE(bytes && plain_bytes);
+  EXPECT_EQ(warnings,
+            (std::vector<std::string>{
+                "IDML export wrote 2 carriage return(s) as paragraph breaks",
+                "IDML export wrote U+FFFD for 11 character(s) XML cannot carry (control characters, U+FFFE, "
+                "U+FFFF)"}));
+  EXPECT_EQ(plain_warnings, std::vector<std::string>{});
+  auto back = import_idml(*bytes, nullptr);
+  auto plain_back = import_idml(*plain_bytes, nullptr);
+  ASSERT_TRUE(back && plain_back);
+  // The package holds no creation time: each reopen takes its own.
+  back->created = plain_back->created;
+  const json::Value h = json::to_value(awkward), c = json::to_value(plain), h2 = json::to_value(*back),
+                    c2 = json::to_value(*plain_back);
+  ReopenWalk walk(warnings, h, c);
+  walk.walk(&h, &c, &h2, &c2, "");
+  EXPECT_EQ(walk.unexplained, std::vector<std::string>{});
+  // The names the format has no form for, by kind.
+  std::vector<std::string> names;
+  for (const ParagraphStyle& s : back->styles->paragraph) names.push_back(s.name);
+  for (const std::string_view want :
+       {"Caption: Photo", "Twin", "Twin\x01", "Heads/Odd\x1f\xEF\xBF\xBE\xEF\xBF\xBF"})
+    EXPECT_NE(std::find(names.begin(), names.end(), std::string(want)), names.end()) << want;
+
+  // A control character in story text has no form there: U+FFFD, counted.
+  Document doc = export_test_document();
+  ASSERT_TRUE(new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 300, 300}, doc.layers.front().id,
+                             "a\x01"
+                             "b",
+                             {}));
+  std::vector<std::string> text_warnings;
+  auto text_bytes = export_idml(share(doc), false, &text_warnings);
+  ASSERT_TRUE(text_bytes);
+  EXPECT_EQ(text_warnings, std::vector<std::string>{"IDML export wrote U+FFFD for 1 character(s) XML cannot "
+                                                    "carry (control characters, U+FFFE, U+FFFF)"});
+  auto text_back = import_idml(*text_bytes, nullptr);
+  ASSERT_TRUE(text_back);
+  EXPECT_EQ(text_back->stories.begin()->second->text,
+            "a\uFFFD"
+            "b");
+}
+
 // What the package writes, the program's own reader takes back: each kind
 // the table calls written opens as that kind, as many as were written; a
 // named one is in the export's warnings. The one exception is a link to an
-// address, which peers read: the reader names it in its own warnings.
+// address, which peers read: the reader names it in its own warnings. And
+// every name and text the format cannot carry as it is comes back, or the
+// export names the difference.
 TEST(IdmlExport, ItsReaderTakesBackEveryKindItWrites) {
   for (std::size_t k = 0; k < kStoryKindCount; ++k) {
     const StoryKind kind = static_cast<StoryKind>(k);
@@ -650,6 +928,7 @@ TEST(IdmlExport, ItsReaderTakesBackEveryKindItWrites) {
       EXPECT_EQ(warnings, std::vector<std::string>{cat("IDML export left out 1 ", kIdmlStoryKinds[k].what)})
           << name;
   }
+  expect_awkward_names_and_texts_back();
 }
 
 // Groups nested past the depth the XML reader takes (far past what a valid

@@ -14,7 +14,7 @@ namespace {
 TEST(IdmlNames, EscapeAndUnescape) {
   EXPECT_EQ(escape_idml_name("CharacterStyle", kIdmlCharacterStyleNames, "[None]"),
             "CharacterStyle/$ID/[No character style]");
-  EXPECT_EQ(escape_idml_name("CharacterStyle", kIdmlCharacterStyleNames, "a:b"), "CharacterStyle/a%3ab");
+  EXPECT_EQ(escape_idml_name("CharacterStyle", kIdmlCharacterStyleNames, "a:b"), "CharacterStyle/a%253ab");
   EXPECT_EQ(escape_idml_name("CharacterStyle", kIdmlCharacterStyleNames, "100%"), "CharacterStyle/100%25");
   EXPECT_EQ(escape_idml_name("ParagraphStyle", kIdmlParagraphStyleNames, "Titles/Main 50%"),
             "ParagraphStyle/Titles%3aMain 50%25");
@@ -26,6 +26,41 @@ TEST(IdmlNames, EscapeAndUnescape) {
   EXPECT_EQ(program_name_from_idml(kIdmlParagraphStyleNames, "$ID/Body"), "Body");
   EXPECT_EQ(program_name_from_idml(kIdmlParagraphStyleNames, "Heads:Main"), "Heads/Main");
   EXPECT_EQ(idml_name_from_program(kIdmlTableStyleNames, "[Basic Table]"), "$ID/[Basic Table]");
+}
+
+// "/" is the program's group separator and ":" IDML's: a colon of the
+// user's, and what XML cannot carry, are escaped in the package's name and
+// taken back; a "%" is escaped only where it would read as an escape.
+TEST(IdmlNames, StyleNamesComeBackAsTheyWere) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"Caption: Photo", "Caption%3a Photo"},
+      {"Heads/Caption: Photo", "Heads:Caption%3a Photo"},
+      {"Twin\x01", "Twin%01"},
+      {"a\x1f\tb", "a%1f\tb"},
+      {"Odd\xEF\xBF\xBE\xEF\xBF\xBF", "Odd%ef%bf%be%ef%bf%bf"},
+      {"100%", "100%"},
+      {"50% off", "50% off"},
+      {"%3a", "%253a"},
+      {"%3A%25%ef%bf%be", "%253A%2525%25ef%bf%be"},
+      {"%ef%bf", "%ef%bf"},
+      {"%0g", "%0g"},
+      {"caf\u00e9 \uFFFD", "caf\u00e9 \uFFFD"},
+  };
+  for (const auto& [program, idml] : cases) {
+    EXPECT_EQ(idml_name_from_program(kIdmlParagraphStyleNames, program), idml) << program;
+    EXPECT_EQ(program_name_from_idml(kIdmlParagraphStyleNames, idml), program) << idml;
+    // Through the Self id as references read it.
+    const std::string self = escape_idml_name("ParagraphStyle", kIdmlParagraphStyleNames, program);
+    EXPECT_EQ(
+        program_name_from_idml(kIdmlParagraphStyleNames,
+                               unescape_idml_name(self.substr(std::string_view("ParagraphStyle/").size()))),
+        program)
+        << self;
+  }
+  // Other producers' names keep their meaning: a colon is a group, a slash
+  // their own.
+  EXPECT_EQ(program_name_from_idml(kIdmlParagraphStyleNames, "$ID/Naviga:Standard:body"),
+            "Naviga/Standard/body");
 }
 
 TEST(IdmlNames, NumberFormat) {

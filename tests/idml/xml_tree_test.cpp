@@ -38,7 +38,7 @@ TEST(XmlTree, ReadsAndWritesBack) {
       {"<a/><b/>", "<a/>\n"},
       {"<?aid style=\"50\"?><x:r xmlns:x=\"u\"><x:c q='\"'/></x:r>",
        "<x:r xmlns:x=\"u\">\n\t<x:c q=\"&quot;\"/>\n</x:r>\n"},
-      {"<a>\xEF\xBF\xBF\x01k</a>", "<a>k</a>\n"},
+      {"<a>\xEF\xBF\xBF\x01k</a>", "<a>\xEF\xBF\xBD\xEF\xBF\xBDk</a>\n"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(round_trip(in), out) << in;
 
@@ -89,12 +89,15 @@ TEST(XmlTree, WriterForms) {
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n\n<r/>\n");
   EXPECT_EQ(kXmlDeclarationLine.size(), 56u);
 
+  // What XML has no form for becomes U+FFFD, and is counted.
   std::string esc;
-  escape_xml(esc, "<\"'&>\t\n\r\x02", true);
-  EXPECT_EQ(esc, "&lt;&quot;'&amp;&gt;&#x9;&#xa;&#xd;");
+  std::size_t replaced = 0;
+  escape_xml(esc, "<\"'&>\t\n\r\x02", true, &replaced);
+  EXPECT_EQ(esc, "&lt;&quot;'&amp;&gt;&#x9;&#xa;&#xd;\xEF\xBF\xBD");
   esc.clear();
-  escape_xml(esc, "<\"'&>\t\n\r\x02", false);
-  EXPECT_EQ(esc, "&lt;\"'&amp;&gt;\t\n\r");
+  escape_xml(esc, "<\"'&>\t\n\r\x02\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xBF\xBD\xFF", false, &replaced);
+  EXPECT_EQ(esc, "&lt;\"'&amp;&gt;\t\n\r\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(replaced, 5u);
 }
 
 TEST(XmlTree, BuildersReplaceInPlace) {

@@ -57,6 +57,16 @@ TEST(Rtf, Text) {
   for (const auto& [in, want] : cases) EXPECT_EQ(rtf(in).story.text, want) << in;
 }
 
+// A control character or a noncharacter by number has no use in text and
+// no form in the XML-based files the program writes: replaced, and said.
+// A tab, a line feed and a carriage return keep their meaning.
+TEST(Rtf, ControlCharactersByNumberAreReplacedAndSaid) {
+  const ImportedText t = rtf("{\\rtf1 a\\u1?b\\u-2?c\\u-1?d\\u9?e\\u31?f\\u13?g}");
+  EXPECT_EQ(t.story.text, "a\uFFFDb\uFFFDc\uFFFDd\te\uFFFDf\rg");
+  EXPECT_EQ(t.notices,
+            std::vector<std::string>{"4 control character(s) or noncharacter(s) were replaced by U+FFFD"});
+}
+
 TEST(Rtf, CodePages) {
   EXPECT_EQ(rtf("{\\rtf1\\ansi\\ansicpg1250 za\\'bf\\'f3\\'b3\\'e6}").story.text, "zażółć");
   // The font's character set wins over the document's code page.

@@ -288,6 +288,12 @@ TEST(LocalizeTextTest, LossNoticesOfImportsAndExportsAreInFrench) {
            "The tab stops of 1 paragraph(s) in the Word file were not imported.",
            "The line spacing of 2 paragraph(s) in the Word file was not imported.",
            "IDML export left out 1 button action(s)",
+           "IDML export wrote 2 carriage return(s) as paragraph breaks",
+           "IDML export wrote U+FFFD for 3 character(s) XML cannot carry (control characters, U+FFFE, "
+           "U+FFFF)",
+           "IDML export left out 1 text variable(s) with no name or a name taken",
+           "IDML export wrote no text variables: the package opens with the default ones",
+           "4 control character(s) or noncharacter(s) were replaced by U+FFFD",
            "IDML import left out 2 button(s) with their actions",
            "1 cross-reference(s) lost their destination, which did not come along",
            "2 swatch(es) of the same name keep this document's definition",

@@ -282,6 +282,37 @@ std::size_t mend_invalid_utf8(std::string& text) {
   return mend_invalid_sequences(text);
 }
 
+std::size_t replace_control_characters(std::string& text) {
+  const auto unwanted = [&](std::size_t i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20) return c != '\t' && c != '\n' && c != '\r' ? std::size_t{1} : std::size_t{0};
+    return c == 0xEF && i + 2 < text.size() && text[i + 1] == '\xBF' &&
+                   (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')
+               ? std::size_t{3}
+               : std::size_t{0};
+  };
+  std::size_t first = 0;
+  while (first < text.size() && unwanted(first) == 0) ++first;
+  if (first == text.size()) return 0;
+  std::string out(text, 0, first);
+  std::size_t n = 0;
+  for (std::size_t i = first; i < text.size();) {
+    if (const std::size_t size = unwanted(i); size > 0) {
+      out += "\xEF\xBF\xBD";
+      ++n;
+      i += size;
+    } else {
+      out += text[i++];
+    }
+  }
+  text = std::move(out);
+  return n;
+}
+
+std::string control_characters_warning(std::size_t replaced) {
+  return cat(replaced, " control character(s) or noncharacter(s) were replaced by U+FFFD");
+}
+
 OutsideTextMends mend_outside_text(std::string& text, bool marks) {
   OutsideTextMends mends;
   const TextScan scan = scan_text(text);

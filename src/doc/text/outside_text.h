@@ -54,6 +54,14 @@ std::size_t replace_marks_without_records(Story& story, const std::vector<const 
 // many. Offsets after the first one move.
 std::size_t mend_invalid_utf8(std::string& text);
 
+// Replaces by U+FFFD each character that text has no use for and that no
+// XML-based format can carry: the control characters other than tab, line
+// feed and carriage return, U+FFFE and U+FFFF; returns how many. Offsets
+// after the first one move.
+std::size_t replace_control_characters(std::string& text);
+// "{n} control character(s) or noncharacter(s) were replaced by U+FFFD".
+std::string control_characters_warning(std::size_t replaced);
+
 struct OutsideTextMends {
   std::size_t marks = 0;    // reserved characters replaced
   std::size_t invalid = 0;  // invalid UTF-8 sequences replaced

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -23,6 +24,65 @@ namespace pm {
 namespace {
 
 std::string_view dm_bool(bool b) { return b ? "true" : "false"; }
+
+// A text variable's definition: its IDML type and the preference that
+// holds its settings, with the texts around its value.
+XmlElement dm_text_variable(IdmlExportContext& context, const TextVariable& v) {
+  XmlElement e("TextVariable");
+  xml_set_attr(e, "Self", context.unique_self("dTextVariablen" + v.name));
+  xml_set_attr(e, "Name", v.name);
+  XmlElement pref = std::visit(
+      [&](const auto& kind) {
+        using K = std::decay_t<decltype(kind)>;
+        const auto with = [&](std::string_view type, std::string_view element) {
+          xml_set_attr(e, "VariableType", type);
+          XmlElement p{std::string(element)};
+          xml_set_attr(p, "TextBefore", v.before);
+          return p;
+        };
+        XmlElement p;
+        if constexpr (std::is_same_v<K, VarCustom>) {
+          p = with("CustomTextType", "CustomTextVariablePreference");
+          xml_set_attr(p, "Contents", kind.text);
+        } else if constexpr (std::is_same_v<K, VarLastPageNumber>) {
+          p = with("LastPageNumberType", "PageNumberVariablePreference");
+          xml_set_attr(p, "Format", "Current");
+          xml_set_attr(p, "Scope", kind.section ? "SectionScope" : "DocumentScope");
+        } else if constexpr (std::is_same_v<K, VarChapterNumber>) {
+          p = with("ChapterNumberType", "ChapterNumberVariablePreference");
+          xml_set_attr(p, "Format", "Current");
+        } else if constexpr (std::is_same_v<K, VarFileName>) {
+          p = with("FileNameType", "FileNameVariablePreference");
+          xml_set_attr(p, "IncludePath", "false");
+          xml_set_attr(p, "IncludeExtension", dm_bool(kind.extension));
+        } else if constexpr (std::is_same_v<K, VarRunningHeader>) {
+          if (kind.character) {
+            p = with("MatchCharacterStyleType", "MatchCharacterStylePreference");
+            xml_set_attr(p, "AppliedCharacterStyle",
+                         context.style_id("CharacterStyle", kIdmlCharacterStyleNames, kind.style));
+          } else {
+            p = with("MatchParagraphStyleType", "MatchParagraphStylePreference");
+            xml_set_attr(p, "AppliedParagraphStyle",
+                         context.style_id("ParagraphStyle", kIdmlParagraphStyleNames, kind.style));
+          }
+          xml_set_attr(p, "SearchStrategy",
+                       kind.use == RunningHeaderUse::LastOnPage ? "LastOnPage" : "FirstOnPage");
+          xml_set_attr(p, "ChangeCase", "None");
+          xml_set_attr(p, "DeleteEndPunctuation", "false");
+        } else {
+          p = with(std::is_same_v<K, VarCreationDate>       ? "CreationDateType"
+                   : std::is_same_v<K, VarModificationDate> ? "ModificationDateType"
+                                                            : "OutputDateType",
+                   "DateVariablePreference");
+          xml_set_attr(p, "Format", kind.format);
+        }
+        xml_set_attr(p, "TextAfter", v.after);
+        return p;
+      },
+      v.kind);
+  e.children.emplace_back(std::move(pref));
+  return e;
+}
 
 XmlElement dm_part_ref(std::string_view kind, std::string_view src) {
   XmlElement e("idPkg:" + std::string(kind));
@@ -285,6 +345,7 @@ std::string write_designmap(IdmlExportContext& context, const IdmlPartList& pare
     xml_set_attr(e, "VariableType", type);
     root.children.emplace_back(std::move(e));
   }
+  for (const TextVariable& v : doc.textVariables) root.children.emplace_back(dm_text_variable(context, v));
   for (const Layer& layer : doc.layers) {
     XmlElement e("Layer");
     xml_set_attr(e, "Self", idml_uid(layer.id));
@@ -443,7 +504,7 @@ std::string write_designmap(IdmlExportContext& context, const IdmlPartList& pare
   out +=
       "<?aid style=\"50\" type=\"document\" readerVersion=\"6.0\" featureSet=\"257\" product=\"16.0(1)\" "
       "?>\n";
-  if (!write_xml_dom(root, out, 0)) context.unvouchedPart = true;
+  if (!write_xml_dom(root, out, 0, &context.replacedCharacters)) context.unvouchedPart = true;
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -128,7 +129,7 @@ XmlElement enumeration_property(std::string_view name, std::string_view value) {
 
 std::string idml_part_text(IdmlExportContext& context, const XmlElement& root) {
   std::string out(kXmlDeclarationLine);
-  if (!write_xml_dom(root, out, 0)) context.unvouchedPart = true;
+  if (!write_xml_dom(root, out, 0, &context.replacedCharacters)) context.unvouchedPart = true;
   return out;
 }
 
@@ -357,6 +358,16 @@ std::size_t labelled_items(const Document& doc) {
   return n;
 }
 
+// The document's text variables the reader does not take back as they
+// are: one with no name, a second of one name.
+std::size_t unwritten_text_variables(const Document& doc) {
+  std::size_t n = 0;
+  std::unordered_set<std::string_view> names;
+  for (const TextVariable& v : doc.textVariables)
+    if (v.name.empty() || !names.insert(v.name).second) ++n;
+  return n;
+}
+
 }  // namespace
 
 Result<void> check_idml_part(std::string_view path, std::string_view bytes) {
@@ -392,6 +403,15 @@ Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::ve
     for (const StoryKindRow& row : kIdmlStoryKinds)
       if (row.out == KindOut::Named)
         left_out(context.unwrittenKinds[static_cast<std::size_t>(row.kind)], row.what);
+    left_out(unwritten_text_variables(*context.doc), "text variable(s) with no name or a name taken");
+    if (context.doc->textVariables.empty())
+      warnings->push_back("IDML export wrote no text variables: the package opens with the default ones");
+    if (context.carriageReturns > 0)
+      warnings->push_back(
+          cat("IDML export wrote ", context.carriageReturns, " carriage return(s) as paragraph breaks"));
+    if (context.replacedCharacters > 0)
+      warnings->push_back(cat("IDML export wrote U+FFFD for ", context.replacedCharacters,
+                              " character(s) XML cannot carry (control characters, U+FFFE, U+FFFF)"));
   }
   // A part the reader would refuse makes a package that does not open
   // again: it is not written. The writer escapes and mends text and values

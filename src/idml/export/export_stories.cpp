@@ -320,11 +320,23 @@ std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story)
         const auto b1 = i + 2 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
         const auto b2 = i + 2 < text.size() ? static_cast<unsigned char>(text[i + 2]) : 0;
         if (b0 == 0xEE && b1 >= 0x84 && b1 <= 0x87 && (b2 & 0xC0) == 0x80) {
-          // The package holds no variables: the variable's text stands in
-          // for its marker, which would read as a stray character.
+          // The stories hold no variable instances (the definitions are in
+          // the designmap): the variable's text stands in for its marker,
+          // which would read as a stray character.
           st.text += text_variable_shown(context.document(), std::size_t((b1 - 0x84) << 6 | (b2 & 0x3F)));
           context.left_out(StoryKind::Variable);
           i += 2;
+          continue;
+        }
+        if (b0 == '\r') {
+          // A carriage return (kept by older commands in cells and notes)
+          // breaks the paragraph where it stands; in the package's text it
+          // would read back as a line break. One just before the
+          // paragraph's own break is that break.
+          ++context.carriageReturns;
+          if (i + 1 == end && p + 1 < ranges.size()) continue;
+          story_close_content(st);
+          st.range.emplace_back(XmlElement("Br"));
           continue;
         }
         const bool marker = b0 == 0xEE && b1 == 0x80 && b2 >= 0x80 && b2 <= 0x90;

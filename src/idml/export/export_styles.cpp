@@ -49,10 +49,12 @@ void write_style_groups(StyleGroupNode& node, XmlElement& parent, std::string_vi
       continue;
     }
     StyleGroupNode& g = node.groups[index];
-    const std::string sub = path.empty() ? g.name : path + ":" + g.name;
+    // The group's name is escaped as its styles' names are.
+    const std::string name = idml_name_from_program({}, g.name);
+    const std::string sub = path.empty() ? name : path + ":" + name;
     XmlElement e{std::string(kind)};
     xml_set_attr(e, "Self", std::string(kind) + "/" + escape_idml_name_part(sub));
-    xml_set_attr(e, "Name", g.name);
+    xml_set_attr(e, "Name", name);
     write_style_groups(g, e, kind, sub);
     parent.children.emplace_back(std::move(e));
   }

@@ -74,6 +74,10 @@ struct IdmlExportContext {
   // A part was written with something the XML writer cannot vouch for
   // (write_xml_dom): the parts are read back before they are zipped.
   bool unvouchedPart = false;
+  // The characters XML has no form for that the parts hold U+FFFD for.
+  std::size_t replacedCharacters = 0;
+  // The carriage returns of story text written as paragraph breaks.
+  std::size_t carriageReturns = 0;
 
   const Document& document() const { return *doc; }
   // Adds 1 to the counter and gives the new value.

@@ -105,6 +105,9 @@ struct IdmlImportContext {
   std::unordered_map<std::string, const CrossRef*> nestedXrefSources;
   IdmlNameMap xrefFormatNames;
   std::vector<XrefFormat> xrefFormats;
+  // The text variables the package defines, of the kinds the program has;
+  // none read gives the document the default ones.
+  std::vector<TextVariable> textVariables;
   std::unordered_map<std::string, std::vector<std::string>> topicPaths;
   std::vector<IndexRef> pendingIndexRefs;
   Id lastId = 0;

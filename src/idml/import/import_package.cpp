@@ -243,7 +243,7 @@ Result<Document, IdmlError> build_document(IdmlImportContext ctx, const XmlAttri
           .count();
   doc.created = now > 0 ? static_cast<std::int64_t>(now) : 0;
   doc.endnoteOptions = endnote_options_default();
-  doc.textVariables = default_text_variables();
+  doc.textVariables = ctx.textVariables.empty() ? default_text_variables() : std::move(ctx.textVariables);
   return doc;
 }
 

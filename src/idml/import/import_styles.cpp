@@ -3,6 +3,7 @@
 // are also kept by id for the page items that name them.
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "base/strings.h"
 #include "doc/text/text_unicode.h"
@@ -171,6 +172,50 @@ void replace_or_append_style(std::vector<Style>& list, Style style) {
     list.push_back(std::move(style));
 }
 
+// After the styles, which a running header names. A live caption's
+// variable and the cross-reference ones have no kind of the program's; a
+// second of one name is passed over.
+void import_text_variables(IdmlImportContext& ctx, IdmlElements elements) {
+  std::unordered_set<std::string> names;
+  for (const XmlElement& e : elements) {
+    if (xml_local_name(e.name) != "TextVariable") continue;
+    const auto name = find_xml_attribute(e, "Name");
+    const auto type = find_xml_attribute(e, "VariableType");
+    if (!name || name->empty() || !type) continue;
+    const XmlElement* pref = nullptr;
+    for (const XmlNode& n : e.children)
+      if ((pref = n.element())) break;
+    const auto get = [&](std::string_view key, std::string_view absent = {}) {
+      const auto v = pref ? find_xml_attribute(*pref, key) : std::nullopt;
+      return std::string(v ? *v : absent);
+    };
+    const RunningHeaderUse use =
+        get("SearchStrategy") == "LastOnPage" ? RunningHeaderUse::LastOnPage : RunningHeaderUse::FirstOnPage;
+    std::optional<VarKind> kind;
+    if (*type == "CustomTextType")
+      kind = VarCustom{get("Contents")};
+    else if (*type == "LastPageNumberType")
+      kind = VarLastPageNumber{get("Scope") == "SectionScope"};
+    else if (*type == "ChapterNumberType")
+      kind = VarChapterNumber{};
+    else if (*type == "FileNameType")
+      kind = VarFileName{get("IncludeExtension") == "true"};
+    else if (*type == "CreationDateType")
+      kind = VarCreationDate{get("Format", "MM/dd/yy")};
+    else if (*type == "ModificationDateType")
+      kind = VarModificationDate{get("Format", "MMMM d, yyyy h:mm aa")};
+    else if (*type == "OutputDateType")
+      kind = VarOutputDate{get("Format", "MM/dd/yy")};
+    else if (*type == "MatchParagraphStyleType")
+      kind = VarRunningHeader{paragraph_style_ref(ctx, get("AppliedParagraphStyle")), use, false};
+    else if (*type == "MatchCharacterStyleType")
+      kind = VarRunningHeader{character_style_ref(ctx, get("AppliedCharacterStyle")), use, true};
+    if (!kind || !names.emplace(*name).second) continue;
+    ctx.textVariables.push_back(
+        TextVariable{std::string(*name), std::move(*kind), get("TextBefore"), get("TextAfter")});
+  }
+}
+
 }  // namespace
 
 void import_styles(IdmlImportContext& ctx, IdmlElements elements) {
@@ -255,6 +300,7 @@ void import_styles(IdmlImportContext& ctx, IdmlElements elements) {
       replace_or_append_style(ctx.styles.table, std::move(s));
   }
   for (const XmlElement* e : g.object) replace_or_append_style(ctx.styles.object, read_object_style(ctx, *e));
+  import_text_variables(ctx, elements);
 }
 
 }  // namespace pm

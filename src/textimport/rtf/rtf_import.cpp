@@ -214,6 +214,7 @@ class RtfReader {
   std::uint64_t coloredRuns_ = 0;
   std::uint64_t highlightedRuns_ = 0;
   std::size_t reservedReplaced_ = 0;
+  std::size_t controlsReplaced_ = 0;
   std::uint64_t textBoxes_ = 0;
   std::uint64_t styledParagraphs_ = 0;
   bool styledText_ = false;  // the paragraph holds text of a character style
@@ -227,6 +228,8 @@ void RtfReader::flush() {
   }
   if (pending_.empty()) return;
   reservedReplaced_ += replace_reserved_marks(pending_);
+  // `\u1?` or `\u-2?` would hold a character no XML-based file can write.
+  controlsReplaced_ += replace_control_characters(pending_);
   if (top().colored) ++coloredRuns_;
   if (top().highlighted) ++highlightedRuns_;
   import_append_text(story_, pending_, format_);
@@ -743,6 +746,7 @@ Result<ImportedText, TextImportError> RtfReader::run() {
   not_imported(borderedParagraphs_, "borders", "paragraph(s)");
   not_imported(tabbedParagraphs_, "tab stops", "paragraph(s)");
   if (reservedReplaced_ > 0) notices_.push_back(reserved_marks_warning(reservedReplaced_));
+  if (controlsReplaced_ > 0) notices_.push_back(control_characters_warning(controlsReplaced_));
   if (textBoxes_ > 0) notices_.push_back(cat(textBoxes_, " text box(es) in the RTF file were not imported."));
   if (footnotes_ > 0) notices_.push_back(cat(footnotes_, " footnote(s) in the RTF file were not imported."));
   if (styledParagraphs_ > 0)

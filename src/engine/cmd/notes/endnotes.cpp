@@ -44,9 +44,8 @@ Result<EndnoteTarget, CommandError> endnote_target_args(const Value& args) {
   return EndnoteTarget{*story, *id};
 }
 
-std::string endnote_text_arg(const Value& args) {
-  return std::string(json_get_str(args, "text").value_or(""));
-}
+// A carriage return breaks the paragraph, as typed text's does.
+std::string endnote_text_arg(const Value& args) { return arg_text(args, "text"); }
 
 ParaFormat endnote_text_format(const Document& doc) {
   ParaFormat format = para_format_default();

@@ -44,10 +44,9 @@ Result<FootnoteTarget, CommandError> footnote_target(const Value& args, std::str
   return FootnoteTarget{*story, *id};
 }
 
-// Only a JSON string counts; anything else is the empty text.
-std::string footnote_text_arg(const Value& args) {
-  return std::string(json_get_str(args, "text").value_or(""));
-}
+// Only a JSON string counts; anything else is the empty text. A carriage
+// return breaks the paragraph, as typed text's does.
+std::string footnote_text_arg(const Value& args) { return arg_text(args, "text"); }
 
 Value footnote_options_json(const FootnoteOptions& options) { return json::to_value(options); }
 

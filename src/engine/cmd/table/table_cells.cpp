@@ -331,10 +331,12 @@ CommandResult handle_table_set_cell(Engine& engine, json::Value args) {
     }
     // The marker characters stand for notes, anchors and references that
     // typed text cannot bring along.
-    if (auto text = json_get_str(args, "text")) {
-      std::string probe(*text);
+    // A carriage return breaks the paragraph, as typed text's does.
+    if (json_get_str(args, "text")) {
+      const std::string text = arg_text(args, "text");
+      std::string probe = text;
       left_out = replace_reserved_marks(probe);
-      a.text = text_without_markers(*text);
+      a.text = text_without_markers(text);
     }
     if (const Value* stroke = args.find("stroke")) a.stroke = *stroke;
   }
