@@ -118,9 +118,6 @@ RecoverySnapshot snapshot_of(const DocSlot& slot) {
 }
 
 // The names in `folder` that are no files of the program's: anything but
-// an entry's copy beside its own description, the description, a mark, and
-// a temporary file of one of them being written.
-// The names in `folder` that are no files of the program's: anything but
 // an entry's copy as its description records it, the description, a mark,
 // and a temporary file of one of them being written. `others` gets the
 // descriptions another process wrote (or an older version).
