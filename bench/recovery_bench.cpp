@@ -17,6 +17,7 @@
 #include "bench_book.h"
 #include "engine/engine.h"
 #include "engine/recovery.h"
+#include "engine/recovery_entry.h"
 
 namespace pm {
 namespace {
@@ -80,6 +81,79 @@ BENCHMARK(BM_RecoverySaveOnTheInterfaceThread)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// What a recovery entry's proof costs: the save that records its copy's
+// digest, the start's list (each copy read and its digest checked), and
+// the removal at a close or a save (the copy read and checked first, on the
+// interface thread). Argument: unsaved copies of the benchmark book (1, 4).
+// Counted alone with --toggle-collect='*measured_recovery_entries*'.
+struct Entries {
+  fs::path folder;
+  Engine engine = engine_new();
+
+  explicit Entries(std::int64_t documents) {
+    folder = fs::temp_directory_path() / ("kestrova-recovery-entries-bench-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    engine.recovery_dir = folder;
+    for (std::int64_t i = 0; i < documents; ++i) {
+      add_document(engine, doc_slot_new(bench::book_document()));
+      DocSlot& slot = engine.docs.back();
+      Document copy = *slot.document;
+      copy.title = "Book " + std::to_string(i);
+      slot.document = share(std::move(copy));
+      bump_revision(slot);
+    }
+  }
+  ~Entries() {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+  std::uintmax_t bytes() const {
+    std::uintmax_t total = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+      if (e.path().extension() == ".pressmere") total += e.file_size(ec);
+    return total;
+  }
+};
+
+enum class EntryStep { Saved, Listed, Removed };
+
+[[gnu::noinline]] std::size_t measured_recovery_entries(Entries& e, EntryStep step) {
+  switch (step) {
+    case EntryStep::Saved:
+      return save_recovery_entries(e.engine, e.folder).value_or(0);
+    case EntryStep::Listed:
+      return list_recovery_entries(e.folder).size();
+    case EntryStep::Removed:
+      for (const DocSlot& slot : e.engine.docs) clear_recovery_entry(e.folder, slot.uid);
+      return e.engine.docs.size();
+  }
+  return 0;
+}
+
+void recovery_entries(benchmark::State& state, EntryStep step) {
+  Entries e(state.range(0));
+  if (!save_recovery_entries(e.engine, e.folder)) state.SkipWithError("the save failed");
+  const std::uintmax_t bytes = e.bytes();
+  for (auto _ : state) {
+    if (step == EntryStep::Removed) {
+      state.PauseTiming();
+      (void)save_recovery_entries(e.engine, e.folder);
+      state.ResumeTiming();
+    }
+    if (measured_recovery_entries(e, step) != e.engine.docs.size())
+      state.SkipWithError("an entry was missed");
+  }
+  state.counters["copy_bytes"] = double(bytes);
+}
+
+void BM_RecoveryEntriesSaved(benchmark::State& state) { recovery_entries(state, EntryStep::Saved); }
+void BM_RecoveryEntriesListed(benchmark::State& state) { recovery_entries(state, EntryStep::Listed); }
+void BM_RecoveryEntriesRemoved(benchmark::State& state) { recovery_entries(state, EntryStep::Removed); }
+BENCHMARK(BM_RecoveryEntriesSaved)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RecoveryEntriesListed)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RecoveryEntriesRemoved)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace pm

@@ -118,9 +118,6 @@ RecoverySnapshot snapshot_of(const DocSlot& slot) {
 }
 
 // The names in `folder` that are no files of the program's: anything but
-// an entry's copy beside its own description, the description, a mark, and
-// a temporary file of one of them being written.
-// The names in `folder` that are no files of the program's: anything but
 // an entry's copy as its description records it, the description, a mark,
 // and a temporary file of one of them being written. `others` gets the
 // descriptions another process wrote (or an older version).
@@ -194,8 +191,9 @@ Result<bool, CommandError> write_entry(const platform::Folder& folder, const Rec
   // left behind. It records the copy (its size and digest) and the session
   // that wrote it: a file of another's under the copy's name is never taken
   // for it, nor removed.
+  const std::string digest = sha256_hex(bytes);
   json::Object description;
-  description.insert_or_assign("digest", json::Value(sha256_hex(bytes)));
+  description.insert_or_assign("digest", json::Value(digest));
   description.insert_or_assign("size", json::Value(static_cast<std::uint64_t>(bytes.size())));
   description.insert_or_assign("writer", json::Value(recovery_writer()));
   description.insert_or_assign("path",
@@ -215,7 +213,10 @@ Result<bool, CommandError> write_entry(const platform::Folder& folder, const Rec
     const std::string temp = platform::save_temp_path(path_from_utf8(project)).native();
     const SaveInProgress noted(folder.path_of(temp));
     auto written = folder.write_own_via(project, temp, bytes);
-    if (written) break;
+    if (written) {
+      note_recovery_copy_written(folder, snapshot.uid, digest);
+      break;
+    }
     // A temporary name taken already (a failed write removes its own) is
     // passed over for the next one.
     if (tries == 8 || folder.look(temp).kind == platform::Folder::Kind::None)

@@ -168,6 +168,43 @@ CopyProof recovery_copy_size(const platform::Folder& folder, std::uint64_t uid,
                                                                                  : CopyProof::None;
 }
 
+namespace {
+// The copies this process wrote or checked, by folder and number: the file
+// as it was then, and the digest it held.
+struct CheckedCopy {
+  platform::Folder::Entry file;
+  std::string digest;
+};
+std::mutex g_checked_mutex;
+std::map<std::pair<fs::path, std::uint64_t>, CheckedCopy> g_checked;
+
+bool recorded(const platform::Folder& folder, std::uint64_t uid, const platform::Folder::Entry& file,
+              const json::Value& digest) {
+  if (file.inode == 0 || file.changed_ns == 0 || !digest.is_string()) return false;
+  std::lock_guard lock(g_checked_mutex);
+  auto found = g_checked.find({folder.path(), uid});
+  return found != g_checked.end() && found->second.file == file && found->second.digest == digest.as_string();
+}
+
+void keep_checked(const platform::Folder& folder, std::uint64_t uid, const platform::Folder::Entry& file,
+                  std::string digest) {
+  // Only in the session's own folders, which nobody but the user can write
+  // in: a change there within one tick of the clock (which might leave the
+  // change time as it was) is no one else's doing. A folder the caller
+  // names is read every time.
+  if (held_folder(folder.path()).get() != &folder) return;
+  std::lock_guard lock(g_checked_mutex);
+  // A bound no session reaches; past it, copies are read again.
+  if (g_checked.size() > 4096) g_checked.clear();
+  g_checked.insert_or_assign({folder.path(), uid}, CheckedCopy{file, std::move(digest)});
+}
+}  // namespace
+
+void note_recovery_copy_written(const platform::Folder& folder, std::uint64_t uid, std::string digest) {
+  const platform::Folder::Entry file = folder.look(recovery_entry_name(uid, "pressmere"));
+  if (file.kind == platform::Folder::Kind::Regular) keep_checked(folder, uid, file, std::move(digest));
+}
+
 CopyProof recovery_copy_proof(const platform::Folder& folder, std::uint64_t uid) {
   const auto description = own_recovery_description(folder, uid);
   if (!description) return CopyProof::None;
@@ -175,9 +212,18 @@ CopyProof recovery_copy_proof(const platform::Folder& folder, std::uint64_t uid)
   const CopyProof sized = recovery_copy_size(folder, uid, *description);
   if (sized != CopyProof::Match) return sized;
   const std::string name = recovery_entry_name(uid, "pressmere");
+  // The very file this process wrote or read, unchanged since: no change
+  // of its bytes can leave its identity and change time as they were.
+  const platform::Folder::Entry file = folder.look(name);
+  if (recorded(folder, uid, file, *key_of(*description, "digest"))) return CopyProof::Match;
   auto bytes = folder.read_own(name, platform::kLargeFileLimit);
   if (!bytes) return CopyProof::None;
-  return recovery_copy_proof(*description, *bytes);
+  const CopyProof proof = recovery_copy_proof(*description, *bytes);
+  // Read whole: the file is looked at again, so a change while it was read
+  // is not taken for the bytes checked.
+  if (proof == CopyProof::Match && folder.look(name) == file)
+    keep_checked(folder, uid, file, key_of(*description, "digest")->as_string());
+  return proof;
 }
 
 bool own_recovery_file(const platform::Folder& folder, std::uint64_t uid, std::string_view ext) {

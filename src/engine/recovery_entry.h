@@ -51,6 +51,11 @@ enum class CopyProof : std::uint8_t { None, Older, Match };
 CopyProof recovery_copy_proof(const json::Object& description, std::string_view copy);
 // The same, reading the copy "<uid>.pressmere" itself.
 CopyProof recovery_copy_proof(const platform::Folder& folder, std::uint64_t uid);
+// This process wrote the copy "<uid>.pressmere" just now, as its
+// description records: in the session's own folder, while the file stays
+// the very one, unchanged (its identity and change time), its proof needs
+// no second reading.
+void note_recovery_copy_written(const platform::Folder& folder, std::uint64_t uid, std::string digest);
 // What the copy's size alone shows, unread: Match stands for "of the size
 // recorded" (never enough to remove it).
 CopyProof recovery_copy_size(const platform::Folder& folder, std::uint64_t uid,

@@ -40,6 +40,12 @@ class Folder {
   struct Entry {
     Kind kind = Kind::None;
     std::uint64_t size = 0;
+    // Which file it is, and when it last changed in any way (contents,
+    // name, mode): equal only while it is the very file, unchanged. None
+    // where the system does not tell.
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t changed_ns = 0;
+    bool operator==(const Entry&) const = default;
   };
   Entry look(std::string_view name) const;
   // `read_own_file`, `write_own_file`, `write_own_file_via` and

@@ -429,7 +429,9 @@ Folder::Entry Folder::look(std::string_view name) const {
   struct stat st {};
   if (::fstatat(fd_, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
   const Kind kind = S_ISREG(st.st_mode) ? Kind::Regular : S_ISLNK(st.st_mode) ? Kind::Link : Kind::Other;
-  return Entry{kind, static_cast<std::uint64_t>(st.st_size)};
+  return Entry{kind, static_cast<std::uint64_t>(st.st_size), static_cast<std::uint64_t>(st.st_dev),
+               static_cast<std::uint64_t>(st.st_ino),
+               static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
 }
 
 Result<std::string, FileError> Folder::read_own(std::string_view name, std::uint64_t limit) const {

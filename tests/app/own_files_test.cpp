@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "engine/output_files.h"
 #include "engine/recovery.h"
 #include "engine/recovery_entry.h"
+#include "engine/runner.h"
 #include "platform/loopback.h"
 #include "platform/private_dir.h"
 #include "platform/regular_file.h"
