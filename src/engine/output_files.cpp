@@ -72,8 +72,7 @@ Result<void, CommandError> write_file_replacing(const fs::path& path, std::strin
     auto written = write_file_via(*target, temp, bytes);
     // A temporary name taken already (a failed write removes its own) is
     // passed over for the next one.
-    std::error_code ec;
-    if (written || tries == 8 || !fs::exists(fs::symlink_status(temp, ec))) return written;
+    if (written || tries == 8 || platform::name_is_free(temp)) return written;
   }
 }
 

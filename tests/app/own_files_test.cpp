@@ -138,7 +138,7 @@ std::vector<Site> sites() {
   auto at = [](auto f) { return std::function<fs::path(const Tree&, const Engine&)>(f); };
   const auto settings_file = at([](const Tree& t, const Engine&) { return t.settings / "ui.json"; });
   auto store = [](const Tree& t, Engine&) {
-    return error_of(store_settings(SettingsFile{t.settings / "ui.json"}, R"({"site":"settings"})"));
+    return error_of(store_settings(SettingsFile{t.settings / "ui.json", {}}, R"({"site":"settings"})"));
   };
   auto recovery_save = [](const Tree& t, Engine& e) {
     return error_of(save_recovery_entries(e, t.recovery));
@@ -163,10 +163,12 @@ std::vector<Site> sites() {
   };
   const auto saved = at([](const Tree& t, const Engine&) { return t.docs / "doc.txt"; });
   return {
-      {"settings", settings_file, store, settings_file, R"({"site":"settings"})", true},
+      // A link to a file of the user's is left: that file is no settings
+      // file of the program's (the settings tests follow a link to one).
+      {"settings", settings_file, store, settings_file, R"("site":"settings"})"},
       {"settings, the temporary name they once had",
        at([](const Tree& t, const Engine&) { return t.settings / "ui.json.new"; }), store, settings_file,
-       R"({"site":"settings"})"},
+       R"("site":"settings"})"},
       {"recovery copy", project, recovery_save, project, ""},
       {"recovery copy, its next temporary name",
        at([](const Tree& t, const Engine& e) { return next_temp(entry(t, e, "pressmere")); }), recovery_save,
@@ -518,6 +520,7 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
       // The program's own ways of writing.
       "write_file_synced(", "write_own_file(", "write_own_file_via(", "append_own_file(",
       "write_file_replacing(", "write_file_via(", "write_files_replacing(", "write_file_bytes(",
+      "write_new_file(", "rename_to_free_name(",
       // Renamed or deleted.
       "rename(", "renameat(", "MoveFile", "fs::remove(", "filesystem::remove(", "::remove(", "std::remove(",
       "remove_all(", "unlink(", "unlinkat(", "rmdir(", "DeleteFile", "RemoveDirectory",
@@ -540,13 +543,16 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
   const std::map<std::string, std::pair<int, const char*>> rows = {
       // The one way for the files the program names (the table above).
       {"platform/regular_file.h",
-       {4, "write_own_file and its forms, the log's append, a save's leftover removed"}},
+       {6,
+        "write_own_file and its forms, the log's append, a save's leftover removed; a new file at a free "
+        "name, a rename to a free name"}},
       {"platform/regular_file_posix.cpp",
-       {14,
+       {20,
         "reads opened O_RDONLY; write_own_file: a new temporary file, renamed over, removed when the rename "
         "fails; the log's append reads then writes through write_own_file; a leftover removed through no "
-        "link"}},
-      {"platform/regular_file_win.cpp", {11, "the same on Windows"}},
+        "link; write_new_file (O_EXCL, O_NOFOLLOW), removed only when it made it; rename_to_free_name "
+        "(RENAME_NOREPLACE, else link then unlink)"}},
+      {"platform/regular_file_win.cpp", {16, "the same on Windows"}},
       {"platform/synced_file.h", {1, "a new file only (O_EXCL, O_NOFOLLOW), synced"}},
       {"platform/synced_file_posix.cpp", {5, "the same; the folder opened read-only to sync it"}},
       {"platform/synced_file_win.cpp", {2, "the same on Windows (CREATE_NEW)"}},
@@ -555,7 +561,9 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
        {7, "mkdir 0700, opened with O_NOFOLLOW, its mode narrowed only when it is the user's own folder"}},
       {"platform/private_dir_win.cpp", {4, "the same on Windows"}},
       {"app/settings/settings_store.cpp",
-       {3, "ui.json, prefs.json: their folder, an unreadable regular file set aside, the new file"}},
+       {3,
+        "ui.json, prefs.json, window.json: their folder, an unreadable file of the program's set aside at a "
+        "free name, the new file"}},
       {"app/startup.cpp",
        {5,
         "the log's folder, startup.log, the start-up report in its private folder; zenity, its text one "
@@ -576,7 +584,7 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
       {"platform/file_dialogs.cpp", {1, "the same"}},
       {"platform/host_files_posix.cpp", {4, "the same: a new temporary file, renamed over, removed if made"}},
       {"platform/host_files_win.cpp", {5, "the same on Windows"}},
-      {"engine/cmd/book/book.cpp", {3, "a book and its export"}},
+      {"engine/cmd/book/book.cpp", {4, "a book and its export; a new book, at a free name only"}},
       {"engine/cmd/file/file_doc.cpp", {3, "saves"}},
       {"engine/cmd/file/snippets.cpp", {1, "a snippet export"}},
       {"engine/cmd/kestrova/folded.cpp", {1, "the folded PDF"}},
