@@ -21,14 +21,20 @@
 #include <string>
 #include <vector>
 
+#include "app/settings/prefs_file.h"
 #include "app/settings/settings_store.h"
+#include "app/settings/ui_file.h"
+#include "app/settings/window_file.h"
 #include "app/startup.h"
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "engine/cmd/links/edit_original.h"
+#include "engine/cmd/output/package.h"
 #include "engine/engine.h"
 #include "engine/output_files.h"
 #include "engine/recovery.h"
 #include "engine/recovery_entry.h"
+#include "engine/runner.h"
 #include "platform/loopback.h"
 #include "platform/private_dir.h"
 #include "platform/regular_file.h"
@@ -491,6 +497,216 @@ TEST_F(OwnFiles, AStartLeavesAHardLinkedFileOfTheUsersAsItWas) {
     EXPECT_EQ(slurp(precious), "the user's");
     EXPECT_NE(slurp(names[0]).find("Starting application"), std::string::npos);
     EXPECT_EQ(slurp(names[0]).find("the user's"), std::string::npos);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Free names and files of the program's own: every site that decides a name
+// is free asks `platform::name_is_free` and makes the file with
+// `platform::write_new_file`; every settings file is judged by the
+// program's own key. Planted at each: what a stand-in mistook.
+
+enum class Planted { Nothing, DanglingLink, LinkToEqualFile, Folder, UsersJson };
+const char* name_of(Planted p) {
+  switch (p) {
+    case Planted::Nothing:
+      return "nothing";
+    case Planted::DanglingLink:
+      return "a link that leads nowhere";
+    case Planted::LinkToEqualFile:
+      return "a link to a file of the user's holding the same bytes";
+    case Planted::Folder:
+      return "a folder";
+    case Planted::UsersJson:
+      return "another program's JSON";
+  }
+  return "";
+}
+
+struct FreeSite {
+  const char* what;
+  // The name the site takes when it is free, in `dir`.
+  std::string name;
+  // The write into `dir`: the path it wrote, or what it said.
+  std::function<Result<fs::path>(const fs::path& dir, std::string_view bytes)> write;
+  // The site may answer the taken name with the next one ("name (2).png").
+  bool numbers = false;
+};
+
+Result<fs::path> as_result(const Result<fs::path, CommandError>& r) {
+  if (r) return *r;
+  return Err(fmt_command_error(r.error()));
+}
+
+std::vector<FreeSite> free_sites() {
+  return {
+      {"links.copyTo",
+       "cover.png",
+       [](const fs::path& dir, std::string_view bytes) -> Result<fs::path> {
+         Document doc;
+         Asset a;
+         a.id = issue_id(doc);
+         a.name = "cover.png";
+         a.mime = "image/png";
+         a.bytes = share(Bytes(bytes.begin(), bytes.end()));
+         doc.assets[a.id] = share(std::move(a));
+         auto copied = copy_links(doc, dir, std::nullopt);
+         if (!copied) return Err(fmt_command_error(copied.error()));
+         if (copied->files.size() != 1) return Err(std::string("copied nothing"));
+         return copied->files.front();
+       },
+       true},
+      {"links.copyTo, the numbered name",
+       "cover (2).png",
+       [](const fs::path& dir, std::string_view bytes) -> Result<fs::path> {
+         // The name itself holds another picture of the user's.
+         std::ofstream(dir / "cover.png") << "the user's other picture";
+         Document doc;
+         Asset a;
+         a.id = issue_id(doc);
+         a.name = "cover.png";
+         a.mime = "image/png";
+         a.bytes = share(Bytes(bytes.begin(), bytes.end()));
+         doc.assets[a.id] = share(std::move(a));
+         auto copied = copy_links(doc, dir, std::nullopt);
+         if (!copied) return Err(fmt_command_error(copied.error()));
+         return copied->files.front();
+       },
+       true},
+      {"links.editTarget's copy",
+       "cover.png",
+       [](const fs::path& dir, std::string_view bytes) {
+         return as_result(extract_link_for_editing(dir, "cover.png", Bytes(bytes.begin(), bytes.end())));
+       },
+       true},
+      {"book.new",
+       "new.book",
+       [](const fs::path& dir, std::string_view) -> Result<fs::path> {
+         Engine engine = engine_new();
+         auto made = run_command(engine, "book.new", json::parse(cat(R"({"path": )",
+                                                                    json::to_compact(json::Value(
+                                                                        utf8_from_path(dir / "new.book"))),
+                                                                    "}"))
+                                                             .value());
+         if (!made) return Err(fmt_command_error(made.error()));
+         return dir / "new.book";
+       }},
+      {"file.package's folder",
+       "package",
+       [](const fs::path& dir, std::string_view) -> Result<fs::path> {
+         Engine engine = engine_new();
+         add_document(engine, doc_slot_new(Document{}));
+         auto made = run_command(
+             engine, "file.package",
+             json::parse(cat(R"({"idml": false, "dir": )",
+                             json::to_compact(json::Value(utf8_from_path(dir / "package"))), "}"))
+                 .value());
+         if (!made) return Err(fmt_command_error(made.error()));
+         return dir / "package";
+       }},
+      {"an unreadable settings file set aside",
+       "prefs.json.unreadable",
+       [](const fs::path& dir, std::string_view) -> Result<fs::path> {
+         std::ofstream(dir / "prefs.json") << R"({"polygonSides": "six"})";
+         SettingsFile f{dir / "prefs.json", {"polygonSides"}};
+         (void)read_settings_bytes(f);
+         f.unreadable = true;  // what the reader says of "six"
+         if (auto stored = store_settings(f, "{}"); !stored) return Err(stored.error().message);
+         for (const char* kept : {"prefs.json.unreadable", "prefs.json.unreadable-2"})
+           if (fs::is_regular_file(fs::symlink_status(dir / kept)) &&
+               slurp(dir / kept) == R"({"polygonSides": "six"})")
+             return dir / kept;
+         return Err(std::string("not set aside"));
+       },
+       true},
+  };
+}
+
+// Each site × each thing planted at the name it takes: nothing is created
+// where a link leads, nothing planted is written through or replaced, and
+// the site either took another name or said why it wrote nothing.
+TEST_F(OwnFiles, EverySiteTakesOnlyAFreeName) {
+  const std::string bytes = "\x89PNG\r\n\x1a\n the copy's bytes";
+  std::size_t cell = 0;
+  for (const FreeSite& site : free_sites()) {
+    for (const Planted p : {Planted::Nothing, Planted::DanglingLink, Planted::LinkToEqualFile, Planted::Folder}) {
+      SCOPED_TRACE(cat(site.what, " × ", name_of(p)));
+      const fs::path root = base_ / cat("free-", cell++), dir = root / "dir", outside = root / "outside";
+      fs::create_directories(dir);
+      fs::create_directories(outside);
+      const fs::path at = dir / site.name, lead = outside / "planted-target";
+      switch (p) {
+        case Planted::DanglingLink:
+          fs::create_symlink(lead, at);
+          break;
+        case Planted::LinkToEqualFile:
+          std::ofstream(lead, std::ios::binary) << bytes;
+          fs::create_symlink(lead, at);
+          break;
+        case Planted::Folder:
+          fs::create_directories(at / "inside");
+          break;
+        default:
+          break;
+      }
+      const auto wrote = site.write(dir, bytes);
+      if (p == Planted::Nothing) {
+        ASSERT_TRUE(wrote.has_value()) << wrote.error().message;
+        EXPECT_EQ(*wrote, at);
+        continue;
+      }
+      // What was planted is as it was, and nothing appeared where it leads.
+      if (p == Planted::Folder) {
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(at / "inside")));
+      } else {
+        EXPECT_EQ(fs::read_symlink(at), lead);
+      }
+      if (p == Planted::DanglingLink) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(lead)));
+      }
+      if (p == Planted::LinkToEqualFile) {
+        EXPECT_EQ(slurp(lead), bytes);
+      }
+      EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()),
+                p == Planted::LinkToEqualFile ? 1 : 0);
+      if (wrote) {
+        EXPECT_TRUE(site.numbers) << "wrote at " << utf8_from_path(*wrote);
+        EXPECT_NE(*wrote, at);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(*wrote))) << utf8_from_path(*wrote);
+      } else {
+        EXPECT_FALSE(wrote.error().message.empty());
+      }
+    }
+  }
+}
+
+// ui.json, prefs.json and window.json, each at its name and behind a link:
+// a file the program did not write (another program's JSON) is neither
+// read, written over nor moved, and the store says so.
+TEST_F(OwnFiles, NoSettingsFileOfAnotherProgramIsWritten) {
+  const std::string theirs = R"({"theme": "dark", "width": 800, "rulers": true})";
+  std::size_t cell = 0;
+  for (const char* name : {"ui.json", "prefs.json", "window.json"}) {
+    for (const bool linked : {false, true}) {
+      SCOPED_TRACE(cat(name, linked ? " behind a link" : " at its name"));
+      const fs::path root = base_ / cat("settings-", cell++), dir = root / "settings";
+      fs::create_directories(dir);
+      fs::create_directories(root / "home");
+      const fs::path held = linked ? root / "home" / name : dir / name;
+      std::ofstream(held) << theirs;
+      if (linked) fs::create_symlink(held, dir / name);
+      // The keys are the record's own, as the program gives them.
+      SettingsFile f{dir / name, std::string_view(name) == "ui.json"       ? ui_state_keys()
+                                 : std::string_view(name) == "prefs.json" ? prefs_keys()
+                                                                           : window_place_keys()};
+      EXPECT_FALSE(read_settings_bytes(f).has_value());
+      EXPECT_TRUE(f.foreign);
+      const auto stored = store_settings(f, R"({"x": 1})");
+      ASSERT_FALSE(stored.has_value());
+      EXPECT_NE(stored.error().message.find("left in place"), std::string::npos) << stored.error().message;
+      EXPECT_EQ(slurp(held), theirs);
+      EXPECT_EQ(std::distance(fs::directory_iterator(held.parent_path()), fs::directory_iterator()), 1);
+    }
   }
 }
 
