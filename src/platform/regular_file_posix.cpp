@@ -163,10 +163,12 @@ Result<void, FileError> write_own(const fs::path& path, const fs::path& temp, st
   } else if (errno != ENOENT) {
     return Err(system_fault(errno));
   }
-  if (const std::error_code ec = write_file_synced(temp, bytes)) {
-    // Only a file this call made is removed: one already there stays.
-    temp_taken = ec == std::errc::file_exists;
-    if (!temp_taken) ::unlink(temp.c_str());
+  bool made = false;
+  if (const std::error_code ec = write_file_synced(temp, bytes, nullptr, &made)) {
+    // Only a file this call made is removed: one already there (a link
+    // too) stays.
+    temp_taken = !made && (ec == std::errc::file_exists || ec == std::errc::too_many_symbolic_link_levels);
+    if (made) ::unlink(temp.c_str());
     return Err(FileError{FileFault::Failed, ec.message()});
   }
   if (::rename(temp.c_str(), path.c_str()) != 0) {
@@ -268,11 +270,12 @@ bool name_is_free(const fs::path& path) {
 
 Result<void, FileError> write_new_file(const fs::path& path, std::string_view bytes) {
   if (holds_nul(path)) return Err(nul_fault());
-  if (const std::error_code ec = write_file_synced(path, bytes)) {
+  bool made = false;
+  if (const std::error_code ec = write_file_synced(path, bytes, nullptr, &made)) {
     if (ec == std::errc::file_exists || ec == std::errc::too_many_symbolic_link_levels)
       return Err(FileError{FileFault::Taken, "the name is taken"});
-    // Only a file this call made is there to remove: O_EXCL made it ours.
-    if (!name_is_free(path)) ::unlink(path.c_str());
+    // Only a file this call made is removed: O_EXCL made it ours.
+    if (made) ::unlink(path.c_str());
     return Err(FileError{FileFault::Failed, ec.message()});
   }
   sync_folder(path.parent_path());

@@ -147,10 +147,11 @@ bool name_is_free(const fs::path& path) {
 }
 
 Result<void, FileError> write_new_file(const fs::path& path, std::string_view bytes) {
-  if (std::error_code wec = write_file_synced(path, bytes)) {
+  bool made = false;
+  if (std::error_code wec = write_file_synced(path, bytes, nullptr, &made)) {
     if (wec == std::errc::file_exists) return Err(FileError{FileFault::Taken, "the name is taken"});
     std::error_code ec;
-    fs::remove(path, ec);
+    if (made) fs::remove(path, ec);
     return Err(FileError{FileFault::Failed, wec.message()});
   }
   return {};

@@ -13,9 +13,10 @@ namespace pm::platform {
 // Creates `file` new (it fails when anything is at that name, a link
 // included: nothing there is opened), writes all bytes and flushes them to
 // the disk. `progress`, when given, is called with the byte count after each
-// chunk (tests use it to stop a writer halfway).
+// chunk (tests use it to stop a writer halfway). `made`, when given, tells
+// whether the file was created (and so is this call's to remove on failure).
 std::error_code write_file_synced(const std::filesystem::path& file, std::string_view bytes,
-                                  void (*progress)(std::size_t written) = nullptr);
+                                  void (*progress)(std::size_t written) = nullptr, bool* made = nullptr);
 
 // Flushes the folder's own entries (a rename inside it) where the system
 // allows it; failures only lose that guarantee and are ignored.

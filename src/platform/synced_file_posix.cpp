@@ -15,11 +15,13 @@ constexpr std::size_t kChunk = std::size_t{1} << 20;
 }  // namespace
 
 std::error_code write_file_synced(const std::filesystem::path& file, std::string_view bytes,
-                                  void (*progress)(std::size_t written)) {
+                                  void (*progress)(std::size_t written), bool* made) {
+  if (made) *made = false;
   // A new file only: nothing already there is opened, so a link, a pipe or
   // a folder put at a temporary name beforehand is never written through.
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return last_error();
+  if (made) *made = true;
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, std::min(kChunk, bytes.size() - done));

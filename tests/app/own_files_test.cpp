@@ -540,8 +540,7 @@ Result<fs::path> as_result(const Result<fs::path, CommandError>& r) {
 
 std::vector<FreeSite> free_sites() {
   return {
-      {"links.copyTo",
-       "cover.png",
+      {"links.copyTo", "cover.png",
        [](const fs::path& dir, std::string_view bytes) -> Result<fs::path> {
          Document doc;
          Asset a;
@@ -556,8 +555,7 @@ std::vector<FreeSite> free_sites() {
          return copied->files.front();
        },
        true},
-      {"links.copyTo, the numbered name",
-       "cover (2).png",
+      {"links.copyTo, the numbered name", "cover (2).png",
        [](const fs::path& dir, std::string_view bytes) -> Result<fs::path> {
          // The name itself holds another picture of the user's.
          std::ofstream(dir / "cover.png") << "the user's other picture";
@@ -573,39 +571,35 @@ std::vector<FreeSite> free_sites() {
          return copied->files.front();
        },
        true},
-      {"links.editTarget's copy",
-       "cover.png",
+      {"links.editTarget's copy", "cover.png",
        [](const fs::path& dir, std::string_view bytes) {
          return as_result(extract_link_for_editing(dir, "cover.png", Bytes(bytes.begin(), bytes.end())));
        },
        true},
-      {"book.new",
-       "new.book",
+      {"book.new", "new.book",
        [](const fs::path& dir, std::string_view) -> Result<fs::path> {
          Engine engine = engine_new();
-         auto made = run_command(engine, "book.new", json::parse(cat(R"({"path": )",
-                                                                    json::to_compact(json::Value(
-                                                                        utf8_from_path(dir / "new.book"))),
-                                                                    "}"))
-                                                             .value());
+         auto made = run_command(
+             engine, "book.new",
+             json::parse(
+                 cat(R"({"path": )", json::to_compact(json::Value(utf8_from_path(dir / "new.book"))), "}"))
+                 .value());
          if (!made) return Err(fmt_command_error(made.error()));
          return dir / "new.book";
        }},
-      {"file.package's folder",
-       "package",
+      {"file.package's folder", "package",
        [](const fs::path& dir, std::string_view) -> Result<fs::path> {
          Engine engine = engine_new();
          add_document(engine, doc_slot_new(Document{}));
-         auto made = run_command(
-             engine, "file.package",
-             json::parse(cat(R"({"idml": false, "dir": )",
-                             json::to_compact(json::Value(utf8_from_path(dir / "package"))), "}"))
-                 .value());
+         auto made =
+             run_command(engine, "file.package",
+                         json::parse(cat(R"({"idml": false, "dir": )",
+                                         json::to_compact(json::Value(utf8_from_path(dir / "package"))), "}"))
+                             .value());
          if (!made) return Err(fmt_command_error(made.error()));
          return dir / "package";
        }},
-      {"an unreadable settings file set aside",
-       "prefs.json.unreadable",
+      {"an unreadable settings file set aside", "prefs.json.unreadable",
        [](const fs::path& dir, std::string_view) -> Result<fs::path> {
          std::ofstream(dir / "prefs.json") << R"({"polygonSides": "six"})";
          SettingsFile f{dir / "prefs.json", {"polygonSides"}};
@@ -629,7 +623,8 @@ TEST_F(OwnFiles, EverySiteTakesOnlyAFreeName) {
   const std::string bytes = "\x89PNG\r\n\x1a\n the copy's bytes";
   std::size_t cell = 0;
   for (const FreeSite& site : free_sites()) {
-    for (const Planted p : {Planted::Nothing, Planted::DanglingLink, Planted::LinkToEqualFile, Planted::Folder}) {
+    for (const Planted p :
+         {Planted::Nothing, Planted::DanglingLink, Planted::LinkToEqualFile, Planted::Folder}) {
       SCOPED_TRACE(cat(site.what, " × ", name_of(p)));
       const fs::path root = base_ / cat("free-", cell++), dir = root / "dir", outside = root / "outside";
       fs::create_directories(dir);
@@ -696,9 +691,9 @@ TEST_F(OwnFiles, NoSettingsFileOfAnotherProgramIsWritten) {
       std::ofstream(held) << theirs;
       if (linked) fs::create_symlink(held, dir / name);
       // The keys are the record's own, as the program gives them.
-      SettingsFile f{dir / name, std::string_view(name) == "ui.json"       ? ui_state_keys()
+      SettingsFile f{dir / name, std::string_view(name) == "ui.json"      ? ui_state_keys()
                                  : std::string_view(name) == "prefs.json" ? prefs_keys()
-                                                                           : window_place_keys()};
+                                                                          : window_place_keys()};
       EXPECT_FALSE(read_settings_bytes(f).has_value());
       EXPECT_TRUE(f.foreign);
       const auto stored = store_settings(f, R"({"x": 1})");

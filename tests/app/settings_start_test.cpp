@@ -106,12 +106,13 @@ TEST_F(SettingsAtStart, AFolderOfTheUsersBehindTheSettingsLinkKeepsItsFiles) {
   if (!start()) GTEST_SKIP() << "no offscreen window on this machine";
   EXPECT_EQ(app_->engine().prefs, prefs_default());
   // In French: the interface's default language, as ui.json was not read.
-  EXPECT_EQ(app_->ui().status_message,
-            "prefs.json n'est pas un fichier o\u00f9 conserver des r\u00e9glages : ses r\u00e9glages sont donc "
-            "ceux par d\u00e9faut et ne sont pas conserv\u00e9s \u00e0 la fermeture ; il est laiss\u00e9 en "
-            "place\nui.json n'est pas un fichier o\u00f9 conserver des r\u00e9glages : ses r\u00e9glages sont "
-            "donc ceux par d\u00e9faut et ne sont pas conserv\u00e9s \u00e0 la fermeture ; il est "
-            "laiss\u00e9 en place");
+  EXPECT_EQ(
+      app_->ui().status_message,
+      "prefs.json n'est pas un fichier o\u00f9 conserver des r\u00e9glages : ses r\u00e9glages sont donc "
+      "ceux par d\u00e9faut et ne sont pas conserv\u00e9s \u00e0 la fermeture ; il est laiss\u00e9 en "
+      "place\nui.json n'est pas un fichier o\u00f9 conserver des r\u00e9glages : ses r\u00e9glages sont "
+      "donc ceux par d\u00e9faut et ne sont pas conserv\u00e9s \u00e0 la fermeture ; il est "
+      "laiss\u00e9 en place");
   app_->engine().prefs.polygonSides = 9;
   app_->ui().state.rulers = !app_->ui().state.rulers;
   ::testing::internal::CaptureStderr();

@@ -20,8 +20,9 @@ bool settings_are_ours(std::string_view bytes, std::span<const std::string> keys
   if (!held) return false;
   if (std::find(held->begin(), held->end(), kOwnSettingsKey) != held->end()) return true;
   // Written before the program's key: nothing but its settings.
-  return std::all_of(held->begin(), held->end(),
-                     [&](const std::string& k) { return std::find(keys.begin(), keys.end(), k) != keys.end(); });
+  return std::all_of(held->begin(), held->end(), [&](const std::string& k) {
+    return std::find(keys.begin(), keys.end(), k) != keys.end();
+  });
 }
 
 std::optional<std::string> read_settings_bytes(SettingsFile& file) {
@@ -114,10 +115,10 @@ Result<void> store_settings(const SettingsFile& file, std::string_view bytes) {
       return Err(cat(utf8_from_path(file.path), ": left in place (", held.error().message,
                      "); the settings were not kept"));
     if (!settings_are_ours(*held, file.keys))
-      return Err(cat(utf8_from_path(file.path), ": left in place (",
-                     *target == file.path ? std::string("it")
-                                          : cat("it leads to ", utf8_from_path(*target), ", which"),
-                     " holds no settings of the program's); the settings were not kept"));
+      return Err(cat(
+          utf8_from_path(file.path), ": left in place (",
+          *target == file.path ? std::string("it") : cat("it leads to ", utf8_from_path(*target), ", which"),
+          " holds no settings of the program's); the settings were not kept"));
     // Set aside by renaming: a huge file need not be copied.
     if (file.unreadable) {
       const fs::path keep = kept_copy_path(*target);
