@@ -181,9 +181,9 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
   UiApp& ui = *a->ui_;
   if (!no_prefs()) {
     if (auto dir = settings_dir()) {
-      a->ui_file_ = SettingsFile{*dir / "ui.json"};
+      a->ui_file_ = SettingsFile{*dir / "ui.json", ui_state_keys()};
       if (auto state = load_settings<UiState>(*a->ui_file_, read_ui_state)) ui.state = std::move(*state);
-      a->prefs_file_ = SettingsFile{*dir / "prefs.json"};
+      a->prefs_file_ = SettingsFile{*dir / "prefs.json", prefs_keys()};
       if (auto prefs = load_settings<Prefs>(*a->prefs_file_, read_prefs)) engine.prefs = std::move(*prefs);
       // A file that could not be read leaves the defaults: the user hears
       // of it, and of where exit keeps it, before the defaults replace it.
@@ -687,10 +687,13 @@ int run_application(const LaunchSettings& launch, const WindowOptions& options) 
   // The window opens where it was when the program last ended.
   std::optional<SettingsFile> window_file;
   if (!no_prefs())
-    if (auto dir = settings_dir()) window_file = SettingsFile{*dir / "window.json"};
+    if (auto dir = settings_dir()) window_file = SettingsFile{*dir / "window.json", window_place_keys()};
   WindowOptions placed = options;
-  if (window_file && !placed.place)
+  if (window_file && !placed.place) {
     placed.place = load_settings<ui::WindowPlace>(*window_file, read_window_place);
+    if (const std::string notice = unreadable_settings_notice(*window_file, false); !notice.empty())
+      std::cerr << notice << "\n";
+  }
   auto window = AppWindow::open(placed);
   if (!window) return report_startup_failure(window.error().message, window.error().detail);
   AppWindow& w = **window;
@@ -715,7 +718,8 @@ int run_application(const LaunchSettings& launch, const WindowOptions& options) 
   app->save_settings();
   if (window_file)
     if (std::optional<ui::WindowPlace> place = w.toolkit_window().place())
-      (void)store_settings(*window_file, write_window_place(*place));
+      if (auto stored = store_settings(*window_file, write_window_place(*place)); !stored)
+        std::cerr << "the window's place was not saved: " << stored.error().message << "\n";
   // Every file is written and closed by now. Freeing a large document piece
   // by piece took up to a second after the window had gone: the system
   // takes the memory back at once. Replies to automation are sent first.

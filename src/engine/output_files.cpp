@@ -40,10 +40,11 @@ void remove_leftovers_of(const fs::path& target) {
 
 Result<void, CommandError> write_file_via(const fs::path& path, const fs::path& temp,
                                           std::string_view bytes) {
-  if (std::error_code ec = platform::write_file_synced(temp, bytes, g_chunk_written)) {
-    // A name taken already is not this save's to remove.
+  bool made = false;
+  if (std::error_code ec = platform::write_file_synced(temp, bytes, g_chunk_written, &made)) {
+    // A name taken already (a link there too) is not this save's to remove.
     std::error_code ignored;
-    if (ec != std::errc::file_exists) fs::remove(temp, ignored);
+    if (made) fs::remove(temp, ignored);
     return Err(file_error(path, ec));
   }
   std::error_code ec;
@@ -72,8 +73,7 @@ Result<void, CommandError> write_file_replacing(const fs::path& path, std::strin
     auto written = write_file_via(*target, temp, bytes);
     // A temporary name taken already (a failed write removes its own) is
     // passed over for the next one.
-    std::error_code ec;
-    if (written || tries == 8 || !fs::exists(fs::symlink_status(temp, ec))) return written;
+    if (written || tries == 8 || platform::name_is_free(temp)) return written;
   }
 }
 

@@ -29,6 +29,7 @@ enum class FileFault : std::uint8_t {
   NotRegular,  // a folder, a pipe, a device, a socket
   TooLarge,    // over the caller's bound
   BadPath,     // a NUL byte in the path: the system would see another file
+  Taken,       // a new file's name: something stands there already
   Failed,      // anything else the system refused
 };
 
@@ -82,6 +83,23 @@ Result<void, FileError> write_own_file_via(const std::filesystem::path& path,
 // device at `path` is left in place and the append refused (NotRegular).
 Result<void, FileError> append_own_file(const std::filesystem::path& path, std::string_view bytes,
                                         std::uint64_t keep);
+
+// The one test of a free name: true only when nothing at all stands at
+// `path`, looked at without following a link (a link that leads nowhere
+// stands there too), and the folder above can be searched.
+bool name_is_free(const std::filesystem::path& path);
+// The one way to make a file at a name found free: created with O_CREAT |
+// O_EXCL | O_NOFOLLOW, so whatever stands there by now (a dangling link
+// included) is never opened and the write is refused (Taken); the bytes are
+// flushed to the disk, and a file this call made is removed again when the
+// write fails.
+Result<void, FileError> write_new_file(const std::filesystem::path& path, std::string_view bytes);
+
+// Renames `from` to `to` only while nothing stands at `to`: what is there
+// (a link that leads nowhere included) is never replaced, and the rename is
+// refused (Taken).
+Result<void, FileError> rename_to_free_name(const std::filesystem::path& from,
+                                            const std::filesystem::path& to);
 
 // The file a save to `path` replaces: `path` itself, or the end of its chain
 // of symbolic links; refused when that is anything but a regular file or

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <random>
@@ -169,10 +170,12 @@ Result<void, FileError> write_own_at(const fs::path& path, const fs::path& temp,
   } else if (errno != ENOENT) {
     return Err(system_fault(errno));
   }
-  if (const std::error_code ec = write_file_synced_at(at, temp, bytes)) {
-    // Only a file this call made is removed: one already there stays.
-    temp_taken = ec == std::errc::file_exists;
-    if (!temp_taken) ::unlinkat(at, temp.c_str(), 0);
+  bool made = false;
+  if (const std::error_code ec = write_file_synced_at(at, temp, bytes, &made)) {
+    // Only a file this call made is removed: one already there (a link
+    // too) stays.
+    temp_taken = !made && (ec == std::errc::file_exists || ec == std::errc::too_many_symbolic_link_levels);
+    if (made) ::unlinkat(at, temp.c_str(), 0);
     return Err(FileError{FileFault::Failed, ec.message()});
   }
   if (::renameat(at, temp.c_str(), at, path.c_str()) != 0) {
@@ -274,6 +277,39 @@ Result<std::string, FileError> appended_log(const fs::path& path, std::string_vi
 Result<void, FileError> append_own_file(const fs::path& path, std::string_view bytes, std::uint64_t keep) {
   const std::string log = PM_TRY(appended_log(path, bytes, keep, AT_FDCWD));
   return write_own_file(path, log);
+}
+
+bool name_is_free(const fs::path& path) {
+  if (holds_nul(path)) return false;
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+Result<void, FileError> write_new_file(const fs::path& path, std::string_view bytes) {
+  if (holds_nul(path)) return Err(nul_fault());
+  bool made = false;
+  if (const std::error_code ec = write_file_synced(path, bytes, nullptr, &made)) {
+    if (ec == std::errc::file_exists || ec == std::errc::too_many_symbolic_link_levels)
+      return Err(FileError{FileFault::Taken, "the name is taken"});
+    // Only a file this call made is removed: O_EXCL made it ours.
+    if (made) ::unlink(path.c_str());
+    return Err(FileError{FileFault::Failed, ec.message()});
+  }
+  sync_folder(path.parent_path());
+  return {};
+}
+
+Result<void, FileError> rename_to_free_name(const fs::path& from, const fs::path& to) {
+  if (holds_nul(from) || holds_nul(to)) return Err(nul_fault());
+  auto taken = [] { return FileError{FileFault::Taken, "the name is taken"}; };
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (errno == EEXIST) return Err(taken());
+  if (errno != EINVAL && errno != ENOSYS) return Err(system_fault(errno));
+  // A file system without that rename: a second name made only where none
+  // is, then the first removed.
+  if (::link(from.c_str(), to.c_str()) != 0) return Err(errno == EEXIST ? taken() : system_fault(errno));
+  if (::unlink(from.c_str()) != 0) return Err(system_fault(errno));
+  return {};
 }
 
 Result<fs::path, FileError> save_target(const fs::path& path) {

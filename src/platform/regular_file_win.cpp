@@ -140,6 +140,34 @@ Result<void, FileError> append_own_file(const fs::path& path, std::string_view b
   return write_own_file(path, log);
 }
 
+bool name_is_free(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(path, ec);
+  return st.type() == fs::file_type::not_found;
+}
+
+Result<void, FileError> write_new_file(const fs::path& path, std::string_view bytes) {
+  bool made = false;
+  if (std::error_code wec = write_file_synced(path, bytes, nullptr, &made)) {
+    if (wec == std::errc::file_exists) return Err(FileError{FileFault::Taken, "the name is taken"});
+    std::error_code ec;
+    if (made) fs::remove(path, ec);
+    return Err(FileError{FileFault::Failed, wec.message()});
+  }
+  return {};
+}
+
+Result<void, FileError> rename_to_free_name(const fs::path& from, const fs::path& to) {
+  // MoveFileExW without MOVEFILE_REPLACE_EXISTING never replaces.
+  if (!::MoveFileExW(from.c_str(), to.c_str(), 0)) {
+    const DWORD e = ::GetLastError();
+    if (e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS)
+      return Err(FileError{FileFault::Taken, "the name is taken"});
+    return Err(FileError{FileFault::Failed, std::system_category().message(static_cast<int>(e))});
+  }
+  return {};
+}
+
 Result<fs::path, FileError> save_target(const fs::path& path) {
   if (path.native().find(L'\0') != std::wstring::npos)
     return Err(FileError{FileFault::BadPath, "the path holds a NUL byte"});

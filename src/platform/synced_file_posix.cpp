@@ -16,12 +16,14 @@ constexpr std::size_t kChunk = std::size_t{1} << 20;
 
 namespace {
 std::error_code write_synced(int folder, const std::filesystem::path& file, std::string_view bytes,
-                             void (*progress)(std::size_t written)) {
+                             void (*progress)(std::size_t written), bool* made) {
+  if (made) *made = false;
   // A new file only: nothing already there is opened, so a link, a pipe or
   // a folder put at a temporary name beforehand is never written through.
   const int fd =
       ::openat(folder, file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return last_error();
+  if (made) *made = true;
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, std::min(kChunk, bytes.size() - done));
@@ -45,12 +47,13 @@ std::error_code write_synced(int folder, const std::filesystem::path& file, std:
 }  // namespace
 
 std::error_code write_file_synced(const std::filesystem::path& file, std::string_view bytes,
-                                  void (*progress)(std::size_t written)) {
-  return write_synced(AT_FDCWD, file, bytes, progress);
+                                  void (*progress)(std::size_t written), bool* made) {
+  return write_synced(AT_FDCWD, file, bytes, progress, made);
 }
 
-std::error_code write_file_synced_at(int folder, const std::filesystem::path& name, std::string_view bytes) {
-  return write_synced(folder, name, bytes, nullptr);
+std::error_code write_file_synced_at(int folder, const std::filesystem::path& name, std::string_view bytes,
+                                     bool* made) {
+  return write_synced(folder, name, bytes, nullptr, made);
 }
 
 void sync_folder(const std::filesystem::path& folder) {

@@ -13,10 +13,12 @@ constexpr std::size_t kChunk = std::size_t{1} << 20;
 }  // namespace
 
 std::error_code write_file_synced(const std::filesystem::path& file, std::string_view bytes,
-                                  void (*progress)(std::size_t written)) {
+                                  void (*progress)(std::size_t written), bool* made) {
+  if (made) *made = false;
   HANDLE h =
       ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return last_error();
+  if (made) *made = true;
   std::size_t done = 0;
   while (done < bytes.size()) {
     DWORD written = 0;

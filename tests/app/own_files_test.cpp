@@ -22,10 +22,15 @@
 #include <string>
 #include <vector>
 
+#include "app/settings/prefs_file.h"
 #include "app/settings/settings_store.h"
+#include "app/settings/ui_file.h"
+#include "app/settings/window_file.h"
 #include "app/startup.h"
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "engine/cmd/links/edit_original.h"
+#include "engine/cmd/output/package.h"
 #include "engine/engine.h"
 #include "engine/output_files.h"
 #include "engine/recovery.h"
@@ -153,7 +158,7 @@ std::vector<Site> sites() {
   auto at = [](auto f) { return std::function<fs::path(const Tree&, const Engine&)>(f); };
   const auto settings_file = at([](const Tree& t, const Engine&) { return t.settings / "ui.json"; });
   auto store = [](const Tree& t, Engine&) {
-    return error_of(store_settings(SettingsFile{t.settings / "ui.json"}, R"({"site":"settings"})"));
+    return error_of(store_settings(SettingsFile{t.settings / "ui.json", {}}, R"({"site":"settings"})"));
   };
   // As the program reaches them: through the folders its start opened.
   auto recovery_save = [](const Tree&, Engine& e) {
@@ -184,12 +189,14 @@ std::vector<Site> sites() {
   constexpr const char* kLogs = "$XDG_STATE_HOME/Kestrova Dive Ridider/Logs";
   constexpr const char* kReport = "$TMPDIR/Kestrova-Book-Edition-{uid}";
   return {
+      // A link to a file of the user's is left: that file is no settings
+      // file of the program's (the settings tests follow a link to one).
       // Not a private folder: settings kept through a link are the user's
       // way, and the settings files carry their own proof.
-      {"settings", nullptr, 0, settings_file, store, settings_file, R"({"site":"settings"})", true},
+      {"settings", nullptr, 0, settings_file, store, settings_file, R"("site":"settings"})"},
       {"settings, the temporary name they once had", nullptr, 0,
        at([](const Tree& t, const Engine&) { return t.settings / "ui.json.new"; }), store, settings_file,
-       R"({"site":"settings"})"},
+       R"("site":"settings"})"},
       {"recovery copy", kRecovery, 2, project, recovery_save, project, ""},
       {"recovery copy, its next temporary name", kRecovery, 2,
        at([](const Tree& t, const Engine& e) { return next_temp(entry(t, e, "pressmere")); }), recovery_save,
@@ -734,6 +741,211 @@ TEST_F(OwnFiles, AStartPassesOverAPrivateFolderThatIsALink) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Free names and files of the program's own: every site that decides a name
+// is free asks `platform::name_is_free` and makes the file with
+// `platform::write_new_file`; every settings file is judged by the
+// program's own key. Planted at each: what a stand-in mistook.
+
+enum class Planted { Nothing, DanglingLink, LinkToEqualFile, Folder, UsersJson };
+const char* name_of(Planted p) {
+  switch (p) {
+    case Planted::Nothing:
+      return "nothing";
+    case Planted::DanglingLink:
+      return "a link that leads nowhere";
+    case Planted::LinkToEqualFile:
+      return "a link to a file of the user's holding the same bytes";
+    case Planted::Folder:
+      return "a folder";
+    case Planted::UsersJson:
+      return "another program's JSON";
+  }
+  return "";
+}
+
+struct FreeSite {
+  const char* what;
+  // The name the site takes when it is free, in `dir`.
+  std::string name;
+  // The write into `dir`: the path it wrote, or what it said.
+  std::function<Result<fs::path>(const fs::path& dir, std::string_view bytes)> write;
+  // The site may answer the taken name with the next one ("name (2).png").
+  bool numbers = false;
+};
+
+Result<fs::path> as_result(const Result<fs::path, CommandError>& r) {
+  if (r) return *r;
+  return Err(fmt_command_error(r.error()));
+}
+
+std::vector<FreeSite> free_sites() {
+  return {
+      {"links.copyTo", "cover.png",
+       [](const fs::path& dir, std::string_view bytes) -> Result<fs::path> {
+         Document doc;
+         Asset a;
+         a.id = issue_id(doc);
+         a.name = "cover.png";
+         a.mime = "image/png";
+         a.bytes = share(Bytes(bytes.begin(), bytes.end()));
+         doc.assets[a.id] = share(std::move(a));
+         auto copied = copy_links(doc, dir, std::nullopt);
+         if (!copied) return Err(fmt_command_error(copied.error()));
+         if (copied->files.size() != 1) return Err(std::string("copied nothing"));
+         return copied->files.front();
+       },
+       true},
+      {"links.copyTo, the numbered name", "cover (2).png",
+       [](const fs::path& dir, std::string_view bytes) -> Result<fs::path> {
+         // The name itself holds another picture of the user's.
+         std::ofstream(dir / "cover.png") << "the user's other picture";
+         Document doc;
+         Asset a;
+         a.id = issue_id(doc);
+         a.name = "cover.png";
+         a.mime = "image/png";
+         a.bytes = share(Bytes(bytes.begin(), bytes.end()));
+         doc.assets[a.id] = share(std::move(a));
+         auto copied = copy_links(doc, dir, std::nullopt);
+         if (!copied) return Err(fmt_command_error(copied.error()));
+         return copied->files.front();
+       },
+       true},
+      {"links.editTarget's copy", "cover.png",
+       [](const fs::path& dir, std::string_view bytes) {
+         return as_result(extract_link_for_editing(dir, "cover.png", Bytes(bytes.begin(), bytes.end())));
+       },
+       true},
+      {"book.new", "new.book",
+       [](const fs::path& dir, std::string_view) -> Result<fs::path> {
+         Engine engine = engine_new();
+         auto made = run_command(
+             engine, "book.new",
+             json::parse(
+                 cat(R"({"path": )", json::to_compact(json::Value(utf8_from_path(dir / "new.book"))), "}"))
+                 .value());
+         if (!made) return Err(fmt_command_error(made.error()));
+         return dir / "new.book";
+       }},
+      {"file.package's folder", "package",
+       [](const fs::path& dir, std::string_view) -> Result<fs::path> {
+         Engine engine = engine_new();
+         add_document(engine, doc_slot_new(Document{}));
+         auto made =
+             run_command(engine, "file.package",
+                         json::parse(cat(R"({"idml": false, "dir": )",
+                                         json::to_compact(json::Value(utf8_from_path(dir / "package"))), "}"))
+                             .value());
+         if (!made) return Err(fmt_command_error(made.error()));
+         return dir / "package";
+       }},
+      {"an unreadable settings file set aside", "prefs.json.unreadable",
+       [](const fs::path& dir, std::string_view) -> Result<fs::path> {
+         std::ofstream(dir / "prefs.json") << R"({"polygonSides": "six"})";
+         SettingsFile f{dir / "prefs.json", {"polygonSides"}};
+         (void)read_settings_bytes(f);
+         f.unreadable = true;  // what the reader says of "six"
+         if (auto stored = store_settings(f, "{}"); !stored) return Err(stored.error().message);
+         for (const char* kept : {"prefs.json.unreadable", "prefs.json.unreadable-2"})
+           if (fs::is_regular_file(fs::symlink_status(dir / kept)) &&
+               slurp(dir / kept) == R"({"polygonSides": "six"})")
+             return dir / kept;
+         return Err(std::string("not set aside"));
+       },
+       true},
+  };
+}
+
+// Each site × each thing planted at the name it takes: nothing is created
+// where a link leads, nothing planted is written through or replaced, and
+// the site either took another name or said why it wrote nothing.
+TEST_F(OwnFiles, EverySiteTakesOnlyAFreeName) {
+  const std::string bytes = "\x89PNG\r\n\x1a\n the copy's bytes";
+  std::size_t cell = 0;
+  for (const FreeSite& site : free_sites()) {
+    for (const Planted p :
+         {Planted::Nothing, Planted::DanglingLink, Planted::LinkToEqualFile, Planted::Folder}) {
+      SCOPED_TRACE(cat(site.what, " × ", name_of(p)));
+      const fs::path root = base_ / cat("free-", cell++), dir = root / "dir", outside = root / "outside";
+      fs::create_directories(dir);
+      fs::create_directories(outside);
+      const fs::path at = dir / site.name, lead = outside / "planted-target";
+      switch (p) {
+        case Planted::DanglingLink:
+          fs::create_symlink(lead, at);
+          break;
+        case Planted::LinkToEqualFile:
+          std::ofstream(lead, std::ios::binary) << bytes;
+          fs::create_symlink(lead, at);
+          break;
+        case Planted::Folder:
+          fs::create_directories(at / "inside");
+          break;
+        default:
+          break;
+      }
+      const auto wrote = site.write(dir, bytes);
+      if (p == Planted::Nothing) {
+        ASSERT_TRUE(wrote.has_value()) << wrote.error().message;
+        EXPECT_EQ(*wrote, at);
+        continue;
+      }
+      // What was planted is as it was, and nothing appeared where it leads.
+      if (p == Planted::Folder) {
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(at / "inside")));
+      } else {
+        EXPECT_EQ(fs::read_symlink(at), lead);
+      }
+      if (p == Planted::DanglingLink) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(lead)));
+      }
+      if (p == Planted::LinkToEqualFile) {
+        EXPECT_EQ(slurp(lead), bytes);
+      }
+      EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()),
+                p == Planted::LinkToEqualFile ? 1 : 0);
+      if (wrote) {
+        EXPECT_TRUE(site.numbers) << "wrote at " << utf8_from_path(*wrote);
+        EXPECT_NE(*wrote, at);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(*wrote))) << utf8_from_path(*wrote);
+      } else {
+        EXPECT_FALSE(wrote.error().message.empty());
+      }
+    }
+  }
+}
+
+// ui.json, prefs.json and window.json, each at its name and behind a link:
+// a file the program did not write (another program's JSON) is neither
+// read, written over nor moved, and the store says so.
+TEST_F(OwnFiles, NoSettingsFileOfAnotherProgramIsWritten) {
+  const std::string theirs = R"({"theme": "dark", "width": 800, "rulers": true})";
+  std::size_t cell = 0;
+  for (const char* name : {"ui.json", "prefs.json", "window.json"}) {
+    for (const bool linked : {false, true}) {
+      SCOPED_TRACE(cat(name, linked ? " behind a link" : " at its name"));
+      const fs::path root = base_ / cat("settings-", cell++), dir = root / "settings";
+      fs::create_directories(dir);
+      fs::create_directories(root / "home");
+      const fs::path held = linked ? root / "home" / name : dir / name;
+      std::ofstream(held) << theirs;
+      if (linked) fs::create_symlink(held, dir / name);
+      // The keys are the record's own, as the program gives them.
+      SettingsFile f{dir / name, std::string_view(name) == "ui.json"      ? ui_state_keys()
+                                 : std::string_view(name) == "prefs.json" ? prefs_keys()
+                                                                          : window_place_keys()};
+      EXPECT_FALSE(read_settings_bytes(f).has_value());
+      EXPECT_TRUE(f.foreign);
+      const auto stored = store_settings(f, R"({"x": 1})");
+      ASSERT_FALSE(stored.has_value());
+      EXPECT_NE(stored.error().message.find("left in place"), std::string::npos) << stored.error().message;
+      EXPECT_EQ(slurp(held), theirs);
+      EXPECT_EQ(std::distance(fs::directory_iterator(held.parent_path()), fs::directory_iterator()), 1);
+    }
+  }
+}
+
 // Every call in src/ that creates, writes, renames, links, changes the mode
 // of or deletes a file or a folder, and every one that starts a program, by
 // file: a new one without a row here (and in the table above, when the
@@ -764,6 +976,7 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
       // In a folder held open (`platform::Folder`), and the folders walked to.
       "write_own(", "write_own_via(", "append_own(", "remove_own(", "open_private_folder(",
       "open_named_folder(", "open_private_temp_folder(", "private_recovery_folder(",
+      "write_new_file(", "rename_to_free_name(",
       // Renamed or deleted.
       "rename(", "renameat(", "MoveFile", "fs::remove(", "filesystem::remove(", "::remove(", "std::remove(",
       "remove_all(", "unlink(", "unlinkat(", "rmdir(", "DeleteFile", "RemoveDirectory",
@@ -786,13 +999,17 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
   const std::map<std::string, std::pair<int, const char*>> rows = {
       // The one way for the files the program names (the table above).
       {"platform/regular_file.h",
-       {4, "write_own_file and its forms, the log's append, a save's leftover removed"}},
+       {6,
+        "write_own_file and its forms, the log's append, a save's leftover removed; a new file at a free "
+        "name, a rename to a free name"}},
       {"platform/regular_file_posix.cpp",
        {20,
         "reads opened O_RDONLY; write_own_file: a new temporary file, renamed over, removed when the rename "
         "fails; the log's append reads then writes through write_own_file; a leftover removed through no "
-        "link; the same relative to a held folder (the *at calls), and a regular file there removed"}},
-      {"platform/regular_file_win.cpp", {11, "the same on Windows"}},
+        "link; the same relative to a held folder (the *at calls), and a regular file there removed; "
+        "write_new_file (O_EXCL, O_NOFOLLOW), removed only when it made it; rename_to_free_name "
+        "(RENAME_NOREPLACE, else link then unlink)"}},
+      {"platform/regular_file_win.cpp", {16, "the same on Windows"}},
       {"platform/synced_file.h", {1, "a new file only (O_EXCL, O_NOFOLLOW), synced"}},
       {"platform/synced_file_posix.cpp", {5, "the same; the folder opened read-only to sync it"}},
       {"platform/synced_file_win.cpp", {2, "the same on Windows (CREATE_NEW)"}},
@@ -805,7 +1022,9 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
         "the temporary area's own folder, narrowed); a folder the caller names, made as named"}},
       {"platform/private_dir_win.cpp", {19, "the same on Windows, by path"}},
       {"app/settings/settings_store.cpp",
-       {3, "ui.json, prefs.json: their folder, an unreadable regular file set aside, the new file"}},
+       {3,
+        "ui.json, prefs.json, window.json: their folder, an unreadable file of the program's set aside at a "
+        "free name, the new file"}},
       {"app/startup.cpp",
        {5,
         "startup.log in $XDG_STATE_HOME/<program>/Logs as walked to; the start-up report in the temporary "
@@ -831,7 +1050,7 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
       {"platform/file_dialogs.cpp", {1, "the same"}},
       {"platform/host_files_posix.cpp", {4, "the same: a new temporary file, renamed over, removed if made"}},
       {"platform/host_files_win.cpp", {5, "the same on Windows"}},
-      {"engine/cmd/book/book.cpp", {3, "a book and its export"}},
+      {"engine/cmd/book/book.cpp", {4, "a book and its export; a new book, at a free name only"}},
       {"engine/cmd/file/file_doc.cpp", {3, "saves"}},
       {"engine/cmd/file/snippets.cpp", {1, "a snippet export"}},
       {"engine/cmd/kestrova/folded.cpp", {1, "the folded PDF"}},

@@ -393,6 +393,61 @@ TEST(Program, SettingsFilesThatAreNoRegularFilesDoNotStopTheStart) {
   }
 }
 
+// The settings folder a link to a folder of the user's (a dotfiles set-up
+// is followed): another program's ui.json and a text of the user's named
+// prefs.json stay as they were, in place, after a start, a setting and a
+// quit, and the quit says it left them; ui.json a link to a user's JSON
+// file that holds no settings, the same.
+TEST(Program, SettingsFilesTheProgramDidNotWriteStayAsTheyWere) {
+  const auto slurp = [](const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string theirs = R"({"theme": "dark", "window": {"width": 800}})", text = "font size = 12\n";
+  for (const bool folder_link : {true, false}) {
+    SCOPED_TRACE(folder_link ? "the settings folder a link" : "ui.json a link");
+    Scratch s;
+    const fs::path users = s.dir / "users", settings = s.dir / "config" / "Kestrova Dive Ridider";
+    fs::create_directories(users);
+    fs::create_directories(settings.parent_path());
+    // The settings apart from the state (the log), as on a desktop.
+    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + (s.dir / "config").string(),
+                                    "XDG_STATE_HOME=" + (s.dir / "state").string()};
+    for (std::string& e : base_env(s))
+      if (!e.starts_with("APPDATA=")) env.push_back(std::move(e));
+    std::ofstream(users / "ui.json", std::ios::binary) << theirs;
+    std::ofstream(users / "prefs.json", std::ios::binary) << text;
+    if (folder_link) {
+      fs::create_directory_symlink(users, settings);
+    } else {
+      fs::create_directories(settings);
+      fs::create_symlink(users / "ui.json", settings / "ui.json");
+    }
+    const std::uint16_t port = free_port();
+    Program p({"--control", std::to_string(port)}, env, s.dir / "err.txt");
+    ASSERT_TRUE(p.wait_for_stderr("listening on", 20)) << p.stderr_text();
+    Client c(port);
+    auto set = c.call(R"({"method":"command","params":{"command":"prefs.set","params":{"polygonSides":9}}})");
+    ASSERT_TRUE(set.find("ok") && set.find("ok")->as_bool()) << json::to_compact(set);
+    EXPECT_EQ(c.ask(R"({"method":"app.quit","id":7})"), R"({"id":7,"ok":true,"result":null})");
+    EXPECT_EQ(p.wait_exit(20), 0) << p.stderr_text();
+    EXPECT_EQ(slurp(users / "ui.json"), theirs);
+    EXPECT_EQ(slurp(users / "prefs.json"), text);
+    // Nothing else moved in beside them but the window's place, at a name
+    // that was free in the folder followed.
+    for (const auto& e : fs::directory_iterator(users))
+      EXPECT_TRUE(e.path().filename() == "ui.json" || e.path().filename() == "prefs.json" ||
+                  (folder_link && e.path().filename() == "window.json"))
+          << e.path();
+    EXPECT_NE(p.stderr_text().find("ui.json: left in place ("), std::string::npos) << p.stderr_text();
+    if (!folder_link) {
+      EXPECT_EQ(fs::read_symlink(settings / "ui.json"), users / "ui.json");
+      // prefs.json had nothing at its name: written, with the setting.
+      EXPECT_NE(slurp(settings / "prefs.json").find(R"("polygonSides": 9)"), std::string::npos);
+    }
+  }
+}
+
 TEST(Program, UnsavedWorkComesBackAfterAKillUnderTheXdgFolders) {
   Scratch s;
   const fs::path home = s.dir / "home";

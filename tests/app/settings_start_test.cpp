@@ -84,5 +84,82 @@ TEST_F(SettingsAtStart, AFileThatCannotBeReadIsNamedAndKept) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), R"({"polygonSides": "six"})");
 }
 
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A settings folder kept through a link (dotfiles) is followed, and each
+// file in it judged by what only the program writes: another program's
+// ui.json and a text of the user's stay as they were, in place, after a
+// start, a setting and a quit, and the start names both.
+TEST_F(SettingsAtStart, AFolderOfTheUsersBehindTheSettingsLinkKeepsItsFiles) {
+  const fs::path users = dir_ / "users-folder";
+  fs::create_directories(users);
+  const std::string theirs = R"({"window": {"width": 800}, "theme": "dark", "language": "fr"})";
+  const std::string text = "font size = 12\nwrap = on\n";
+  std::ofstream(users / "ui.json", std::ios::binary) << theirs;
+  std::ofstream(users / "prefs.json", std::ios::binary) << text;
+  fs::permissions(users / "prefs.json", fs::perms(0640), fs::perm_options::replace);
+  fs::remove_all(settings_);
+  fs::create_directory_symlink(users, settings_);
+  if (!start()) GTEST_SKIP() << "no offscreen window on this machine";
+  EXPECT_EQ(app_->engine().prefs, prefs_default());
+  // In French: the interface's default language, as ui.json was not read.
+  EXPECT_EQ(
+      app_->ui().status_message,
+      "prefs.json n'est pas un fichier o\u00f9 conserver des r\u00e9glages : ses r\u00e9glages sont donc "
+      "ceux par d\u00e9faut et ne sont pas conserv\u00e9s \u00e0 la fermeture ; il est laiss\u00e9 en "
+      "place\nui.json n'est pas un fichier o\u00f9 conserver des r\u00e9glages : ses r\u00e9glages sont "
+      "donc ceux par d\u00e9faut et ne sont pas conserv\u00e9s \u00e0 la fermeture ; il est "
+      "laiss\u00e9 en place");
+  app_->engine().prefs.polygonSides = 9;
+  app_->ui().state.rulers = !app_->ui().state.rulers;
+  ::testing::internal::CaptureStderr();
+  app_->save_settings();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("ui.json: left in place"), std::string::npos) << said;
+  EXPECT_NE(said.find("prefs.json: left in place"), std::string::npos) << said;
+  EXPECT_EQ(slurp(users / "ui.json"), theirs);
+  EXPECT_EQ(slurp(users / "prefs.json"), text);
+  EXPECT_EQ(fs::status(users / "prefs.json").permissions(), fs::perms(0640));
+  EXPECT_EQ(std::distance(fs::directory_iterator(users), fs::directory_iterator()), 2);
+  EXPECT_TRUE(fs::is_symlink(settings_));
+}
+
+// Settings of the program's kept elsewhere, through a linked folder and a
+// link at a name, are read and written where the links lead; a link at
+// ui.json to a user's JSON file that holds no settings is left with its
+// file as they were.
+TEST_F(SettingsAtStart, SettingsKeptThroughLinksAreWrittenWhereTheyLead) {
+  const fs::path dotfiles = dir_ / "dotfiles", kept = dir_ / "kept";
+  fs::create_directories(dotfiles);
+  fs::create_directories(kept);
+  std::ofstream(kept / "prefs.json", std::ios::binary) << R"({"polygonSides": 6})";  // before the key
+  fs::create_symlink(kept / "prefs.json", dotfiles / "prefs.json");
+  const std::string victim = R"({"victim": "OLD-CONTENT"})";
+  std::ofstream(dir_ / "victim.json", std::ios::binary) << victim;
+  fs::create_symlink(dir_ / "victim.json", dotfiles / "ui.json");
+  fs::remove_all(settings_);
+  fs::create_directory_symlink(dotfiles, settings_);
+  if (!start()) GTEST_SKIP() << "no offscreen window on this machine";
+  EXPECT_EQ(app_->engine().prefs.polygonSides, 6u);
+  EXPECT_EQ(app_->ui().status_message,
+            "ui.json n'est pas un fichier o\u00f9 conserver des r\u00e9glages : ses r\u00e9glages sont donc "
+            "ceux par d\u00e9faut et ne sont pas conserv\u00e9s \u00e0 la fermeture ; il est laiss\u00e9 en "
+            "place");
+  app_->engine().prefs.polygonSides = 9;
+  app_->ui().state.rulers = !app_->ui().state.rulers;
+  ::testing::internal::CaptureStderr();
+  app_->save_settings();
+  (void)::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(slurp(dir_ / "victim.json"), victim);
+  EXPECT_EQ(fs::read_symlink(dotfiles / "ui.json"), dir_ / "victim.json");
+  EXPECT_EQ(fs::read_symlink(dotfiles / "prefs.json"), kept / "prefs.json");
+  const std::string written = slurp(kept / "prefs.json");
+  EXPECT_NE(written.find(R"("kestrovaDiveRididerSettings": "prefs.json")"), std::string::npos) << written;
+  EXPECT_NE(written.find(R"("polygonSides": 9)"), std::string::npos) << written;
+}
+
 }  // namespace
 }  // namespace pm::app

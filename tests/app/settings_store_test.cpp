@@ -1,5 +1,7 @@
-// Loading and storing the settings files: an unreadable file is ignored at
-// start-up, the window says so, and it is kept beside the new one at exit.
+// Loading and storing the settings files: a file of the program's that
+// cannot be read is ignored at start-up, the window says so, and it is kept
+// beside the new one at exit; a file the program cannot show it wrote is
+// neither read, written over nor moved.
 
 #include "app/settings/settings_store.h"
 
@@ -11,6 +13,7 @@
 #include <fstream>
 
 #include "app/settings/prefs_file.h"
+#include "base/strings.h"
 
 namespace pm {
 namespace {
@@ -37,14 +40,14 @@ class SettingsStore : public ::testing::Test {
 };
 
 TEST_F(SettingsStore, MissingFileIsNotUnreadable) {
-  SettingsFile f{dir_ / "Kestrova Dive Ridider" / "prefs.json"};
+  SettingsFile f{dir_ / "Kestrova Dive Ridider" / "prefs.json", prefs_keys()};
   EXPECT_FALSE(load_settings<Prefs>(f, read_prefs).has_value());
   EXPECT_FALSE(f.unreadable);
   EXPECT_EQ(unreadable_settings_notice(f, false), "");
   std::string text;
   write_prefs(prefs_default(), text);
   ASSERT_TRUE(store_settings(f, text).has_value());  // the folder is made
-  EXPECT_EQ(get(f.path), text);
+  EXPECT_EQ(get(f.path), own_settings_text(text, "prefs.json"));
   EXPECT_FALSE(fs::exists(kept_copy_path(f.path).string() + "-2"));
   auto again = load_settings<Prefs>(f, read_prefs);
   ASSERT_TRUE(again.has_value());
@@ -52,7 +55,7 @@ TEST_F(SettingsStore, MissingFileIsNotUnreadable) {
 }
 
 TEST_F(SettingsStore, UnreadableFileIsKeptBesideTheNewOne) {
-  SettingsFile f{dir_ / "prefs.json"};
+  SettingsFile f{dir_ / "prefs.json", prefs_keys()};
   const std::string bad = R"({"polygonSides": "six", "favoriteFonts": ["Mine"]})";
   put(f.path, bad);
   EXPECT_FALSE(load_settings<Prefs>(f, read_prefs).has_value());
@@ -65,18 +68,20 @@ TEST_F(SettingsStore, UnreadableFileIsKeptBesideTheNewOne) {
             "prefs.json n'a pas pu être lu, ses réglages sont donc ceux par défaut ; à la fermeture, il est "
             "conservé sous le nom prefs.json.unreadable");
   ASSERT_TRUE(store_settings(f, "{}").has_value());
-  EXPECT_EQ(get(f.path), "{}");
+  EXPECT_EQ(get(f.path), own_settings_text("{}", "prefs.json"));
   EXPECT_EQ(get(dir_ / "prefs.json.unreadable"), bad);
-  // A later unreadable file does not replace the copy kept before.
-  put(f.path, "not json");
-  SettingsFile g{f.path};
+  // A later unreadable file of the program's does not replace the copy
+  // kept before.
+  const std::string worse = own_settings_text(R"({"polygonSides": -1})", "prefs.json");
+  put(f.path, worse);
+  SettingsFile g{f.path, prefs_keys()};
   EXPECT_FALSE(load_settings<Prefs>(g, read_prefs).has_value());
   EXPECT_TRUE(unreadable_settings_notice(g, false).ends_with(" kept as prefs.json.unreadable-2"));
   ASSERT_TRUE(store_settings(g, "{}").has_value());
   EXPECT_EQ(get(dir_ / "prefs.json.unreadable"), bad);
-  EXPECT_EQ(get(dir_ / "prefs.json.unreadable-2"), "not json");
+  EXPECT_EQ(get(dir_ / "prefs.json.unreadable-2"), worse);
   // A readable file is replaced without a copy.
-  SettingsFile h{f.path};
+  SettingsFile h{f.path, prefs_keys()};
   EXPECT_TRUE(load_settings<Prefs>(h, read_prefs).has_value());
   EXPECT_EQ(unreadable_settings_notice(h, false), "");
   ASSERT_TRUE(store_settings(h, "{ }").has_value());
@@ -86,7 +91,7 @@ TEST_F(SettingsStore, UnreadableFileIsKeptBesideTheNewOne) {
 // A key given twice is no reason to lose the file: the user's other
 // settings load, the last repeat holds, and exit sets nothing aside.
 TEST_F(SettingsStore, ARepeatedKeyKeepsTheOtherSettings) {
-  SettingsFile f{dir_ / "prefs.json"};
+  SettingsFile f{dir_ / "prefs.json", prefs_keys()};
   put(f.path,
       R"({"polygonSides": 6, "favoriteFonts": ["Mine"], "smartTextReflow": false, "polygonSides": 7})");
   auto prefs = load_settings<Prefs>(f, read_prefs);
@@ -99,14 +104,14 @@ TEST_F(SettingsStore, ARepeatedKeyKeepsTheOtherSettings) {
   EXPECT_FALSE(fs::exists(dir_ / "prefs.json.unreadable"));
 }
 
-// A file too large is set aside at exit as an unreadable one is; a folder,
-// a pipe or a device (through a link too) is none of the program's: it is
-// left where it is, the start says so, and the exit writes nothing there.
-TEST_F(SettingsStore, OnlyRegularFilesWithinTheBoundAreReadAndOnlyThoseAreSetAside) {
+// A folder, a pipe, a device (through a link too) or a file over the bound
+// is none the program can show it wrote: it is left where it is, the start
+// says so, and the exit neither writes there nor moves it.
+TEST_F(SettingsStore, OnlyRegularFilesWithinTheBoundAreRead) {
   const struct {
     const char* name;
     void (*make)(const fs::path& file);
-    fs::file_type stays;  // regular: set aside and replaced
+    fs::file_type stays;
   } cases[] = {
       {"a folder", [](const fs::path& f) { fs::create_directories(f / "inside"); }, fs::file_type::directory},
       {"a link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
@@ -129,24 +134,16 @@ TEST_F(SettingsStore, OnlyRegularFilesWithinTheBoundAreReadAndOnlyThoseAreSetAsi
   for (const auto& c : cases) {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    SettingsFile f{dir_ / "prefs.json"};
+    SettingsFile f{dir_ / "prefs.json", prefs_keys()};
     c.make(f.path);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(load_settings<Prefs>(f, read_prefs).has_value()) << c.name;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.name;
-    EXPECT_TRUE(f.unreadable) << c.name;
+    EXPECT_TRUE(f.foreign) << c.name;
     std::string text;
     write_prefs(prefs_default(), text);
     const std::string notice = unreadable_settings_notice(f, false);
     auto stored = store_settings(f, text);
-    if (c.stays == fs::file_type::regular) {
-      // Set aside as it is, and the defaults written.
-      EXPECT_TRUE(notice.ends_with("kept as prefs.json.unreadable")) << c.name;
-      ASSERT_TRUE(stored.has_value()) << c.name;
-      EXPECT_EQ(get(f.path), text) << c.name;
-      EXPECT_EQ(fs::symlink_status(dir_ / "prefs.json.unreadable").type(), fs::file_type::regular) << c.name;
-      continue;
-    }
     EXPECT_EQ(
         notice,
         "prefs.json is no file settings can be kept in, so its settings are the defaults and are not kept "
@@ -158,7 +155,7 @@ TEST_F(SettingsStore, OnlyRegularFilesWithinTheBoundAreReadAndOnlyThoseAreSetAsi
     EXPECT_EQ(fs::symlink_status(f.path).type(), c.stays) << c.name;
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "prefs.json.unreadable"))) << c.name;
   }
-  EXPECT_EQ(get(dir_ / "prefs.json.unreadable").size(), (std::uint64_t{16} << 20) + 1);
+  EXPECT_EQ(fs::file_size(dir_ / "prefs.json"), (std::uint64_t{16} << 20) + 1);
 }
 
 // Settings kept in another folder through a link are written there, the
@@ -167,19 +164,20 @@ TEST_F(SettingsStore, OnlyRegularFilesWithinTheBoundAreReadAndOnlyThoseAreSetAsi
 TEST_F(SettingsStore, ALinkedSettingsFileIsWrittenWhereItLeads) {
   fs::create_directories(dir_ / "mine");
   fs::create_directories(dir_ / "own");
-  SettingsFile f{dir_ / "own" / "prefs.json"};
+  SettingsFile f{dir_ / "own" / "prefs.json", prefs_keys()};
   put(dir_ / "mine" / "prefs.json", "{}");
   fs::create_symlink(dir_ / "mine" / "prefs.json", f.path);
   ASSERT_TRUE(load_settings<Prefs>(f, read_prefs).has_value());
   ASSERT_TRUE(store_settings(f, "{ }").has_value());
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(f.path)));
-  EXPECT_EQ(get(dir_ / "mine" / "prefs.json"), "{ }");
+  EXPECT_EQ(get(dir_ / "mine" / "prefs.json"), own_settings_text("{ }", "prefs.json"));
 
   // A link to a file that holds no settings (the user's own) leaves both
   // as they are, and says so.
   put(dir_ / "mine" / "prefs.json", "not json");
-  SettingsFile g{f.path};
+  SettingsFile g{f.path, prefs_keys()};
   EXPECT_FALSE(load_settings<Prefs>(g, read_prefs).has_value());
+  EXPECT_TRUE(g.foreign);
   EXPECT_TRUE(unreadable_settings_notice(g, false).ends_with("it is left in place"));
   const auto stored = store_settings(g, "{}");
   ASSERT_FALSE(stored.has_value());
@@ -188,24 +186,131 @@ TEST_F(SettingsStore, ALinkedSettingsFileIsWrittenWhereItLeads) {
   EXPECT_EQ(get(dir_ / "mine" / "prefs.json"), "not json");
   EXPECT_FALSE(fs::exists(dir_ / "mine" / "prefs.json.unreadable"));
 
-  SettingsFile dangling{dir_ / "own" / "ui.json"};
+  SettingsFile dangling{dir_ / "own" / "ui.json", prefs_keys()};
   fs::create_symlink("../mine/ui.json", dangling.path);
   EXPECT_FALSE(load_settings<Prefs>(dangling, read_prefs).has_value());
-  EXPECT_FALSE(dangling.unreadable);
+  EXPECT_FALSE(dangling.unreadable || dangling.foreign);
   ASSERT_TRUE(store_settings(dangling, "{}").has_value());
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dangling.path)));
-  EXPECT_EQ(get(dir_ / "mine" / "ui.json"), "{}");
+  EXPECT_EQ(get(dir_ / "mine" / "ui.json"), own_settings_text("{}", "ui.json"));
 }
 
 TEST_F(SettingsStore, AFileOfExactly16MiBIsRead) {
-  SettingsFile f{dir_ / "ui.json"};
+  SettingsFile f{dir_ / "ui.json", prefs_keys()};
   fs::create_directories(dir_);
-  std::ofstream(f.path, std::ios::binary) << "{";
-  fs::resize_file(f.path, std::uint64_t{16} << 20);
+  std::ofstream(f.path, std::ios::binary) << "{" << std::string((std::size_t{16} << 20) - 2, ' ') << "}";
   auto bytes = read_settings_bytes(f);
   ASSERT_TRUE(bytes.has_value());
   EXPECT_EQ(bytes->size(), std::uint64_t{16} << 20);
-  EXPECT_FALSE(f.unreadable);
+  EXPECT_FALSE(f.unreadable || f.foreign);
+}
+
+// What the program wrote carries its key; a file written before it holds
+// nothing but settings. Anything else, at the name or behind a link there,
+// is read for nothing, left as it was and named, and exit writes nothing.
+TEST_F(SettingsStore, OnlyAFileTheProgramWroteIsReadReplacedOrSetAside) {
+  std::string old_form;
+  write_prefs(prefs_default(), old_form);
+  const std::string own = own_settings_text(R"({"polygonSides": 7})", "prefs.json");
+  enum Is { Theirs, Ours, OursDamaged };
+  const struct {
+    const char* name;
+    std::string bytes;
+    Is is;
+  } cases[] = {
+      {"a user's JSON", R"({"victim": "OLD-CONTENT"})", Theirs},
+      {"another program's settings, a key of ours among them",
+       R"({"polygonSides": 6, "theme": "dark", "window": {"width": 800}})", Theirs},
+      {"a plain text", "polygonSides = 6\n", Theirs},
+      {"a JSON array", "[false, true, 8]", Theirs},
+      {"a JSON string", R"("polygonSides")", Theirs},
+      {"our key nested, not at the top", R"({"other": {"kestrovaDiveRididerSettings": "prefs.json"}})",
+       Theirs},
+      {"an empty object", "{}", Ours},
+      {"written before our key", old_form, Ours},
+      {"with our key", own, Ours},
+      {"with our key and keys of a later version", own_settings_text(R"({"later": [1, 2]})", "prefs.json"),
+       Ours},
+      {"with our key, a value refused", own_settings_text(R"({"polygonSides": "six"})", "prefs.json"),
+       OursDamaged},
+      {"written before our key, a value refused", R"({"polygonSides": "six"})", OursDamaged},
+  };
+  for (const bool linked : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(cat(c.name, linked ? ", behind a link" : ", at the name"));
+      fs::remove_all(dir_);
+      const fs::path held = linked ? dir_ / "dotfiles" / "prefs.json" : dir_ / "own" / "prefs.json";
+      put(held, c.bytes);
+      SettingsFile f{dir_ / "own" / "prefs.json", prefs_keys()};
+      fs::create_directories(f.path.parent_path());
+      if (linked) fs::create_symlink(held, f.path);
+      const bool read = load_settings<Prefs>(f, read_prefs).has_value();
+      const std::string notice = unreadable_settings_notice(f, false);
+      const auto stored = store_settings(f, R"({"polygonSides": 9})");
+      if (linked) {
+        EXPECT_EQ(fs::read_symlink(f.path), held);
+      }
+      switch (c.is) {
+        case Theirs:
+          EXPECT_FALSE(read);
+          EXPECT_TRUE(f.foreign);
+          EXPECT_EQ(notice,
+                    "prefs.json is no file settings can be kept in, so its settings are the defaults and are "
+                    "not kept at exit; it is left in place");
+          ASSERT_FALSE(stored.has_value());
+          EXPECT_NE(stored.error().message.find("holds no settings of the program's"), std::string::npos)
+              << stored.error().message;
+          EXPECT_EQ(get(held), c.bytes);
+          EXPECT_EQ(std::distance(fs::directory_iterator(held.parent_path()), fs::directory_iterator()), 1);
+          break;
+        case Ours:
+          EXPECT_TRUE(read);
+          EXPECT_EQ(notice, "");
+          ASSERT_TRUE(stored.has_value()) << stored.error().message;
+          EXPECT_EQ(get(held), own_settings_text(R"({"polygonSides": 9})", "prefs.json"));
+          break;
+        case OursDamaged:
+          EXPECT_FALSE(read);
+          EXPECT_TRUE(f.unreadable && !f.foreign);
+          EXPECT_TRUE(notice.ends_with("kept as prefs.json.unreadable")) << notice;
+          ASSERT_TRUE(stored.has_value()) << stored.error().message;
+          EXPECT_EQ(get(held.parent_path() / "prefs.json.unreadable"), c.bytes);
+          break;
+      }
+    }
+  }
+}
+
+// The question is asked again at exit: a file of the user's put at the
+// name, or behind its link, while the program ran is left as it is.
+TEST_F(SettingsStore, AFilePutThereSinceTheStartIsLeftAtExit) {
+  SettingsFile f{dir_ / "prefs.json", prefs_keys()};
+  put(f.path, "{}");
+  ASSERT_TRUE(load_settings<Prefs>(f, read_prefs).has_value());
+  put(f.path, R"({"victim": "OLD-CONTENT"})");
+  ASSERT_FALSE(store_settings(f, "{}").has_value());
+  EXPECT_EQ(get(f.path), R"({"victim": "OLD-CONTENT"})");
+}
+
+// The keys an older file may hold are the record mapping's own: every file
+// the writers make, without the program's key too, counts as the program's,
+// and with it the readers take it back as it was.
+TEST_F(SettingsStore, EveryFileTheWritersMakeIsTheProgramsAndReadsBack) {
+  Prefs prefs = prefs_default();
+  prefs.polygonSides = 11;
+  prefs.favoriteFonts = {"Mine"};
+  std::string text;
+  write_prefs(prefs, text);
+  EXPECT_TRUE(settings_are_ours(text, prefs_keys()));
+  EXPECT_FALSE(settings_are_ours(text, std::vector<std::string>{}));
+  const std::string own = own_settings_text(text, "prefs.json");
+  EXPECT_TRUE(settings_are_ours(own, std::vector<std::string>{}));
+  EXPECT_TRUE(own.starts_with("{\n  \"kestrovaDiveRididerSettings\": \"prefs.json\",\n")) << own;
+  auto back = read_prefs(own);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, prefs);
+  EXPECT_EQ(own_settings_text("{}", "ui.json"), "{\n  \"kestrovaDiveRididerSettings\": \"ui.json\"\n}");
+  EXPECT_EQ(own_settings_text(R"({"a":1})", "w\"x"), R"({"kestrovaDiveRididerSettings": "w\"x","a":1})");
 }
 
 }  // namespace

@@ -10,4 +10,6 @@ void write_prefs(const Prefs& prefs, std::string& out) {
   settings::write_settings(out, prefs, prefs_default());
 }
 
+std::vector<std::string> prefs_keys() { return settings::record_keys<Prefs>(); }
+
 }  // namespace pm

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 #include "engine/prefs.h"
@@ -14,5 +15,7 @@ namespace pm {
 Result<Prefs> read_prefs(std::string_view bytes);
 // Appends the file text: all 21 keys in order, two-space indentation.
 void write_prefs(const Prefs& prefs, std::string& out);
+// The keys the file keeps its values under (the record mapping's).
+std::vector<std::string> prefs_keys();
 
 }  // namespace pm

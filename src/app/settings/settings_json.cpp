@@ -151,6 +151,37 @@ Result<void> read_into(std::string_view text, Slot root) {
   return r;
 }
 
+namespace {
+// Notes every key of the one object it reads; values are skipped.
+class KeysFrame final : public Frame {
+ public:
+  explicit KeysFrame(std::vector<std::string>& keys) : keys_(keys) {}
+  Result<void> key(std::string& k) override {
+    keys_.push_back(std::move(k));
+    return {};
+  }
+  Result<Slot> next() override { return Slot{}; }
+  Result<void> close() override { return {}; }
+
+ private:
+  std::vector<std::string>& keys_;
+};
+}  // namespace
+
+std::optional<std::vector<std::string>> top_level_keys(std::string_view text) {
+  static constexpr SlotOps kRoot{
+      [](void*, Scalar&) -> Result<void> { return Err("no object"); },
+      [](void* out, bool object) -> Result<std::unique_ptr<Frame>> {
+        if (!object) return Err("no object");
+        return std::unique_ptr<Frame>(
+            std::make_unique<KeysFrame>(*static_cast<std::vector<std::string>*>(out)));
+      },
+  };
+  std::vector<std::string> keys;
+  if (!read_into(text, Slot{&keys, &kRoot})) return std::nullopt;
+  return keys;
+}
+
 Error wrong_scalar(const Scalar& s, std::string_view expected) {
   return json::invalid_type(scalar_value(s), expected);
 }

@@ -540,6 +540,20 @@ struct Sanitize<R> {
 // ---------------------------------------------------------------------------
 // Entry points
 
+// The keys of the object a settings file's text holds at its top, in order
+// and repeats kept, its values skipped at any depth; none when the text is
+// no JSON object (an array, a scalar, no JSON at all).
+std::optional<std::vector<std::string>> top_level_keys(std::string_view text);
+
+// The keys a record's settings file holds: those of its field table, as the
+// record mapping gives them.
+template <class R>
+std::vector<std::string> record_keys() {
+  std::vector<std::string> keys;
+  for (const auto& f : record_table<R>().fields) keys.emplace_back(f.key);
+  return keys;
+}
+
 // Reads a settings file's text into a record that starts as `start` (the
 // record's default): a missing key keeps the starting value.
 template <class R>

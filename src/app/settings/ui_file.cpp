@@ -38,4 +38,6 @@ std::string write_ui_state(const UiState& state) {
   return out;
 }
 
+std::vector<std::string> ui_state_keys() { return settings::record_keys<UiState>(); }
+
 }  // namespace pm

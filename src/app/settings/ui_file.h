@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 #include "ui/state/ui_state.h"
@@ -15,5 +16,7 @@ Result<UiState> read_ui_state(std::string_view bytes);
 // The file's text: every stored member in order, two-space indentation, no
 // line feed after the closing brace.
 std::string write_ui_state(const UiState& state);
+// The keys the file keeps its values under (the record mapping's).
+std::vector<std::string> ui_state_keys();
 
 }  // namespace pm

@@ -44,4 +44,12 @@ std::string write_window_place(const ui::WindowPlace& place) {
   return json::to_pretty(json::Value(std::move(o)));
 }
 
+std::vector<std::string> window_place_keys() {
+  std::vector<std::string> keys;
+  const auto written = json::parse(write_window_place(ui::WindowPlace{}));
+  if (written && written->is_object())
+    for (const auto& [key, value] : written->as_object()) keys.push_back(key);
+  return keys;
+}
+
 }  // namespace pm

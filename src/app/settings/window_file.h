@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/lib/gl_window.h"
 
@@ -15,5 +16,7 @@ namespace pm {
 // "maximized".
 std::optional<ui::WindowPlace> read_window_place(std::string_view bytes);
 std::string write_window_place(const ui::WindowPlace& place);
+// The keys the file keeps its values under: those its writer writes.
+std::vector<std::string> window_place_keys();
 
 }  // namespace pm

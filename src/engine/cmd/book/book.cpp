@@ -322,14 +322,19 @@ CommandResult handle_book_new(Engine& engine, json::Value args) {
   if (!path) return Err(invalid_params_error("book.new", "`path` required"));
   // A new book never takes the place of a file already there (a project,
   // another book): that file's contents would be gone without a word.
-  std::error_code ec;
-  if (std::filesystem::symlink_status(path_from_utf8(std::string(*path)), ec).type() !=
-      std::filesystem::file_type::not_found)
+  const auto taken = [&] {
     return Err(invalid_params_error(
         "book.new", cat(*path, ": a file is already there; open it as a book or choose another name")));
+  };
+  const std::filesystem::path at = path_from_utf8(std::string(*path));
+  if (!platform::name_is_free(at)) return taken();
   Book book;
   book.path = std::string(*path);
-  if (auto written = write_book_file(book); !written) return Err(std::move(written).error());
+  // Made new: whatever stands at the name by now is never written through.
+  if (auto made = platform::write_new_file(at, book_file_text(book)); !made) {
+    if (made.error().fault == platform::FileFault::Taken) return taken();
+    return Err(file_error(at, made.error().message));
+  }
   engine.book = std::move(book);
   return Value();
 }

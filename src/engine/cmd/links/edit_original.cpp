@@ -1,5 +1,6 @@
 #include "engine/cmd/links/edit_original.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "base/strings.h"
@@ -25,9 +26,11 @@ using json::Object;
 using json::Value;
 
 // Equal when `path` is a regular file holding exactly `bytes`.
+// The file itself, not one a link there leads to.
 bool file_holds(const fs::path& path, const Bytes& bytes) {
-  auto read = platform::read_regular_file_bytes(path, bytes.size());
-  return read && *read == bytes;
+  auto read = platform::read_own_file(path, bytes.size());
+  return read && std::equal(read->begin(), read->end(), bytes.begin(), bytes.end(),
+                            [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
 
 Value edit_target_result(Id asset, const std::string& path, bool extracted) {
@@ -124,10 +127,14 @@ Result<fs::path, CommandError> extract_link_for_editing(const fs::path& folder, 
         path_from_utf8(n == 1 ? name : cat(stem, " (", n, ")", has_ext ? cat(".", ext) : std::string()));
     // Any entry already there (even one that cannot be read) is kept: only
     // a free name is written, and an equal file is reused.
-    const fs::file_status st = fs::symlink_status(candidate, ec);
-    if (st.type() == fs::file_type::not_found) {
-      PM_TRY(write_file_replacing(candidate, std::span<const std::uint8_t>(bytes.data(), bytes.size())));
-      return candidate;
+    if (platform::name_is_free(candidate)) {
+      auto made = platform::write_new_file(
+          candidate, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+      if (made) return candidate;
+      // Taken since it was looked at: the next name.
+      if (made.error().fault != platform::FileFault::Taken)
+        return Err(file_error(candidate, made.error().message));
+      continue;
     }
     if (file_holds(candidate, bytes)) return candidate;
   }

@@ -21,6 +21,7 @@
 #include "idml/export/idml_export.h"
 #include "images/picture_kinds.h"
 #include "images/sniff.h"
+#include "platform/regular_file.h"
 
 namespace pm {
 
@@ -42,18 +43,24 @@ fs::path numbered(const fs::path& file, int n) {
   return out;
 }
 
-// Writes the bytes under the name, or under a numbered one when a different
-// file already has it; an equal file is left as it is. The path used.
+// Writes the bytes as a new file under the name, or under a numbered one
+// when anything stands at it (a link that leads nowhere too); an equal file
+// (itself, not a link to one) is left as it is. The path used.
 Result<fs::path, CommandError> write_unique(const fs::path& wanted, std::string_view bytes) {
   fs::path target = wanted;
   for (int n = 2;; ++n) {
-    std::error_code ec;
-    if (!fs::exists(target, ec)) break;
-    if (auto existing = read_whole_file(target); existing && *existing == bytes) return target;
+    if (platform::name_is_free(target)) {
+      auto made = platform::write_new_file(target, bytes);
+      if (made) return target;
+      // Taken since it was looked at: the next name.
+      if (made.error().fault != platform::FileFault::Taken)
+        return Err(CommandError::msg(cat(utf8_from_path(target), ": ", made.error().message)));
+    } else if (auto existing = platform::read_own_file(target, platform::kLargeFileLimit);
+               existing && *existing == bytes) {
+      return target;
+    }
     target = numbered(wanted, n);
   }
-  PM_TRY(write_file_replacing(target, bytes));
-  return target;
 }
 
 Result<void, CommandError> make_folder(const fs::path& dir) {
@@ -231,7 +238,8 @@ std::string package_report(std::string_view name, std::string_view instructions,
 
 bool folder_has_entries(const fs::path& dir) {
   std::error_code ec;
-  if (!fs::is_directory(dir, ec)) return fs::exists(dir, ec);
+  // Anything but a folder stands in the way, a link that leads nowhere too.
+  if (!fs::is_directory(dir, ec)) return !platform::name_is_free(dir);
   return fs::directory_iterator(dir, ec) != fs::directory_iterator();
 }
 
