@@ -1003,7 +1003,7 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
         "write_own_file and its forms, the log's append, a save's leftover removed; a new file at a free "
         "name, a rename to a free name"}},
       {"platform/regular_file_posix.cpp",
-       {20,
+       {26,
         "reads opened O_RDONLY; write_own_file: a new temporary file, renamed over, removed when the rename "
         "fails; the log's append reads then writes through write_own_file; a leftover removed through no "
         "link; the same relative to a held folder (the *at calls), and a regular file there removed; "
