@@ -17,18 +17,6 @@ Result<Document, CommandError> load_project_document(std::string_view bytes,
                                                      std::vector<std::string>* warnings) {
   auto doc = read_project(bytes, warnings);
   if (!doc) return Err(CommandError::msg(doc.error().message()));
-  // A link over the text of a story the document no longer holds (left by
-  // a cut before links went with their stories) links nothing: left out,
-  // and said.
-  const std::size_t before = doc->hyperlinks.size();
-  std::erase_if(doc->hyperlinks, [&](const Hyperlink& link) {
-    const auto* on = std::get_if<HyperlinkSourceText>(&link.source);
-    return on && !doc->stories.count(on->story);
-  });
-  if (warnings && doc->hyperlinks.size() < before)
-    warnings->push_back(
-        cat(before - doc->hyperlinks.size(),
-            " hyperlink(s) over the text of a story the document no longer holds were left out"));
   if (warnings)
     if (const std::size_t notes = count_cell_footnotes(*doc))
       warnings->push_back(cat(notes, " footnote(s) in table cells are kept, but not printed"));

@@ -228,30 +228,6 @@ TEST(CellFootnotes, ThePdfExportAndTheReopenNameThem) {
   EXPECT_EQ(json::to_compact(*clean).find("footnote"), std::string::npos) << json::to_compact(*clean);
 }
 
-// A project saved with a link over a story it no longer holds (as a cut
-// left them): the open leaves that link out and says so; one over a story
-// it holds stays.
-TEST(DanglingLinks, TheOpenLeavesOutALinkOverAStoryThatIsGone) {
-  LostFolder f;
-  test::TextDoc t = test::text_document("Linked words");
-  t.doc.hyperlinks.push_back(Hyperlink{issue_id(t.doc), "kept", HyperlinkSourceText{t.story, 0, 6},
-                                       HyperlinkDest{DestUrl{"https://example.org/kept"}}});
-  t.doc.hyperlinks.push_back(Hyperlink{issue_id(t.doc), "gone", HyperlinkSourceText{t.story + 1000, 0, 6},
-                                       HyperlinkDest{DestUrl{"https://example.org/gone"}}});
-  const std::string path = f.path("links.kvbe");
-  ASSERT_TRUE(write_file_replacing(path_from_utf8(path), write_project(t.doc).value()).has_value());
-  Engine engine = engine_new();
-  engine.commands = command_registry();
-  const CommandResult opened = run_command(engine, "file.open", lost_path_arg(path));
-  ASSERT_TRUE(opened.has_value()) << lost_answer(opened);
-  EXPECT_NE(json::to_compact(*opened).find(
-                "1 hyperlink(s) over the text of a story the document no longer holds were left out"),
-            std::string::npos)
-      << json::to_compact(*opened);
-  ASSERT_EQ(engine.active_slot()->document->hyperlinks.size(), 1u);
-  EXPECT_EQ(engine.active_slot()->document->hyperlinks.front().name, "kept");
-}
-
 // A book of two members, the second open in the program with an unsaved
 // edit: the numbering written into its file is made in the open document
 // too, as an undoable step, so its next Save keeps both the edit and the
