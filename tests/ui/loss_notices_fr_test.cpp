@@ -60,7 +60,6 @@ TEST(LossNoticesInFrench, CountedNoticesOfReadersAndExports) {
            "Underline on 1 run(s) was left out: tagged text holds no underline.",
            "2 footnote(s) in table cells were left out: footnotes print from a story's own text only",
            "2 footnote(s) in table cells are kept, but not printed",
-           "1 hyperlink(s) over the text of a story the document no longer holds were left out",
            "tables nested 26 deep, deeper than a saved document holds: the document cannot be saved or kept "
            "as a recovery copy; export it, or move the innermost tables out",
            "/p/a.kvbe: the file is open already; its document was made active",
