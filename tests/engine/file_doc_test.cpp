@@ -267,6 +267,16 @@ TEST_F(FileDocTest, SaveOpenSaveGivesIdenticalBytes) {
   EXPECT_EQ(saved.find("bytes")->as_u64(), fs::file_size(dir_ / "a.pressmere"));
   EXPECT_FALSE(engine_.active_slot()->unsaved());
 
+  // Open again, the file shows its open document; closed first, it opens
+  // as a second one.
+  const json::Value again = ok("file.open", obj({{"path", path("a.pressmere")}}));
+  EXPECT_EQ(json::to_compact(again),
+            cat(R"({"alreadyOpen":true,"documentFonts":0,"index":0,"warnings":[")", path("a.pressmere"),
+                R"(: the file is open already; its document was made active"]})"));
+  EXPECT_EQ(engine_.docs.size(), 1u);
+  ok("file.new");
+  ok("file.activate", obj({{"index", 0}}));
+  ok("file.close");
   const json::Value opened = ok("file.open", obj({{"path", path("a.pressmere")}}));
   EXPECT_EQ(json::to_compact(opened), R"({"documentFonts":0,"index":1,"warnings":[]})");
   ok("file.saveAs", obj({{"path", path("b.pressmere")}}));
@@ -328,6 +338,7 @@ TEST_F(FileDocTest, OpeningAProjectNamesTheFontsItLacks) {
       {"lost.kvbe", {"1 of 1 text frames end overset"}},
       {"old.kvbe", {}},
   };
+  ok("file.close");
   for (const auto& [name, after] : cases) {
     const json::Value opened = ok("file.open", obj({{"path", path(name)}}));
     const json::Value* listed = opened.find("warnings");

@@ -513,6 +513,14 @@ TEST_F(LinksTest, LoadingReadsThePictureAloneAndNamesFilesOutsideTheFolder) {
       ASSERT_TRUE(r) << fmt_command_error(r.error());
       EXPECT_EQ(std::string(now.bytes->begin(), now.bytes->end()), picture);
       const Value* warnings = r->find("warnings");
+      // The bytes after the picture's end are left out, and said.
+      if (c.name == "tail.png") {
+        ASSERT_TRUE(warnings);
+        EXPECT_EQ(
+            json::to_compact(*warnings),
+            json::to_compact(Value(json::Array{Value(picture_tail_warning(path, picture.size(), kTail))})));
+        continue;
+      }
       EXPECT_EQ(warnings != nullptr, c.outside);
       if (!c.outside) continue;
       ASSERT_TRUE(warnings);

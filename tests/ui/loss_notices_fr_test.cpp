@@ -58,6 +58,12 @@ TEST(LossNoticesInFrench, CountedNoticesOfReadersAndExports) {
            "The paragraph attributes of 7 paragraph(s) were left out: tagged text keeps only their paragraph "
            "style.",
            "Underline on 1 run(s) was left out: tagged text holds no underline.",
+           "2 footnote(s) in table cells were left out: footnotes print from a story's own text only",
+           "2 footnote(s) in table cells are kept, but not printed",
+           "tables nested 26 deep, deeper than a saved document holds: the document cannot be saved or kept "
+           "as a recovery copy; export it, or move the innermost tables out",
+           "/p/a.kvbe: the file is open already; its document was made active",
+           "ch2.kvbe: 1 numbered list(s) of the same name keep this document's definition",
        })
     EXPECT_NE(localize_warning(true, notice), notice) << notice;
 }

@@ -411,7 +411,7 @@ CommandResult handle_file_open(Engine& engine, Value args) {
     set_active_document(engine, *open);
     Object out;
     out.insert_or_assign("alreadyOpen", Value(true));
-    out.insert_or_assign("documentFonts", Value(json::Array{}));
+    out.insert_or_assign("documentFonts", Value(std::uint64_t{0}));
     out.insert_or_assign("index", Value(static_cast<std::uint64_t>(*open)));
     out.insert_or_assign("warnings",
                          string_array({cat(utf8::sanitize(utf8_from_path(path)),
