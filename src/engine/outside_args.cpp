@@ -1,12 +1,12 @@
 #include "engine/outside_args.h"
 
-#include "base/strings.h"
-#include "doc/document.h"
-
 #include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "base/strings.h"
+#include "doc/document.h"
 
 namespace pm {
 
@@ -406,17 +406,36 @@ void strings_at(const json::Value& v, std::string_view path, std::vector<const s
 
 }  // namespace
 
+namespace {
+
+// The command's rows, which lie together.
+std::span<const OwnTextArgument> rows_of(std::string_view command) {
+  std::span<const OwnTextArgument> all = kOwnTextArguments;
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (all[i].command == command) {
+      std::size_t n = 1;
+      while (i + n < all.size() && all[i + n].command == command) ++n;
+      return all.subspan(i, n);
+    }
+  return {};
+}
+
+}  // namespace
+
 std::optional<std::string> unheld_record_name(const Document& doc, std::string_view command,
                                               const json::Value& args) {
-  for (const OwnTextArgument& row : kOwnTextArguments) {
-    if (row.command != command || row.why != OwnText::Record) continue;
+  const std::span<const OwnTextArgument> rows = rows_of(command);
+  for (const OwnTextArgument& row : rows) {
+    if (row.why != OwnText::Record) continue;
     std::vector<const std::string*> names;
     strings_at(args, row.path, names);
     for (const std::string* name : names) {
       // An empty name names no record: the handler says what it means.
       if (name->empty()) continue;
-      const bool held = std::any_of(std::begin(kOwnTextArguments), std::end(kOwnTextArguments), [&](const auto& other) {
-        return other.command == command && other.path == row.path && other.why == OwnText::Record &&
+      // A name two kinds may hold (a paragraph or a character style) is
+      // held by either.
+      const bool held = std::any_of(rows.begin(), rows.end(), [&](const OwnTextArgument& other) {
+        return other.path == row.path && other.why == OwnText::Record &&
                document_holds_name(doc, other.names, *name);
       });
       if (!held) return cat("no ", kind_word(row.names), " `", *name, "`");
@@ -426,15 +445,7 @@ std::optional<std::string> unheld_record_name(const Document& doc, std::string_v
 }
 
 OutsideTextMends mend_command_arguments(const Document* doc, std::string_view command, json::Value& args) {
-  // The command's rows lie together.
-  std::span<const OwnTextArgument> all = kOwnTextArguments, rows;
-  for (std::size_t i = 0; i < all.size(); ++i)
-    if (all[i].command == command) {
-      std::size_t n = 1;
-      while (i + n < all.size() && all[i + n].command == command) ++n;
-      rows = all.subspan(i, n);
-      break;
-    }
+  const std::span<const OwnTextArgument> rows = rows_of(command);
   Door door(doc, rows);
   door.mend(args, {}, !rows.empty());
   return door.mends();

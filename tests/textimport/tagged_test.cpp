@@ -64,8 +64,7 @@ TEST(TaggedImport, StylesTextAndTags) {
 
   // A style's name is outside text as the file's text is: a mark in it is
   // replaced wherever the name stands, and counted.
-  const ImportedText marked =
-      tagged(std::string(kHead) + "<ParaStyle:Qq\uE00AHead>a<CharStyle:Qq\uE00AEm>b");
+  const ImportedText marked = tagged(std::string(kHead) + "<ParaStyle:Qq\uE00AHead>a<CharStyle:Qq\uE00AEm>b");
   EXPECT_EQ(marked.story.paras[0].style, "Qq\uFFFDHead");
   EXPECT_EQ(names(marked.paragraphStyles), std::vector<std::string>{"Qq\uFFFDHead"});
   EXPECT_EQ(names(marked.characterStyles), std::vector<std::string>{"Qq\uFFFDEm"});
