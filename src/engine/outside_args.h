@@ -80,13 +80,12 @@ std::span<const OwnTextArgument> own_text_arguments();
 // Whether a record of kind `kind` in `doc` is named `name`, as it is.
 bool document_holds_name(const Document& doc, RecordName kind, std::string_view name);
 
-// "no paragraph style `Name`" for the first name an OwnText::Record
-// argument of `args` gives that no record of its kind in `doc` holds.
-std::optional<std::string> unheld_record_name(const Document& doc, std::string_view command,
-                                              const json::Value& args);
-
 // Mends `args` of command `command` in place, keeping a record's name that
-// `doc` (the active document, when there is one) holds; what it replaced.
-OutsideTextMends mend_command_arguments(const Document* doc, std::string_view command, json::Value& args);
+// `doc` (the active document, when there is one) holds as given; what it
+// replaced. `unheld`, where given, takes "no paragraph style `Name`" for the
+// first name an OwnText::Record argument gives that no record of its kind
+// holds, as given or mended.
+OutsideTextMends mend_command_arguments(const Document* doc, std::string_view command, json::Value& args,
+                                        std::optional<std::string>* unheld = nullptr);
 
 }  // namespace pm
