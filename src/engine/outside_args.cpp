@@ -1,12 +1,12 @@
 #include "engine/outside_args.h"
 
-#include "base/strings.h"
-#include "doc/document.h"
-
 #include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "base/strings.h"
+#include "doc/document.h"
 
 namespace pm {
 
@@ -215,9 +215,56 @@ bool row_below(std::span<const OwnTextArgument> rows, std::string_view path) {
   return false;
 }
 
+// A scan of one list, once for each name an argument gives: the length
+// first, so that most records cost a compare of two numbers.
 template <class List>
 bool holds(const List& list, std::string_view name) {
-  return std::any_of(list.begin(), list.end(), [&](const auto& r) { return r.name == name; });
+  for (const auto& record : list)
+    if (record.name.size() == name.size() && record.name.compare(name) == 0) return true;
+  return false;
+}
+
+std::string_view kind_word(RecordName kind) {
+  switch (kind) {
+    case RecordName::None:
+    case RecordName::Count:
+      return "record";
+    case RecordName::Swatch:
+      return "swatch";
+    case RecordName::ColorGroup:
+      return "color group";
+    case RecordName::ParagraphStyle:
+      return "paragraph style";
+    case RecordName::CharacterStyle:
+      return "character style";
+    case RecordName::ObjectStyle:
+      return "object style";
+    case RecordName::CellStyle:
+      return "cell style";
+    case RecordName::TableStyle:
+      return "table style";
+    case RecordName::Condition:
+      return "condition";
+    case RecordName::Layer:
+      return "layer";
+    case RecordName::Article:
+      return "article";
+    case RecordName::NumberedList:
+      return "list";
+    case RecordName::XmlTag:
+      return "tag";
+    case RecordName::StrokeStyle:
+      return "stroke style";
+    case RecordName::CompositeFont:
+      return "composite font";
+    case RecordName::TextVariable:
+      return "variable";
+    case RecordName::XrefFormat:
+      return "cross-reference format";
+    case RecordName::Parent:
+      return "parent";
+  }
+  return "record";
 }
 
 class Door {
@@ -229,8 +276,7 @@ class Door {
   void mend(json::Value& v, const std::vector<const OwnTextArgument*>& over, bool track) {
     switch (v.kind()) {
       case json::Kind::String:
-        mends_ += mend_outside_text(v.as_string(), !keeps(over, &v.as_string()));
-        return;
+        return mend_string(v.as_string(), over);
       case json::Kind::Array:
         for (json::Value& item : v.as_array()) mend(item, over, track);
         return;
@@ -242,20 +288,43 @@ class Door {
   }
 
   const OutsideTextMends& mends() const { return mends_; }
+  // "no swatch `Name`" for the first name under an OwnText::Record row that
+  // no record holds, as given or mended.
+  const std::optional<std::string>& unheld() const { return unheld_; }
 
  private:
-  // Whether text under `over` keeps its marks: a record's name only while a
-  // record holds it as it is (`name`; a key names none).
-  bool keeps(const std::vector<const OwnTextArgument*>& over, const std::string* name) const {
-    for (const OwnTextArgument* row : over) {
-      if (row->why != OwnText::Record && row->why != OwnText::MayName) return true;
-      if (name && doc_ && document_holds_name(*doc_, row->names, *name)) return true;
-    }
-    return false;
+  bool held(const std::vector<const OwnTextArgument*>& over, const std::string& name) const {
+    if (!doc_) return false;
+    return std::any_of(over.begin(), over.end(), [&](const OwnTextArgument* row) {
+      return (row->why == OwnText::Record || row->why == OwnText::MayName) &&
+             document_holds_name(*doc_, row->names, name);
+    });
+  }
+
+  // A record's name is kept while a record holds it as given; otherwise it
+  // is mended, and the mended name is the one looked up.
+  void mend_string(std::string& text, const std::vector<const OwnTextArgument*>& over) {
+    if (keeps(over) || held(over, text)) return void(mends_ += mend_outside_text(text, false));
+    const OutsideTextMends mended = mend_outside_text(text, true);
+    mends_ += mended;
+    if (!doc_ || unheld_ || text.empty()) return;
+    const auto refusing = std::find_if(
+        over.begin(), over.end(), [](const OwnTextArgument* row) { return row->why == OwnText::Record; });
+    if (refusing == over.end()) return;
+    if ((mended.marks > 0 || mended.invalid > 0) && held(over, text)) return;
+    unheld_ = cat("no ", kind_word((*refusing)->names), " `", text, "`");
+  }
+
+  // Whether text under `over` keeps its marks whatever it says: all but a
+  // record's name, which keeps them only while a record holds it.
+  static bool keeps(const std::vector<const OwnTextArgument*>& over) {
+    return std::any_of(over.begin(), over.end(), [](const OwnTextArgument* row) {
+      return row->why != OwnText::Record && row->why != OwnText::MayName;
+    });
   }
 
   void mend_object(json::Object& members, const std::vector<const OwnTextArgument*>& over, bool track) {
-    const bool own = keeps(over, nullptr);
+    const bool own = keeps(over);
     bool bad_key = false;
     for (auto& [key, member] : members) {
       const std::vector<const OwnTextArgument*>* member_over = &over;
@@ -291,6 +360,7 @@ class Door {
   std::span<const OwnTextArgument> rows_;
   std::string path_;
   OutsideTextMends mends_;
+  std::optional<std::string> unheld_;
 };
 
 }  // namespace
@@ -343,100 +413,30 @@ bool document_holds_name(const Document& doc, RecordName kind, std::string_view 
   return false;
 }
 
+namespace {}  // namespace
+
 namespace {
 
-std::string_view kind_word(RecordName kind) {
-  switch (kind) {
-    case RecordName::None:
-    case RecordName::Count:
-      return "record";
-    case RecordName::Swatch:
-      return "swatch";
-    case RecordName::ColorGroup:
-      return "color group";
-    case RecordName::ParagraphStyle:
-      return "paragraph style";
-    case RecordName::CharacterStyle:
-      return "character style";
-    case RecordName::ObjectStyle:
-      return "object style";
-    case RecordName::CellStyle:
-      return "cell style";
-    case RecordName::TableStyle:
-      return "table style";
-    case RecordName::Condition:
-      return "condition";
-    case RecordName::Layer:
-      return "layer";
-    case RecordName::Article:
-      return "article";
-    case RecordName::NumberedList:
-      return "list";
-    case RecordName::XmlTag:
-      return "tag";
-    case RecordName::StrokeStyle:
-      return "stroke style";
-    case RecordName::CompositeFont:
-      return "composite font";
-    case RecordName::TextVariable:
-      return "variable";
-    case RecordName::XrefFormat:
-      return "cross-reference format";
-    case RecordName::Parent:
-      return "parent";
-  }
-  return "record";
-}
-
-// The strings at `path` below `v` (an array's items standing where it stands).
-void strings_at(const json::Value& v, std::string_view path, std::vector<const std::string*>& out) {
-  if (v.is_array()) {
-    for (const json::Value& item : v.as_array()) strings_at(item, path, out);
-    return;
-  }
-  if (path.empty()) {
-    if (v.is_string()) out.push_back(&v.as_string());
-    return;
-  }
-  if (!v.is_object()) return;
-  const std::size_t dot = path.find('.');
-  if (const json::Value* member = v.find(std::string(path.substr(0, dot))))
-    strings_at(*member, dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1), out);
-}
-
-}  // namespace
-
-std::optional<std::string> unheld_record_name(const Document& doc, std::string_view command,
-                                              const json::Value& args) {
-  for (const OwnTextArgument& row : kOwnTextArguments) {
-    if (row.command != command || row.why != OwnText::Record) continue;
-    std::vector<const std::string*> names;
-    strings_at(args, row.path, names);
-    for (const std::string* name : names) {
-      // An empty name names no record: the handler says what it means.
-      if (name->empty()) continue;
-      const bool held = std::any_of(std::begin(kOwnTextArguments), std::end(kOwnTextArguments), [&](const auto& other) {
-        return other.command == command && other.path == row.path && other.why == OwnText::Record &&
-               document_holds_name(doc, other.names, *name);
-      });
-      if (!held) return cat("no ", kind_word(row.names), " `", *name, "`");
-    }
-  }
-  return std::nullopt;
-}
-
-OutsideTextMends mend_command_arguments(const Document* doc, std::string_view command, json::Value& args) {
-  // The command's rows lie together.
-  std::span<const OwnTextArgument> all = kOwnTextArguments, rows;
+// The command's rows, which lie together.
+std::span<const OwnTextArgument> rows_of(std::string_view command) {
+  std::span<const OwnTextArgument> all = kOwnTextArguments;
   for (std::size_t i = 0; i < all.size(); ++i)
     if (all[i].command == command) {
       std::size_t n = 1;
       while (i + n < all.size() && all[i + n].command == command) ++n;
-      rows = all.subspan(i, n);
-      break;
+      return all.subspan(i, n);
     }
+  return {};
+}
+
+}  // namespace
+
+OutsideTextMends mend_command_arguments(const Document* doc, std::string_view command, json::Value& args,
+                                        std::optional<std::string>* unheld) {
+  const std::span<const OwnTextArgument> rows = rows_of(command);
   Door door(doc, rows);
   door.mend(args, {}, !rows.empty());
+  if (unheld) *unheld = door.unheld();
   return door.mends();
 }
 

@@ -29,14 +29,19 @@ enum class OwnText : std::uint8_t {
   Path,       // a file's or a folder's path or name: it finds the file as written
   Bytes,      // a file's bytes (Base64 or text) for its reader, which mends what it takes
   Commands,   // command lines, each run through the door itself
-  Find,       // finds text or a record the document holds, as it holds it
+  Find,       // finds text the document holds, as it holds it, or a printer
   StoryText,  // the story's text: the handler keeps the marks that keep a record
   Typed,      // typed text: the handler keeps Insert Special Character's marks
-  Record,     // names a record of the document: kept where one holds the name as given
-  MayName,    // a record where one holds the name as given; else one made, or a word of the command's
+  // Names a record the command acts on: kept where a record of its kind
+  // holds the name as given, and a name none holds is refused.
+  Record,
+  // Names a record the command refers to or makes: kept where one holds the
+  // name as given; else mended, and the handler reads it as before (a record
+  // made, a word of the command's own, a name it refuses in its own words).
+  MayName,
 };
 
-// The kind of record an OwnText::Record argument names.
+// The kind of record an OwnText::Record or OwnText::MayName argument names.
 enum class RecordName : std::uint8_t {
   None,  // not a record
   Swatch,
@@ -75,13 +80,12 @@ std::span<const OwnTextArgument> own_text_arguments();
 // Whether a record of kind `kind` in `doc` is named `name`, as it is.
 bool document_holds_name(const Document& doc, RecordName kind, std::string_view name);
 
-// "no paragraph style `Name`" for the first name an OwnText::Record
-// argument of `args` gives that no record of its kind in `doc` holds.
-std::optional<std::string> unheld_record_name(const Document& doc, std::string_view command,
-                                              const json::Value& args);
-
 // Mends `args` of command `command` in place, keeping a record's name that
-// `doc` (the active document, when there is one) holds; what it replaced.
-OutsideTextMends mend_command_arguments(const Document* doc, std::string_view command, json::Value& args);
+// `doc` (the active document, when there is one) holds as given; what it
+// replaced. `unheld`, where given, takes "no paragraph style `Name`" for the
+// first name an OwnText::Record argument gives that no record of its kind
+// holds, as given or mended.
+OutsideTextMends mend_command_arguments(const Document* doc, std::string_view command, json::Value& args,
+                                        std::optional<std::string>* unheld = nullptr);
 
 }  // namespace pm

@@ -236,12 +236,11 @@ CommandResult run_command_at_door(Engine& engine, std::string_view id, json::Val
   if (!spec) return Err(CommandError::unknown_command(id));
   if (auto refused = refused_arguments(id, args)) return Err(std::move(*refused));
   const DocSlot* door_slot = engine.active_slot();
+  std::optional<std::string> unheld;
   const OutsideTextMends mends =
-      mend_command_arguments(door_slot ? door_slot->document.get() : nullptr, id, args);
+      mend_command_arguments(door_slot ? door_slot->document.get() : nullptr, id, args, &unheld);
   // A record named by a name no record holds: nothing is done on a guess.
-  if (door_slot)
-    if (auto unheld = unheld_record_name(*door_slot->document, id, args))
-      return Err(invalid_params_error(id, std::move(*unheld)));
+  if (unheld) return Err(invalid_params_error(id, std::move(*unheld)));
 
   // 3. Availability; explicit targets that all exist stand in for an empty
   // selection.

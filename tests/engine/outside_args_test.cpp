@@ -441,8 +441,8 @@ void name_every_kind(Document& doc, const std::string& name, std::uint8_t shade 
       case RecordName::Count:
         break;
       case RecordName::Swatch:
-        doc.swatches.push_back(Swatch{
-            name, SwatchColor{Color{Rgb{shade / 4.0f, 0, 0}}, ColorType::Spot}, false, true, false});
+        doc.swatches.push_back(
+            Swatch{name, SwatchColor{Color{Rgb{shade / 4.0f, 0, 0}}, ColorType::Spot}, false, true, false});
         break;
       case RecordName::ColorGroup:
         doc.colorGroups.push_back(ColorGroup{name, {}});
@@ -552,14 +552,16 @@ TEST_F(OutsideArguments, EveryCommandHasARow) {
       const std::string step = path.substr(path.rfind('.') + 1);
       if (step == "id" || step == "ids") continue;  // an item's number ("id: path")
       const std::string said = words[path].substr(0, words[path].find(' ', 1));
-      const bool names_file = std::any_of(std::begin(kFileWords), std::end(kFileWords), [&](std::string_view word) {
-        return step == word || said == cat(" ", word);
-      });
+      const bool names_file =
+          std::any_of(std::begin(kFileWords), std::end(kFileWords),
+                      [&](std::string_view word) { return step == word || said == cat(" ", word); });
       if (!names_file) continue;
       ++paths;
-      EXPECT_TRUE(std::any_of(own_text_arguments().begin(), own_text_arguments().end(), [&](const auto& row) {
-        return row.command == spec.id && row.path == path && row.why == OwnText::Path;
-      })) << spec.id << " " << path << ": a file's name without a row that keeps it";
+      EXPECT_TRUE(std::any_of(own_text_arguments().begin(), own_text_arguments().end(),
+                              [&](const auto& row) {
+                                return row.command == spec.id && row.path == path && row.why == OwnText::Path;
+                              }))
+          << spec.id << " " << path << ": a file's name without a row that keeps it";
     }
   }
   EXPECT_GT(paths, 40u);
@@ -588,7 +590,8 @@ TEST_F(OutsideArguments, EveryCommandHasARow) {
       const bool record = !rows.empty() && std::all_of(rows.begin(), rows.end(), [](const auto* row) {
         return row->why == OwnText::Record || row->why == OwnText::MayName;
       });
-      for (const Document* doc : {static_cast<const Document*>(nullptr), static_cast<const Document*>(&holding)}) {
+      for (const Document* doc :
+           {static_cast<const Document*>(nullptr), static_cast<const Document*>(&holding)}) {
         const bool own = !rows.empty() && (!record || doc);
         Value args = value_at(path, mark);
         const OutsideTextMends mends = mend_command_arguments(doc, command, args);
@@ -685,24 +688,48 @@ Value needs_beside(Fixture& f, std::string_view command, std::string_view path) 
   };
   using Need = std::function<Value(Fixture&, std::string_view)>;
   static const std::map<std::string_view, Need> rows = {
-      {"object.fill", [&](Fixture&, auto) { return obj({{"ids", frame}}); }},
-      {"object.stroke", [&](Fixture&, auto) { return obj({{"ids", frame}}); }},
-      {"object.dropShadow", [&](Fixture&, auto) { return obj({{"ids", frame}, {"on", Value(true)}}); }},
-      {"object.caption", [&](Fixture&, auto) { return obj({{"ids", frame}}); }},
-      {"style.object.apply", [&](Fixture&, auto) { return obj({{"ids", frame}}); }},
+      {"object.fill",
+       [&](Fixture&, auto) {
+         return obj({{"ids", frame}});
+       }},
+      {"object.stroke",
+       [&](Fixture&, auto) {
+         return obj({{"ids", frame}});
+       }},
+      {"object.dropShadow",
+       [&](Fixture&, auto) {
+         return obj({{"ids", frame}, {"on", Value(true)}});
+       }},
+      {"object.caption",
+       [&](Fixture&, auto) {
+         return obj({{"ids", frame}});
+       }},
+      {"style.object.apply",
+       [&](Fixture&, auto) {
+         return obj({{"ids", frame}});
+       }},
       {"object.qrCode",
        [](Fixture&, auto) {
-         return obj({{"content", "x"},
-                     {"rect", Value(Array{Value(400), Value(400), Value(500), Value(500)})}});
+         return obj(
+             {{"content", "x"}, {"rect", Value(Array{Value(400), Value(400), Value(500), Value(500)})}});
        }},
-      {"article.add", [&](Fixture&, auto) { return obj({{"ids", frame}}); }},
+      {"article.add",
+       [&](Fixture&, auto) {
+         return obj({{"ids", frame}});
+       }},
       {"article.remove",
        [&](Fixture& g, auto) {
          ok(g.engine, "article.add", obj({{"name", kMarked}, {"ids", frame}}));
          return obj({{"ids", frame}});
        }},
-      {"article.options", [](Fixture&, auto) { return obj({{"export", Value(false)}}); }},
-      {"condition.options", [](Fixture&, auto) { return obj({{"visible", Value(false)}}); }},
+      {"article.options",
+       [](Fixture&, auto) {
+         return obj({{"export", Value(false)}});
+       }},
+      {"condition.options",
+       [](Fixture&, auto) {
+         return obj({{"visible", Value(false)}});
+       }},
       {"condition.apply", [=](Fixture& g, auto) { return selected_text(g); }},
       {"type.char", [=](Fixture& g, auto) { return selected_text(g); }},
       {"style.character.apply", [=](Fixture& g, auto) { return selected_text(g); }},
@@ -711,7 +738,10 @@ Value needs_beside(Fixture& f, std::string_view command, std::string_view path) 
        [](Fixture&, std::string_view at) {
          return at == "tag" ? obj({{"style", "[Basic Paragraph]"}}) : obj({{"tag", kMarked}});
        }},
-      {"style.exportTag", [](Fixture&, auto) { return obj({{"tag", "h1"}}); }},
+      {"style.exportTag",
+       [](Fixture&, auto) {
+         return obj({{"tag", "h1"}});
+       }},
       {"style.paragraph.edit",
        [](Fixture& g, std::string_view at) {
          if (at == "name") return obj({{"rename", "Renamed"}});
@@ -744,18 +774,33 @@ Value needs_beside(Fixture& f, std::string_view command, std::string_view path) 
          ok(g.engine, "swatch.create", obj({{"name", "Spot"}, {"color", "#ff0000"}, {"spot", Value(true)}}));
          return obj({{"ink", "Spot"}});
        }},
-      {"layout.pages.applyParent", [](Fixture&, auto) { return obj({{"pages", Value(Array{Value(0)})}}); }},
-      {"swatch.newColorGroup", [](Fixture&, auto) { return obj({{"swatches", Value(Array{})}}); }},
+      {"layout.pages.applyParent",
+       [](Fixture&, auto) {
+         return obj({{"pages", Value(Array{Value(0)})}});
+       }},
+      {"swatch.newColorGroup",
+       [](Fixture&, auto) {
+         return obj({{"swatches", Value(Array{})}});
+       }},
       {"swatch.moveToGroup",
        [](Fixture&, std::string_view at) {
          return at == "group" ? obj({{"swatches", Value(Array{Value(kMarked)})}})
                               : obj({{"swatches", Value(Array{})}, {"group", kMarked}});
        }},
-      {"swatch.renameColorGroup", [](Fixture&, auto) { return obj({{"to", "Renamed"}}); }},
+      {"swatch.renameColorGroup",
+       [](Fixture&, auto) {
+         return obj({{"to", "Renamed"}});
+       }},
       {"style.cell.apply", [=](Fixture& g, auto) { return in_table(g); }},
-      {"style.cell.edit", [](Fixture&, auto) { return obj({{"vj", "center"}}); }},
+      {"style.cell.edit",
+       [](Fixture&, auto) {
+         return obj({{"vj", "center"}});
+       }},
       {"style.table.apply", [=](Fixture& g, auto) { return in_table(g); }},
-      {"style.table.edit", [](Fixture&, auto) { return obj({{"spaceBefore", Value(4)}}); }},
+      {"style.table.edit",
+       [](Fixture&, auto) {
+         return obj({{"spaceBefore", Value(4)}});
+       }},
       {"table.setCell", [=](Fixture& g, auto) { return in_table(g); }},
       {"table.options", [=](Fixture& g, auto) { return in_table(g); }},
       {"find.objects",
@@ -763,10 +808,14 @@ Value needs_beside(Fixture& f, std::string_view command, std::string_view path) 
          if (at == "layer")
            ok(g.engine, "object.setLayer", obj({{"layer", Value(layer_named(g, kMarked))}, {"ids", frame}}));
          else
-           ok(g.engine, at == "fill" ? "object.fill" : "object.stroke", obj({{"swatch", kMarked}, {"ids", frame}}));
+           ok(g.engine, at == "fill" ? "object.fill" : "object.stroke",
+              obj({{"swatch", kMarked}, {"ids", frame}}));
          return Value(json::Object{});
        }},
-      {"find.changeObjects", [](Fixture&, auto) { return obj({{"kind", "text"}}); }},
+      {"find.changeObjects",
+       [](Fixture&, auto) {
+         return obj({{"kind", "text"}});
+       }},
       {"variables.define",
        [](Fixture&, std::string_view at) {
          return at == "name" ? obj({{"type", "custom"}, {"text", "w"}})
@@ -780,11 +829,16 @@ Value needs_beside(Fixture& f, std::string_view command, std::string_view path) 
       {"toc.entries",
        [](Fixture& g, std::string_view at) {
          ok(g.engine, "style.paragraph.apply", obj({{"name", kMarked}}));
-         return at == "styles" ? obj({{"styles", Value(Array{})}})
-                               : obj({{"entries", Value(Array{})}});
+         return at == "styles" ? obj({{"styles", Value(Array{})}}) : obj({{"entries", Value(Array{})}});
        }},
-      {"xref.insert", [](Fixture&, auto) { return obj({{"paragraph", "find"}}); }},
-      {"xref.defineFormat", [](Fixture&, auto) { return obj({{"definition", "<pageNum /> x"}}); }},
+      {"xref.insert",
+       [](Fixture&, auto) {
+         return obj({{"paragraph", "find"}});
+       }},
+      {"xref.defineFormat",
+       [](Fixture&, auto) {
+         return obj({{"definition", "<pageNum /> x"}});
+       }},
       {"xref.setFormat",
        [](Fixture& g, auto) {
          ok(g.engine, "xref.insert", obj({{"paragraph", "find"}}));
@@ -839,8 +893,8 @@ TEST_F(OutsideArguments, EveryRecordIsFoundByTheNameAsGiven) {
       if (!same_document) continue;
       const Footprint twin_before = twin, marked_before = marked;
       const Footprint twin_after = footprint(f.engine, kTwin);
-      EXPECT_TRUE(std::includes(twin_after.records.begin(), twin_after.records.end(), twin_before.records.begin(),
-                                twin_before.records.end()))
+      EXPECT_TRUE(std::includes(twin_after.records.begin(), twin_after.records.end(),
+                                twin_before.records.begin(), twin_before.records.end()))
           << what << ": the twin changed: " << answer;
       if (twin_after.uses != twin_before.uses) {
         // Text kept as given reads as the twin's name; a name no record
@@ -853,8 +907,10 @@ TEST_F(OutsideArguments, EveryRecordIsFoundByTheNameAsGiven) {
       if (kinds.empty()) continue;
       ++records;
       if (!r) {
-        EXPECT_NE(answer.find(kMarked), std::string::npos) << what << ": refused without naming it: " << answer;
-      } else if (footprint(f.engine, kMarked) == marked_before && !changed && answer.find(kMarked) == std::string::npos) {
+        EXPECT_NE(answer.find(kMarked), std::string::npos)
+            << what << ": refused without naming it: " << answer;
+      } else if (footprint(f.engine, kMarked) == marked_before && !changed &&
+                 answer.find(kMarked) == std::string::npos) {
         // A query: it answers otherwise for the twin.
         Fixture g;
         auto [by_twin, twin_same, twin_changed] = run(kTwin, "twin", g);
@@ -901,11 +957,13 @@ TEST_F(OutsideArguments, ARecordIsReachedByTheNameTheDocumentGivesIt) {
       doc.conditions.push_back(Condition{name, {255, 0, 0}, true});
     f.engine.active_slot()->document = share(std::move(doc));
     // The .ase's name is outside text: it comes in mended, and said.
-    const Swatch in{"Qq\uE00AAse", SwatchColor{Color{Rgb{0, 0.5f, 0}}, ColorType::Process}, false, true, false};
+    const Swatch in{"Qq\uE00AAse", SwatchColor{Color{Rgb{0, 0.5f, 0}}, ColorType::Process}, false, true,
+                    false};
     const std::vector<std::uint8_t> ase = write_ase_swatches(std::span<const Swatch>(&in, 1));
-    const Value loaded = ok(f.engine, "swatch.load",
-                            obj({{"base64", base64_encode(std::string_view(
-                                                reinterpret_cast<const char*>(ase.data()), ase.size()))}}));
+    const Value loaded =
+        ok(f.engine, "swatch.load",
+           obj({{"base64",
+                 base64_encode(std::string_view(reinterpret_cast<const char*>(ase.data()), ase.size()))}}));
     EXPECT_TRUE(says(warnings_of(loaded), reserved_marks_warning(1))) << json::to_compact(loaded);
     *from_ase = "Qq\uFFFDAse";
   };
@@ -937,41 +995,83 @@ TEST_F(OutsideArguments, ARecordIsReachedByTheNameTheDocumentGivesIt) {
     std::function<void(const Fixture&, const std::string& ase)> check;
   };
   const std::vector<Case> cases = {
-      {"rename a paragraph style", [&](Fixture&, auto&) { return obj({{"name", para}, {"rename", "Renamed"}}); },
+      {"rename a paragraph style",
+       [&](Fixture&, auto&) {
+         return obj({{"name", para}, {"rename", "Renamed"}});
+       },
        "style.paragraph.edit",
        [&](const Fixture& f, auto&) {
          EXPECT_TRUE(has(styles(f), "Renamed") && !has(styles(f), para) && has(styles(f), twin_of(para)));
        }},
-      {"delete a paragraph style", [&](Fixture&, auto&) { return obj({{"name", para}}); }, "style.paragraph.delete",
+      {"delete a paragraph style",
+       [&](Fixture&, auto&) {
+         return obj({{"name", para}});
+       },
+       "style.paragraph.delete",
        [&](const Fixture& f, auto&) { EXPECT_TRUE(!has(styles(f), para) && has(styles(f), twin_of(para))); }},
-      {"apply a paragraph style", [&](Fixture&, auto&) { return obj({{"name", para}}); }, "style.paragraph.apply",
+      {"apply a paragraph style",
+       [&](Fixture&, auto&) {
+         return obj({{"name", para}});
+       },
+       "style.paragraph.apply",
        [&](const Fixture& f, auto&) {
          EXPECT_EQ(story_by_id(*f.engine.active_slot()->document, f.story)->paras.front().style, para);
        }},
-      {"rename a swatch", [&](Fixture&, auto&) { return obj({{"swatch", swatch}, {"name", "Renamed"}}); },
+      {"rename a swatch",
+       [&](Fixture&, auto&) {
+         return obj({{"swatch", swatch}, {"name", "Renamed"}});
+       },
        "swatch.addToSwatches",
        [&](const Fixture& f, auto&) {
-         EXPECT_TRUE(has(swatches(f), "Renamed") && !has(swatches(f), swatch) && has(swatches(f), twin_of(swatch)));
+         EXPECT_TRUE(has(swatches(f), "Renamed") && !has(swatches(f), swatch) &&
+                     has(swatches(f), twin_of(swatch)));
        }},
-      {"delete a swatch", [&](Fixture&, auto&) { return obj({{"name", swatch}}); }, "swatch.delete",
-       [&](const Fixture& f, auto&) { EXPECT_TRUE(!has(swatches(f), swatch) && has(swatches(f), twin_of(swatch))); }},
-      {"fill with a swatch", [&](Fixture& f, auto&) { return obj({{"swatch", swatch}, {"ids", Value(Array{Value(f.frame)})}}); },
+      {"delete a swatch",
+       [&](Fixture&, auto&) {
+         return obj({{"name", swatch}});
+       },
+       "swatch.delete",
+       [&](const Fixture& f, auto&) {
+         EXPECT_TRUE(!has(swatches(f), swatch) && has(swatches(f), twin_of(swatch)));
+       }},
+      {"fill with a swatch",
+       [&](Fixture& f, auto&) {
+         return obj({{"swatch", swatch}, {"ids", Value(Array{Value(f.frame)})}});
+       },
        "object.fill", [&](const Fixture& f, auto&) { EXPECT_EQ(fill_of(f), swatch); }},
-      {"rename the .ase's swatch", [&](Fixture&, const std::string& ase) { return obj({{"swatch", ase}, {"name", "Renamed"}}); },
+      {"rename the .ase's swatch",
+       [&](Fixture&, const std::string& ase) {
+         return obj({{"swatch", ase}, {"name", "Renamed"}});
+       },
        "swatch.addToSwatches",
-       [&](const Fixture& f, const std::string& ase) { EXPECT_TRUE(has(swatches(f), "Renamed") && !has(swatches(f), ase)); }},
-      {"delete the .ase's swatch", [&](Fixture&, const std::string& ase) { return obj({{"name", ase}}); }, "swatch.delete",
+       [&](const Fixture& f, const std::string& ase) {
+         EXPECT_TRUE(has(swatches(f), "Renamed") && !has(swatches(f), ase));
+       }},
+      {"delete the .ase's swatch",
+       [&](Fixture&, const std::string& ase) {
+         return obj({{"name", ase}});
+       },
+       "swatch.delete",
        [&](const Fixture& f, const std::string& ase) { EXPECT_FALSE(has(swatches(f), ase)); }},
       {"fill with the .ase's swatch",
-       [&](Fixture& f, const std::string& ase) { return obj({{"swatch", ase}, {"ids", Value(Array{Value(f.frame)})}}); },
+       [&](Fixture& f, const std::string& ase) {
+         return obj({{"swatch", ase}, {"ids", Value(Array{Value(f.frame)})}});
+       },
        "object.fill", [&](const Fixture& f, const std::string& ase) { EXPECT_EQ(fill_of(f), ase); }},
-      {"rename a condition", [&](Fixture&, auto&) { return obj({{"name", condition}, {"to", "Renamed"}}); },
+      {"rename a condition",
+       [&](Fixture&, auto&) {
+         return obj({{"name", condition}, {"to", "Renamed"}});
+       },
        "condition.options",
        [&](const Fixture& f, auto&) {
          EXPECT_TRUE(has(conditions(f), "Renamed") && !has(conditions(f), condition) &&
                      has(conditions(f), twin_of(condition)));
        }},
-      {"delete a condition", [&](Fixture&, auto&) { return obj({{"name", condition}}); }, "condition.delete",
+      {"delete a condition",
+       [&](Fixture&, auto&) {
+         return obj({{"name", condition}});
+       },
+       "condition.delete",
        [&](const Fixture& f, auto&) {
          EXPECT_TRUE(!has(conditions(f), condition) && has(conditions(f), twin_of(condition)));
        }},
@@ -1003,7 +1103,8 @@ TEST_F(OutsideArguments, ARecordIsReachedByTheNameTheDocumentGivesIt) {
     const Shared<Document> before = f.engine.active_slot()->document;
     const auto r = run_command(f.engine, command, with_ids);
     ASSERT_FALSE(r) << command << ": " << json::to_compact(*r);
-    EXPECT_NE(fmt_command_error(r.error()).find("`Nobody`"), std::string::npos) << fmt_command_error(r.error());
+    EXPECT_NE(fmt_command_error(r.error()).find("`Nobody`"), std::string::npos)
+        << fmt_command_error(r.error());
     EXPECT_EQ(f.engine.active_slot()->document, before) << command;
   }
 }

@@ -61,6 +61,14 @@ TEST(TaggedImport, StylesTextAndTags) {
   EXPECT_EQ(z.format.style, "[None]");
   EXPECT_FALSE(z.format.over.size);
   EXPECT_FALSE(z.format.over.fontFamily);
+
+  // A style's name is outside text as the file's text is: a mark in it is
+  // replaced wherever the name stands, and counted.
+  const ImportedText marked = tagged(std::string(kHead) + "<ParaStyle:Qq\uE00AHead>a<CharStyle:Qq\uE00AEm>b");
+  EXPECT_EQ(marked.story.paras[0].style, "Qq\uFFFDHead");
+  EXPECT_EQ(names(marked.paragraphStyles), std::vector<std::string>{"Qq\uFFFDHead"});
+  EXPECT_EQ(names(marked.characterStyles), std::vector<std::string>{"Qq\uFFFDEm"});
+  EXPECT_EQ(marked.notices, std::vector<std::string>{reserved_marks_warning(2)});
 }
 
 TEST(TaggedImport, EncodingAndRecognition) {

@@ -593,6 +593,13 @@ TEST_F(InteractivePanelsTest, ArticleRowsCountAndAddNeedsASelection) {
   command("article.add");
   command("article.delete");
   open_doc(1);
+  // The document holds the article the list shows: a command finds it by
+  // its name there.
+  edit_doc([](Document& d) {
+    Article story;
+    story.name = "Story";
+    d.articles.push_back(story);
+  });
   PanelDriver panel(ui, [&] { show_articles_panel(app); });
   EXPECT_TRUE(panel.showed("1 objects"));
   ASSERT_TRUE(panel.click(PanelDriver::wrapper_id("Add", {0})));       // disabled

@@ -98,7 +98,7 @@ TEST(MathMenu, TheEquationGoesIntoTheSelectedFrame) {
       {"a filled rectangle",
        [](MathDesk& d) {
          d.run("selection.set", "{\"ids\":[" + std::to_string(d.empty) + "]}");
-         d.run("object.fill", R"({"swatch":"Black"})");
+         d.run("object.fill", R"({"swatch":"[Black]"})");
        },
        "the selected frame @200,300"},
       // What cannot become the equation stays; the equation gets a new frame.

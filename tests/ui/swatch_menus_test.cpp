@@ -120,7 +120,10 @@ TEST_F(SwatchMenusTest, PanelMenuAndGroupHeaderMenu) {
   EXPECT_EQ(only_call("swatch.newColorGroup"), "{}");
   EXPECT_FALSE(panel.open());
 
+  // The document holds the group the header shows: a command finds it by
+  // its name there.
   const ColorGroup group{"Brand", {"Brand Red"}};
+  make_mut(engine.docs[0].document).colorGroups.push_back(group);
   test::WidgetHarness fresh;
   test::PopupProbe header(fresh, [&] { color_group_context_menu(app, group); });
   header.draw();

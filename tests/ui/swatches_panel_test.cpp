@@ -58,5 +58,19 @@ TEST_F(SwatchesTest, AClickFillsObjectsOrText) {
   EXPECT_EQ(test::answer(calls_of("type.char").at(0)), R"({"attrs":{"fill":"[Paper]"}})");
 }
 
+// A swatch whose name holds a mark (an older program's, a reader's) beside
+// its twin named with U+FFFD: a click fills with the swatch clicked.
+TEST_F(SwatchesTest, AClickOnASwatchNamedWithAMarkFillsWithThatSwatch) {
+  open_document(1);
+  Document d = *engine.docs[0].document;
+  for (const char* name : {"Qq\uE00ASw", "Qq\uFFFDSw"})
+    d.swatches.push_back(Swatch{name, SwatchColor{Rgb{}, ColorType::Process}});
+  engine.docs[0].document = share(std::move(d));
+  apply_swatch_click(app, "Qq\uE00ASw", false);
+  apply_swatch_click(app, "Qq\uE00ASw", true);
+  EXPECT_EQ(calls_of("object.fill").at(0).find("swatch")->as_string(), "Qq\uE00ASw");
+  EXPECT_EQ(calls_of("type.char").at(0).find("attrs")->find("fill")->as_string(), "Qq\uE00ASw");
+}
+
 }  // namespace
 }  // namespace pm

@@ -16,6 +16,7 @@
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_new.h"
 #include "doc/text/story_ops.h"
+#include "engine/edit.h"
 #include "engine/engine.h"
 #include "engine/runner.h"
 #include "panel_probe.h"
@@ -87,6 +88,11 @@ TEST_F(TagsPanelTest, TagButtonsFollowTheKindOfSelection) {
   fake_commands(tags_two_tags());
   open_document(1);
   DocSlot& slot = engine.docs[0];
+  // The document holds the tags the list shows: a command finds a tag by
+  // its name there, and refuses one it does not hold.
+  Document tagged = clone_document(*slot.document);
+  tagged.xml.tags = {XmlTag{"title", {200, 60, 60}}, XmlTag{"para", {1, 2, 0}}};
+  slot.document = share(std::move(tagged));
   // Nothing selected: tag buttons are disabled and Untag is absent.
   test::ShownTexts shown;
   draw();

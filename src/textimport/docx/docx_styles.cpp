@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "doc/text/outside_text.h"
 #include "doc/text/story_ops.h"
 
 namespace pm {
@@ -104,8 +105,13 @@ DocxStyles read_docx_styles(const OoxmlElement& root) {
   for_each_child(root, [&](const OoxmlElement& style) {
     if (style.name != "style") return;
     const auto id = ooxml_attr(style, "styleId");
-    const auto name = docx_child_val(style, "name");
-    if (id && name) raw_names.insert_or_assign(std::string(*id), *name);
+    auto name = docx_child_val(style, "name");
+    // A name is outside text, as the file's text is: its marks are
+    // replaced (and counted once, below).
+    if (id && name) {
+      replace_reserved_marks(*name);
+      raw_names.insert_or_assign(std::string(*id), *name);
+    }
   });
   for_each_child(root, [&](const OoxmlElement& style) {
     if (style.name != "style") return;
@@ -117,6 +123,7 @@ DocxStyles read_docx_styles(const OoxmlElement& root) {
     if (!paragraph && type != "character") return;
     ImportedStyle def;
     def.name = *raw;
+    out.reservedReplaced += replace_reserved_marks(def.name);
     if (paragraph && def.name == "Normal") def.name = "[Basic Paragraph]";
     if (!paragraph && def.name == "Default Paragraph Font") def.name = "[None]";
     if (const auto parent = docx_child_val(style, "basedOn"))

@@ -22,6 +22,8 @@ struct DocxStyles {
   std::map<std::string, std::string, std::less<>> characterIds;
   std::vector<ImportedStyle> paragraph;  // in the part's order, names may repeat
   std::vector<ImportedStyle> character;
+  // Characters of the story's marks replaced in the names, as in the text.
+  std::size_t reservedReplaced = 0;
 };
 
 // The "val" of the first child of that name; "true" for a child without

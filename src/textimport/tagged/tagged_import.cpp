@@ -46,6 +46,14 @@ struct NameList {
   }
 };
 
+// A style's name from the file, outside text as its text is: the marks
+// in it replaced, and counted in `replaced`.
+std::string outside_name(std::string_view name, std::size_t& replaced) {
+  std::string out(name);
+  replaced += replace_reserved_marks(out);
+  return out;
+}
+
 }  // namespace
 
 std::string decode_tagged_text(std::string_view bytes) {
@@ -144,15 +152,15 @@ Result<ImportedText, TextImportError> import_tagged_text(std::string_view bytes)
         add_text(utf8::encode(code));
       }
     } else if (name == "ParaStyle") {
-      const std::string_view v = trim_unicode_space(value);
+      const std::string v = outside_name(trim_unicode_space(value), replaced);
       para_names.add(v);
-      paras.back().style = std::string(v);
+      paras.back().style = v;
     } else if (name == "CharStyle") {
-      const std::string_view v = trim_unicode_space(value);
+      const std::string v = outside_name(trim_unicode_space(value), replaced);
       if (v.empty()) {
         current.style = "[None]";
       } else {
-        current.style = std::string(v);
+        current.style = v;
         char_names.add(v);
       }
     } else if (name == "cFont") {
@@ -167,7 +175,7 @@ Result<ImportedText, TextImportError> import_tagged_text(std::string_view bytes)
                               ? std::optional<double>(size)
                               : std::nullopt;
     } else if (name == "DefineParaStyle" || name == "DefineCharStyle") {
-      const std::string_view v = trim_unicode_space(value.substr(0, value.find('=')));
+      const std::string v = outside_name(trim_unicode_space(value.substr(0, value.find('='))), replaced);
       (name == "DefineParaStyle" ? para_names : char_names).add(v);
     } else if (name.starts_with("ASCII-") || name.starts_with("UNICODE-") || name.starts_with("ANSI-") ||
                name == "Version") {
