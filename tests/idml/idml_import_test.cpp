@@ -18,6 +18,7 @@
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_new.h"
 #include "doc/text/outside_text.h"
+#include "doc/text/story_ops.h"
 #include "format/project.h"
 #include "geom/shapes.h"
 #include "idml/export/idml_export.h"
