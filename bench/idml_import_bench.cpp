@@ -3,6 +3,9 @@
 // free X display (such as ":66"), Scribus opening the same file through
 // scripts/idml_scribus_check (which starts its own Xvfb, about a second of
 // the figure). Run from the project root so that ../shared/corpus is found.
+// And packages of a megabyte or less whose designmap inflates to far more,
+// with the peak memory they cost (main before, 6adf2990, held
+// every part whole: 1 GiB of spaces took 2 GB and opened after 5.7 s).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -12,6 +15,8 @@
 #include <sstream>
 #include <string>
 
+#include "base/zip.h"
+#include "bench_memory.h"
 #include "idml/import/idml_import.h"
 
 namespace {
@@ -76,5 +81,49 @@ void BM_ScribusOpensJungMath(benchmark::State& state) {
 BENCHMARK(BM_ScribusOpensJungMath)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
+
+// A designmap of `mib` MiB of `unit` repeated between its head and a spread.
+std::string padded_package(std::size_t mib, std::string_view unit) {
+  zip::Writer w;
+  (void)w.add("mimetype", "application/vnd.adobe.indesign-idml-package", zip::Method::Store);
+  zip::DeflatedEntry map;
+  map.write("<?xml version=\"1.0\"?><Document Name=\"Big.indd\">");
+  std::string piece;
+  while (piece.size() < (std::size_t{1} << 20)) piece += unit;
+  piece.resize(std::size_t{1} << 20);
+  for (std::size_t i = 0; i < mib; ++i) map.write(piece);
+  map.write("<Layer Self=\"l1\"/><Spread Self=\"s1\"><Page Self=\"p1\"/></Spread></Document>");
+  (void)w.add_deflated("designmap.xml", std::move(map));
+  return *w.finish();
+}
+
+// 0: 1 GiB of spaces, refused unread by its ratio; 1: the same read with the
+// ratio bound lifted, a piece at a time, the spaces past the text bound left
+// out; 2: 64 MiB of empty elements (16 M), refused at the elements' bound.
+// peak_growth_MB: the peak resident memory above where it stood before.
+void BM_OpenHostilePackage(benchmark::State& state) {
+  const auto kind = state.range(0);
+  const std::string bytes = kind == 2 ? padded_package(64, "<x/>") : padded_package(1024, " ");
+  IdmlLimits limits;
+  if (kind == 1) limits.max_ratio = 0;
+  bool opened = false;
+  double growth = 0;
+  for (auto _ : state) {
+    std::FILE* clear = std::fopen("/proc/self/clear_refs", "w");  // resets the peak
+    if (clear) {
+      std::fputs("5", clear);
+      std::fclose(clear);
+    }
+    const double before = bench::status_mb("VmRSS");
+    auto doc = import_idml(bytes, nullptr, nullptr, limits);
+    growth = bench::status_mb("VmHWM") - before;
+    opened = doc.has_value();
+    benchmark::DoNotOptimize(doc);
+  }
+  state.counters["package_KB"] = static_cast<double>(bytes.size()) / 1024;
+  state.counters["opened"] = opened ? 1 : 0;
+  state.counters["peak_growth_MB"] = growth;
+}
+BENCHMARK(BM_OpenHostilePackage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();
