@@ -18,6 +18,7 @@
 #include "base/zip.h"
 #include "bench_memory.h"
 #include "idml/import/idml_import.h"
+#include "idml/xml_dom_reader.h"
 
 namespace {
 using namespace pm;
@@ -125,5 +126,48 @@ void BM_OpenHostilePackage(benchmark::State& state) {
   state.counters["peak_growth_MB"] = growth;
 }
 BENCHMARK(BM_OpenHostilePackage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A story part of some 50 MB (150,000 paragraphs of varied words), read
+// from its package into its tree: 0 as before this change (the entry
+// inflated whole by libdeflate, then read), 1 a piece at a time as the
+// import now reads it. For instructions: valgrind --tool=callgrind
+// build/bench/bench/idml_import_bench --benchmark_filter=ReadLongStoryPart.
+void BM_ReadLongStoryPart(benchmark::State& state) {
+  static const std::string package = [] {
+    std::string xml = "<idPkg:Story><Story Self=\"st1\">";
+    const char* words[] = {"the", "of", "and", "paragraph", "story", "long", "set", "in", "frame", "text"};
+    std::uint32_t seed = 1;
+    for (int p = 0; p < 150'000; ++p) {
+      xml +=
+          "<ParagraphStyleRange AppliedParagraphStyle=\"ParagraphStyle/$ID/NormalParagraphStyle\">"
+          "<CharacterStyleRange AppliedCharacterStyle=\"CharacterStyle/$ID/[No character style]\"><Content>";
+      for (int w = 0; w < 20; ++w) {
+        seed = seed * 1103515245 + 12345;
+        xml += words[(seed >> 16) % 10];
+        xml += ' ';
+      }
+      xml += "</Content><Br/></CharacterStyleRange></ParagraphStyleRange>";
+    }
+    xml += "</Story></idPkg:Story>";
+    zip::Writer w;
+    (void)w.add("Stories/Story_st1.xml", xml, zip::Method::Deflate);
+    return *w.finish();
+  }();
+  auto archive = zip::Reader::borrow(package);
+  std::size_t children = 0;
+  for (auto _ : state) {
+    if (state.range(0) == 0) {
+      auto bytes = archive->read_at(0);
+      auto tree = parse_xml_dom(*bytes);
+      children = tree->children.size();
+    } else {
+      auto stream = archive->stream_at(0);
+      auto tree = parse_xml_dom_pieces([&] { return stream->next(); });
+      children = tree->children.size();
+    }
+  }
+  state.counters["children"] = static_cast<double>(children);
+}
+BENCHMARK(BM_ReadLongStoryPart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -769,10 +769,11 @@ TEST(IdmlImport, AStoryOfTooManyParagraphsIsRefusedBeforeItIsBuilt) {
   EXPECT_EQ(doc->stories.begin()->second->paras.size(), 200'000u);
 }
 
-// A designmap of a few kilobytes padded with 24 MiB of white space: read
-// as it inflates, the white space past the text's bound is never held; one
-// of millions of elements is refused at the elements' bound; an entry that
-// claims far more than it is stored in is refused unread.
+// A designmap of a few kilobytes padded with 72 MiB of white space (more
+// than an entry inflated whole may hold): read as it inflates, the white
+// space past the text's bound is never held; one of millions of elements is
+// refused at the elements' bound; an entry that claims far more than it is
+// stored in is refused unread.
 TEST(IdmlImport, PartsAreReadAsTheyInflateAndAnEntryOutOfProportionIsRefused) {
   zip::Writer w;
   ASSERT_TRUE(w.add("mimetype", kMime, zip::Method::Store));
@@ -780,7 +781,7 @@ TEST(IdmlImport, PartsAreReadAsTheyInflateAndAnEntryOutOfProportionIsRefused) {
   const std::string head = "<?xml version=\"1.0\"?><Document Name=\"Brochure.indd\">";
   map.write(head);
   const std::string spaces(1 << 20, ' ');
-  for (int i = 0; i < 24; ++i) map.write(spaces);
+  for (int i = 0; i < 72; ++i) map.write(spaces);
   map.write(std::string(kSpread) + "</Document>");
   ASSERT_TRUE(w.add_deflated("designmap.xml", std::move(map)));
   const std::string bytes = *w.finish();
@@ -817,7 +818,7 @@ TEST(IdmlImport, PartsAreReadAsTheyInflateAndAnEntryOutOfProportionIsRefused) {
   ASSERT_FALSE(refused);
   EXPECT_THAT(refused.error().text(),
               testing::StartsWith(cat("IDML part designmap.xml: entry designmap.xml claims ",
-                                      head.size() + (24 << 20) + kSpread.size() + 11, " bytes, more than ",
+                                      head.size() + (72 << 20) + kSpread.size() + 11, " bytes, more than ",
                                       kIdmlMaxRatio, " times the ")));
 }
 
