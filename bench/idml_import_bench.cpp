@@ -68,6 +68,30 @@ void BM_ImportJungMath(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportJungMath)->Unit(benchmark::kMillisecond);
 
+// The package PM_BENCH_IDML names (our own export of a long story, say),
+// opened as a validated document, with the peak memory it adds.
+void BM_ImportNamedPackage(benchmark::State& state) {
+  const char* path = std::getenv("PM_BENCH_IDML");
+  if (!path) {
+    state.SkipWithError("PM_BENCH_IDML names no package");
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  const std::string bytes = s.str();
+  for (auto _ : state) {
+    auto doc = import_idml(bytes, nullptr);
+    if (!doc) {
+      state.SkipWithError(doc.error().text().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(doc);
+  }
+  state.counters["peak_RSS_MB"] = peak_rss_mb();
+}
+BENCHMARK(BM_ImportNamedPackage)->Unit(benchmark::kMillisecond);
+
 void BM_ScribusOpensJungMath(benchmark::State& state) {
   const char* display = std::getenv("PM_BENCH_SCRIBUS_DISPLAY");
   if (!display || !*display) {
