@@ -540,6 +540,8 @@ struct EntryStream::Impl {
   std::uint64_t claim = 0;
   std::uint64_t got = 0;
   std::string piece;
+  // An entry inflated whole, handed out a piece at a time.
+  std::optional<std::string> whole;
   std::string failure;  // sticky
   bool done = false;
 
@@ -563,8 +565,18 @@ Result<std::string_view> EntryStream::next() {
   Impl& s = *impl_;
   if (!s.failure.empty()) return Err(s.failure);
   if (s.done) return std::string_view();
-  constexpr std::size_t kPiece = std::size_t{1} << 20;
-  if (s.piece.size() != kPiece) s.piece.resize(kPiece);
+  if (s.whole) {
+    const std::string_view piece = std::string_view(*s.whole).substr(s.got, std::size_t{1} << 20);
+    s.got += piece.size();
+    if (piece.empty()) {
+      s.done = true;
+      s.whole.reset();
+    }
+    return piece;
+  }
+  // A small entry gets a small buffer: a package holds thousands of them.
+  constexpr std::uint64_t kPiece = std::uint64_t{1} << 20;
+  if (s.piece.empty()) s.piece.resize(static_cast<std::size_t>(s.claim < kPiece ? s.claim + 1 : kPiece));
   const zip_int64_t n = zip_fread(s.file, s.piece.data(), s.piece.size());
   if (n < 0) {
     const int code = zip_error_code_zip(zip_file_get_error(s.file));
@@ -590,18 +602,29 @@ Result<EntryStream> Reader::stream_at(std::size_t entry) const {
   zip_stat_t st;
   PM_TRY(check_claim(entry, st));
   const std::string_view name = impl_->names[entry];
-  zip_file_t* f = zip_fopen_index(impl_->archive, static_cast<zip_uint64_t>(entry), 0);
-  if (!f) {
-    zip_error_t* e = zip_get_error(impl_->archive);
-    if (is_damage(zip_error_code_zip(e))) return Err(damaged(name));
-    return Err(unreadable(name, zip_error_strerror(e)));
+  EntryStream stream;
+  stream.impl_->name = std::string(name);
+  stream.impl_->claim = st.size;
+  // Whole and honest deflated data of a size that costs little to hold is
+  // inflated in one call, as read does, libdeflate being several times
+  // faster than the library's reading; anything else as it comes.
+  constexpr std::uint64_t kWhole = std::uint64_t{64} << 20;
+  const std::uint64_t wanted =
+      ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
+  if ((st.valid & wanted) == wanted && st.comp_method == ZIP_CM_DEFLATE &&
+      st.encryption_method == ZIP_EM_NONE && st.comp_size <= impl_->archive_size && st.size <= kWhole)
+    stream.impl_->whole = inflate_whole<std::string>(impl_->archive, static_cast<zip_uint64_t>(entry), st);
+  if (!stream.impl_->whole) {
+    zip_file_t* f = zip_fopen_index(impl_->archive, static_cast<zip_uint64_t>(entry), 0);
+    if (!f) {
+      zip_error_t* e = zip_get_error(impl_->archive);
+      if (is_damage(zip_error_code_zip(e))) return Err(damaged(name));
+      return Err(unreadable(name, zip_error_strerror(e)));
+    }
+    stream.impl_->file = f;
   }
   // The claim is counted whole now: the stream never gives more.
   impl_->total_read += st.size;
-  EntryStream stream;
-  stream.impl_->file = f;
-  stream.impl_->name = std::string(name);
-  stream.impl_->claim = st.size;
   return stream;
 }
 

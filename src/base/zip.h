@@ -107,7 +107,8 @@ class Reader;
 
 // An entry's bytes inflated a piece at a time, checked as Reader::read
 // checks them (the claim, the checksum at the end), so that a reader of a
-// long entry holds only what it keeps of it. The reader must outlive it.
+// long entry holds only what it keeps of it; an honest entry of 64 MiB or
+// less is inflated whole first, which is faster. The reader must outlive it.
 class EntryStream {
  public:
   ~EntryStream();

@@ -61,6 +61,7 @@ class DomBuilder {
           return Err(cat("XML error at ", at, ": more than ", limits_.max_elements, " elements"));
         auto element = xml_element_from_tag(ev);
         if (!element) return Err(std::move(element.error()));
+        dropped_ = false;  // the white space before it lay between elements
         if (ev.kind == xml::EventKind::Start)
           stack_.push_back(std::move(*element));
         else
@@ -70,6 +71,11 @@ class DomBuilder {
       case xml::EventKind::End: {
         // The pull reader refuses an unmatched end tag first; kept as a guard.
         if (stack_.size() == 1) return Err("unbalanced end tag");
+        // White space left out of an element of text alone was its text.
+        if (dropped_ && std::none_of(stack_.back().children.begin(), stack_.back().children.end(),
+                                     [](const XmlNode& n) { return n.element() != nullptr; }))
+          return too_long_text(text_at_);
+        dropped_ = false;
         XmlElement done = std::move(stack_.back());
         stack_.pop_back();
         stack_.back().children.emplace_back(std::move(done));
@@ -116,15 +122,32 @@ class DomBuilder {
 
  private:
   // Appends text to the innermost element's last text node, or starts one.
+  // White space past the bound is left out while it may lie between
+  // elements (a part padded with spaces); it is refused once it turns out
+  // to be an element's text.
   std::optional<Result<XmlElement>> append_text(std::string_view text, std::size_t at) {
     if (text.empty()) return std::nullopt;
     XmlElement& e = stack_.back();
     std::string* held = nullptr;
     if (!e.children.empty())
       if (auto* t = std::get_if<XmlText>(&e.children.back().value)) held = &t->text;
-    if (!held) text_at_ = at;
+    if (!held) {
+      text_at_ = at;
+      text_blank_ = true;
+      dropped_ = false;
+    }
+    const bool blank = text_blank_ && text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+    if (dropped_) {
+      if (!blank) return too_long_text(text_at_);
+      return std::nullopt;
+    }
     const std::uint64_t length = (held ? held->size() : 0) + text.size();
-    if (length > limits_.max_text && !long_text_allowed()) return too_long_text(text_at_);
+    if (length > limits_.max_text && !long_text_allowed()) {
+      if (!blank) return too_long_text(text_at_);
+      dropped_ = true;
+      return std::nullopt;
+    }
+    text_blank_ = blank;
     if (held)
       held->append(text);
     else
@@ -149,7 +172,11 @@ class DomBuilder {
   const XmlReadLimits& limits_;
   std::uint64_t* elements_;
   std::vector<XmlElement> stack_;
-  std::size_t text_at_ = 0;  // where the last text node began
+  // The innermost element's last text node: where it began, whether it is
+  // white space alone, and whether white space past the bound was left out.
+  std::size_t text_at_ = 0;
+  bool text_blank_ = true;
+  bool dropped_ = false;
 };
 
 Result<XmlElement> xml_reader_error(const xml::PullReader& reader, const xml::XmlError& error) {

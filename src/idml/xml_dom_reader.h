@@ -18,6 +18,7 @@ namespace pm {
 struct XmlReadLimits {
   // The longest text an element holds (its character data and CDATA, one
   // run between its child elements), but for the elements named below.
+  // White space past it between elements is left out.
   std::uint64_t max_text = std::numeric_limits<std::uint64_t>::max();
   // Local names of the elements whose text may be of any length.
   std::vector<std::string_view> long_text_elements;
@@ -33,10 +34,9 @@ struct XmlReadLimits {
 using XmlPieces = std::function<Result<std::string_view>()>;
 
 // The tree of a part that comes in pieces. A text or markup past its bound
-// is refused: "XML error at {offset}: the text of <{name}> is longer than
-// {n} bytes", "XML error at {offset}: markup longer than {n} bytes", "XML
-// error at {offset}: more than {n} elements". `elements`, when given, is
-// counted on.
+// is refused (white space between elements left out instead): "XML error at {offset}: the text of <{name}> is
+// longer than {n} bytes", "XML error at {offset}: markup longer than {n} bytes", "XML error at {offset}: more
+// than {n} elements". `elements`, when given, is counted on.
 Result<XmlElement> parse_xml_dom_pieces(const XmlPieces& next, const XmlReadLimits& limits = {},
                                         std::uint64_t* elements = nullptr);
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,39 @@ TEST(OutsideText, MakesNoMarksByAnyWayIn) {
     auto bytes = write_project(doc);
     ASSERT_TRUE(bytes.has_value()) << w.way;
     EXPECT_TRUE(read_project(*bytes).has_value()) << w.way;
+  }
+}
+
+// Every reader refuses a paragraph past the shared bound, in its words (an
+// IDML part names the element whose text passes it), before composing it.
+// The ways that are no reader of files, whose text is not bounded so, are
+// named: any other way added is held to the bound.
+TEST(OutsideText, EveryReaderRefusesAParagraphPastTheBound) {
+  const std::set<std::string_view> not_readers = {"pasted outside text",
+                                                  "text.insert",
+                                                  "Insert Special Character's text.insert",
+                                                  "Find/Change's change text",
+                                                  "a data-merge field",
+                                                  "a script's frame.create",
+                                                  "a script's footnote text",
+                                                  "a script's endnote text",
+                                                  "a caption's template",
+                                                  "an IDML topic's name",
+                                                  "a data source's field names",
+                                                  "an older project's page title",
+                                                  "an older project's font name",
+                                                  "an older project's picture name"};
+  const std::string text(kMaxOutsideParagraphBytes + 1, 'a');
+  const std::string bound = cat(" bytes; one paragraph may hold at most ", kMaxOutsideParagraphBytes);
+  for (const Way& w : ways()) {
+    if (not_readers.count(w.way)) continue;
+    Engine engine = outside_engine();
+    const CommandResult r = w.run(engine, text);
+    ASSERT_FALSE(r) << w.way;
+    const std::string said = fmt_command_error(r.error());
+    EXPECT_TRUE((said.find(" holds a paragraph of ") != std::string::npos && said.ends_with(bound)) ||
+                said.ends_with(cat(" is longer than ", kMaxOutsideParagraphBytes, " bytes")))
+        << w.way << ": " << said;
   }
 }
 

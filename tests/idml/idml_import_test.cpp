@@ -18,6 +18,7 @@
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_new.h"
 #include "doc/text/outside_text.h"
+#include "doc/text/story_ops.h"
 #include "format/project.h"
 #include "geom/shapes.h"
 #include "idml/export/idml_export.h"
@@ -768,10 +769,11 @@ TEST(IdmlImport, AStoryOfTooManyParagraphsIsRefusedBeforeItIsBuilt) {
   EXPECT_EQ(doc->stories.begin()->second->paras.size(), 200'000u);
 }
 
-// A designmap of a few kilobytes holding 64 MiB of white space: read as it
-// inflates, it is refused at the text's bound, never held; one of millions
-// of elements at the elements' bound; an entry that claims far more than it
-// is stored in is refused unread.
+// A designmap of a few kilobytes padded with 72 MiB of white space (more
+// than an entry inflated whole may hold): read as it inflates, the white
+// space past the text's bound is never held; one of millions of elements is
+// refused at the elements' bound; an entry that claims far more than it is
+// stored in is refused unread.
 TEST(IdmlImport, PartsAreReadAsTheyInflateAndAnEntryOutOfProportionIsRefused) {
   zip::Writer w;
   ASSERT_TRUE(w.add("mimetype", kMime, zip::Method::Store));
@@ -779,16 +781,17 @@ TEST(IdmlImport, PartsAreReadAsTheyInflateAndAnEntryOutOfProportionIsRefused) {
   const std::string head = "<?xml version=\"1.0\"?><Document Name=\"Brochure.indd\">";
   map.write(head);
   const std::string spaces(1 << 20, ' ');
-  for (int i = 0; i < 64; ++i) map.write(spaces);
+  for (int i = 0; i < 72; ++i) map.write(spaces);
   map.write(std::string(kSpread) + "</Document>");
   ASSERT_TRUE(w.add_deflated("designmap.xml", std::move(map)));
   const std::string bytes = *w.finish();
   ASSERT_LT(bytes.size(), 100'000u);
   {
     test::PeakMeter meter;
-    EXPECT_EQ(import_error(bytes), cat("IDML part designmap.xml: XML error at ", head.size(),
-                                       ": the text of <Document> is longer than 1048576 bytes"));
-    EXPECT_LT(meter.peak(), std::int64_t{32} << 20);
+    auto doc = import_idml(bytes, nullptr);
+    ASSERT_TRUE(doc) << doc.error().text();
+    EXPECT_EQ(doc->spreads.size(), 1u);
+    EXPECT_LT(meter.peak(), std::int64_t{8} << 20);
   }
   // So is a designmap of 8 MiB of empty elements.
   zip::Writer elements;
@@ -815,7 +818,7 @@ TEST(IdmlImport, PartsAreReadAsTheyInflateAndAnEntryOutOfProportionIsRefused) {
   ASSERT_FALSE(refused);
   EXPECT_THAT(refused.error().text(),
               testing::StartsWith(cat("IDML part designmap.xml: entry designmap.xml claims ",
-                                      head.size() + (64 << 20) + kSpread.size() + 11, " bytes, more than ",
+                                      head.size() + (72 << 20) + kSpread.size() + 11, " bytes, more than ",
                                       kIdmlMaxRatio, " times the ")));
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -71,15 +73,22 @@ TEST(XmlPieces, WhatTheTreeKeepsIsBounded) {
   limits.long_text_elements = {"Contents"};
   limits.max_markup = 32;
   const std::string long_text(20, 'x');
+  const std::string spaces(20, ' ');
   const struct {
     std::string text;
-    std::string fault;  // none: read as the whole text is
+    std::string fault;  // none: read as the whole text is, or as `tree`
+    std::string tree = {};
   } cases[] = {
       {"<a>12345678</a>", ""},
       {"<a>1234<b/>5678</a>", ""},
       {"<a>123456789</a>", "ERR:XML error at 3: the text of <a> is longer than 8 bytes"},
       {"<a>12345<![CDATA[6789]]></a>", "ERR:XML error at 3: the text of <a> is longer than 8 bytes"},
       {"<a>1234&amp;5678</a>", "ERR:XML error at 3: the text of <a> is longer than 8 bytes"},
+      // White space past the bound between elements is left out, not so an
+      // element's text.
+      {"<a>  " + spaces + "<b/>" + spaces + "</a>", "", "<a>\n     \t<b/>\n       </a>\n"},
+      {"<a>" + spaces + "</a>", "ERR:XML error at 3: the text of <a> is longer than 8 bytes"},
+      {"<a><b/>" + spaces + "x</a>", "ERR:XML error at 7: the text of <a> is longer than 8 bytes"},
       {"<a><![CDATA[" + long_text + long_text + "]]></a>",
        "ERR:XML error at 3: the text of <a> is longer than 8 bytes"},
       {"<a>1<![CDATA[" + long_text + long_text + "]]></a>",
@@ -92,12 +101,14 @@ TEST(XmlPieces, WhatTheTreeKeepsIsBounded) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(written(parse_xml_dom_pieces(pieces_of(c.text, 4), limits)),
-              c.fault.empty() ? written(parse_xml_dom(c.text)) : c.fault)
+              !c.fault.empty()  ? c.fault
+              : !c.tree.empty() ? c.tree
+                                : written(parse_xml_dom(c.text)))
         << c.text;
 }
 
-// A text of 64 MiB of white space is refused at its bound without being
-// held, as it comes.
+// A text of 64 MiB of white space is refused at its bound, read through
+// but never held.
 TEST(XmlPieces, ALongTextCostsItsBoundNotItsLength) {
   const std::string piece(1 << 20, ' ');
   std::size_t given = 0;
@@ -111,7 +122,7 @@ TEST(XmlPieces, ALongTextCostsItsBoundNotItsLength) {
   test::PeakMeter meter;
   EXPECT_EQ(written(parse_xml_dom_pieces(spaces, limits)),
             "ERR:XML error at 3: the text of <a> is longer than 1048576 bytes");
-  EXPECT_LT(given, 4u);
+  EXPECT_EQ(given, 66u);
   EXPECT_LT(meter.peak(), std::int64_t{8} << 20);
 }
 

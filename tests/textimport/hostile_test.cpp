@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "base/strings.h"
 #include "doc/text/outside_text.h"
 #include "support/mutate.h"
 #include "support/peak_meter.h"
