@@ -872,8 +872,8 @@ TEST_F(ClipboardUnderXvfb, PasteGivesWhatAnotherProgramCopiedLast) {
 }
 
 // Text copied here, then another program's text offered in one form only
-// (or given in none, or empty): Paste with nothing selected and at an
-// insertion point pastes that program's text, or says the clipboard holds
+// (or given in none, or empty): each paste, with nothing selected and at an
+// insertion point, pastes that program's text, or says the clipboard holds
 // no text; never the older copy made here. With nothing copied here, such an
 // owner is not "an empty clipboard".
 TEST_F(ClipboardUnderXvfb, PasteTakesAnotherProgramsTextInEveryFormItOffers) {
@@ -894,9 +894,18 @@ TEST_F(ClipboardUnderXvfb, PasteTakesAnotherProgramsTextInEveryFormItOffers) {
       {{"text/plain"}, "Rien", "", true},
       {{"UTF8_STRING"}, "", ""},
   };
+  struct Place {
+    const char* name;
+    bool caret;
+    const char* keys;
+  };
+  const Place places[] = {{"Paste with nothing selected", false, "ctrl+v"},
+                          {"Paste at a caret", true, "ctrl+v"},
+                          {"Paste Without Formatting at a caret", true, "ctrl+shift+v"},
+                          {"Paste in Place at a caret", true, "ctrl+alt+shift+v"}};
   for (const Case& c : cases)
-    for (const bool at_caret : {false, true}) {
-      SCOPED_TRACE(c.offered.front() + (c.refuse ? " refused" : "") + (at_caret ? ", at a caret" : ""));
+    for (const Place& place : places) {
+      SCOPED_TRACE(c.offered.front() + (c.refuse ? " refused" : "") + ", " + place.name);
       const Id story = caret_in_a_story();
       ASSERT_NE(story, 0u);
       key("ctrl+a");
@@ -905,16 +914,16 @@ TEST_F(ClipboardUnderXvfb, PasteTakesAnotherProgramsTextInEveryFormItOffers) {
       ForeignClipboardOwner other(display_, c.given, c.offered, c.refuse);
       ASSERT_TRUE(other.owned());
       frames(5);
-      if (!at_caret) {
+      if (!place.caret) {
         key("Escape");
         key("ctrl+shift+a");
       }
       const std::uint64_t revision = slot().revision;
       const std::size_t stories = slot().document->stories.size();
       app_->ui().status_message.clear();
-      key("ctrl+v");
+      key(place.keys);
       std::string pasted;
-      if (at_caret)
+      if (place.caret)
         pasted = story_text(story).substr(std::string("Bonjour").size());
       else if (slot().document->stories.size() > stories)
         pasted = slot().document->stories.rbegin()->second->text;
