@@ -164,6 +164,9 @@ TEST_F(SelectionForms, FormsOpenWithTheSelectionsValuesAndMixedWhereTheyDiffer) 
   EXPECT_EQ(field("size"), "6");
   ASSERT_TRUE(open("object.feather"));
   EXPECT_EQ(field("width"), "3");
+  ASSERT_TRUE(open("object.exportOptions"));
+  EXPECT_EQ(field("artifact"), "true");
+  EXPECT_EQ(field("align"), "right");
   // Changed, only what changed goes, with what the command needs as shown.
   ASSERT_TRUE(open("object.cornerOptions"));
   set_dialog_field(app.open_dialog->values, "shape", json::Value("inset"));
@@ -177,6 +180,11 @@ TEST_F(SelectionForms, FormsOpenWithTheSelectionsValuesAndMixedWhereTheyDiffer) 
   EXPECT_TRUE(mixed("size"));
   EXPECT_TRUE(mixed("shape"));
   EXPECT_EQ(field("size"), "");
+  ASSERT_TRUE(open("object.exportOptions"));
+  EXPECT_TRUE(mixed("artifact"));
+  EXPECT_TRUE(mixed("align"));
+  EXPECT_FALSE(mixed("altText")) << "neither has one";
+  ASSERT_TRUE(open("object.cornerOptions"));
   // One shape for both, and sizes that differ: the command takes one size,
   // so the form asks for it and sends nothing.
   set_dialog_field(app.open_dialog->values, "shape", json::Value("fancy"));

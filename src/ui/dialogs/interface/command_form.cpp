@@ -152,6 +152,15 @@ json::Object command_form_start(const UiApp& app, std::string_view command) {
     });
   } else if (command == "object.feather") {
     each_item([&](const Item& item) { common["width"].add(json::Value(form_number(item.effects.feather))); });
+  } else if (command == "object.exportOptions") {
+    each_item([&](const Item& item) {
+      const ExportOptions& o = item.exportOptions;
+      common["artifact"].add(json::Value(o.artifact));
+      common["rasterize"].add(json::Value(o.rasterize));
+      common["pageBreakBefore"].add(json::Value(o.pageBreakBefore));
+      common["align"].add(json::Value(o.align));
+      common["altText"].add(json::Value(item.altText));
+    });
   } else if (command == "layout.marginsAndColumns") {
     // The pages it edits when none are named: all of them.
     for (const Shared<Spread>& spread : doc.spreads)
@@ -308,7 +317,8 @@ void command_form_body(UiApp& app, OpenDialog& dialog) {
       }
       ImGui::TableNextColumn();
       if (a.boolean) {
-        dialog_field_checkbox(dialog.values, a.name, "");
+        dialog_field_checkbox(dialog.values, a.name,
+                              dialog_field_mixed(dialog, a.name) ? localize_text(app.french, kMixedFieldHint) : "");
       } else if (!a.choices.empty()) {
         dialog_field_combo(app, dialog.values, a.name, command_form_choices(a), 240);
       } else {
