@@ -25,7 +25,7 @@ constexpr Uint32 kAnswerWaitMs = 500;
 constexpr Uint32 kIncrementalWaitMs = 5000;
 // Past this the text is not taken: no paste needs more, and the owner is
 // someone else's program.
-constexpr std::size_t kMostTextBytes = std::size_t{256} << 20;
+constexpr std::size_t kMostTextBytes = std::size_t{64} << 20;
 
 // The text forms, best first: the rank of a target name, or none.
 std::optional<int> text_rank(std::string_view n) {
