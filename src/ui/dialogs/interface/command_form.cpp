@@ -317,8 +317,9 @@ void command_form_body(UiApp& app, OpenDialog& dialog) {
       }
       ImGui::TableNextColumn();
       if (a.boolean) {
-        dialog_field_checkbox(dialog.values, a.name,
-                              dialog_field_mixed(dialog, a.name) ? localize_text(app.french, kMixedFieldHint) : "");
+        dialog_field_checkbox(
+            dialog.values, a.name,
+            dialog_field_mixed(dialog, a.name) ? localize_text(app.french, kMixedFieldHint) : "");
       } else if (!a.choices.empty()) {
         dialog_field_combo(app, dialog.values, a.name, command_form_choices(a), 240);
       } else {
