@@ -25,7 +25,7 @@ constexpr Uint32 kAnswerWaitMs = 500;
 constexpr Uint32 kIncrementalWaitMs = 5000;
 // Past this the text is not taken: no paste needs more, and the owner is
 // someone else's program.
-constexpr std::size_t kMostTextBytes = std::size_t{256} << 20;
+constexpr std::size_t kMostTextBytes = std::size_t{64} << 20;
 
 // The text forms, best first: the rank of a target name, or none.
 std::optional<int> text_rank(std::string_view n) {
@@ -219,9 +219,12 @@ Targets ask_targets(Display* x, Window w, Atom clipboard) {
     const auto* atoms = reinterpret_cast<const Atom*>(data);
     for (unsigned long i = 0; i < count; ++i)
       if (std::optional<int> rank = text_rank(atom_name(x, atoms[i]))) ranked.emplace_back(*rank, atoms[i]);
-    std::sort(ranked.begin(), ranked.end());
-    for (const auto& [rank, atom] : ranked)
-      if (std::find(out.text.begin(), out.text.end(), atom) == out.text.end()) out.text.push_back(atom);
+    // One name of each form, so that an owner listing many spellings of one
+    // is asked a few times at most.
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < ranked.size(); ++i)
+      if (i == 0 || ranked[i].first != ranked[i - 1].first) out.text.push_back(ranked[i].second);
     if (!out.text.empty()) out.offer = ClipboardOffer::Text;
   }
   if (data) XFree(data);

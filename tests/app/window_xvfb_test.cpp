@@ -644,8 +644,9 @@ TEST_F(WindowUnderXvfb, TheWindowManagersCloseButtonAsksFirstAndCancelKeepsTheCh
 class ForeignClipboardOwner {
  public:
   ForeignClipboardOwner(const std::string& display, std::optional<std::string> text,
-                        std::vector<std::string> offered = {"UTF8_STRING"}, bool refuse = false)
-      : text_(std::move(text)), offered_(std::move(offered)), refuse_(refuse) {
+                        std::vector<std::string> offered = {"UTF8_STRING"}, bool refuse = false,
+                        std::size_t piece = 0)
+      : text_(std::move(text)), offered_(std::move(offered)), refuse_(refuse), piece_(piece) {
     thread_ = std::thread([this, display] { serve(display); });
     for (int i = 0; i < 200 && !owned_; ++i) std::this_thread::sleep_for(5ms);
   }
@@ -674,6 +675,18 @@ class ForeignClipboardOwner {
       while (XPending(x) > 0) {
         XEvent e;
         XNextEvent(x, &e);
+        // A text sent in pieces: each deletion of the property asks for the
+        // next, and an empty piece ends it.
+        if (e.type == PropertyNotify && sending_ && e.xproperty.window == sending_->requestor &&
+            e.xproperty.atom == sending_->property && e.xproperty.state == PropertyDelete) {
+          const std::size_t n = std::min(piece_, text_->size() - sending_->at);
+          XChangeProperty(x, sending_->requestor, sending_->property, sending_->type, 8, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(text_->data() + sending_->at), int(n));
+          sending_->at += n;
+          if (n == 0) sending_.reset();
+          XFlush(x);
+          continue;
+        }
         if (e.type != SelectionRequest) continue;
         const XSelectionRequestEvent& r = e.xselectionrequest;
         XEvent reply{};
@@ -687,6 +700,14 @@ class ForeignClipboardOwner {
         if (r.target == targets) {
           XChangeProperty(x, r.requestor, property, XA_ATOM, 32, PropModeReplace,
                           reinterpret_cast<const unsigned char*>(offered.data()), int(offered.size()));
+          reply.xselection.property = property;
+        } else if (text_ && !refuse_ && piece_ > 0 &&
+                   std::find(offered.begin() + 1, offered.end(), r.target) != offered.end()) {
+          XSelectInput(x, r.requestor, PropertyChangeMask);
+          const long size = long(text_->size());
+          XChangeProperty(x, r.requestor, property, XInternAtom(x, "INCR", False), 32, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(&size), 1);
+          sending_ = Sending{r.requestor, property, r.target, 0};
           reply.xselection.property = property;
         } else if (text_ && !refuse_ &&
                    std::find(offered.begin() + 1, offered.end(), r.target) != offered.end()) {
@@ -706,6 +727,13 @@ class ForeignClipboardOwner {
   std::optional<std::string> text_;
   std::vector<std::string> offered_;
   bool refuse_ = false;
+  std::size_t piece_ = 0;  // 0: the whole text at once
+  struct Sending {
+    Window requestor;
+    Atom property, type;
+    std::size_t at;
+  };
+  std::optional<Sending> sending_;
   std::thread thread_;
   std::atomic<bool> owned_{false};
   std::atomic<bool> stop_{false};
@@ -872,8 +900,8 @@ TEST_F(ClipboardUnderXvfb, PasteGivesWhatAnotherProgramCopiedLast) {
 }
 
 // Text copied here, then another program's text offered in one form only
-// (or given in none, or empty): Paste with nothing selected and at an
-// insertion point pastes that program's text, or says the clipboard holds
+// (or given in none, or empty): each paste, with nothing selected and at an
+// insertion point, pastes that program's text, or says the clipboard holds
 // no text; never the older copy made here. With nothing copied here, such an
 // owner is not "an empty clipboard".
 TEST_F(ClipboardUnderXvfb, PasteTakesAnotherProgramsTextInEveryFormItOffers) {
@@ -894,9 +922,18 @@ TEST_F(ClipboardUnderXvfb, PasteTakesAnotherProgramsTextInEveryFormItOffers) {
       {{"text/plain"}, "Rien", "", true},
       {{"UTF8_STRING"}, "", ""},
   };
+  struct Place {
+    const char* name;
+    bool caret;
+    const char* keys;
+  };
+  const Place places[] = {{"Paste with nothing selected", false, "ctrl+v"},
+                          {"Paste at a caret", true, "ctrl+v"},
+                          {"Paste Without Formatting at a caret", true, "ctrl+shift+v"},
+                          {"Paste in Place at a caret", true, "ctrl+alt+shift+v"}};
   for (const Case& c : cases)
-    for (const bool at_caret : {false, true}) {
-      SCOPED_TRACE(c.offered.front() + (c.refuse ? " refused" : "") + (at_caret ? ", at a caret" : ""));
+    for (const Place& place : places) {
+      SCOPED_TRACE(c.offered.front() + (c.refuse ? " refused" : "") + ", " + place.name);
       const Id story = caret_in_a_story();
       ASSERT_NE(story, 0u);
       key("ctrl+a");
@@ -905,16 +942,16 @@ TEST_F(ClipboardUnderXvfb, PasteTakesAnotherProgramsTextInEveryFormItOffers) {
       ForeignClipboardOwner other(display_, c.given, c.offered, c.refuse);
       ASSERT_TRUE(other.owned());
       frames(5);
-      if (!at_caret) {
+      if (!place.caret) {
         key("Escape");
         key("ctrl+shift+a");
       }
       const std::uint64_t revision = slot().revision;
       const std::size_t stories = slot().document->stories.size();
       app_->ui().status_message.clear();
-      key("ctrl+v");
+      key(place.keys);
       std::string pasted;
-      if (at_caret)
+      if (place.caret)
         pasted = story_text(story).substr(std::string("Bonjour").size());
       else if (slot().document->stories.size() > stories)
         pasted = slot().document->stories.rbegin()->second->text;
@@ -927,6 +964,20 @@ TEST_F(ClipboardUnderXvfb, PasteTakesAnotherProgramsTextInEveryFormItOffers) {
         EXPECT_EQ(pasted, c.expected) << app_->ui().status_message;
       }
     }
+  // A long text sent in pieces, as programs send large copies.
+  {
+    const Id story = caret_in_a_story();
+    ASSERT_NE(story, 0u);
+    std::string longer;
+    for (int i = 0; longer.size() < 200000; ++i) longer += "ligne " + std::to_string(i) + " \u00e9t\u00e9 ";
+    ForeignClipboardOwner other(display_, longer, {"UTF8_STRING"}, false, 16384);
+    ASSERT_TRUE(other.owned());
+    frames(5);
+    key("ctrl+v");
+    EXPECT_EQ(story_text(story).size(), std::string("Bonjour").size() + longer.size())
+        << app_->ui().status_message;
+    EXPECT_TRUE(story_text(story).ends_with(longer.substr(longer.size() - 40)));
+  }
   // Nothing copied here, in a program started anew: the owner's unreadable
   // or empty text is said as no text, not as an empty clipboard.
   // The empty one is there before the start; the other comes after it.

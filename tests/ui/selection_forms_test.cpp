@@ -77,6 +77,9 @@ class SelectionForms : public ::testing::Test {
     run("object.textFrameOptions", R"({"columns":3,"gutter":20,"inset":6,"verticalJustification":"bottom"})");
     select({one});
     run("object.textFrameOptions", R"({"columns":1,"gutter":9,"inset":2,"verticalJustification":"center"})");
+    on_path = id_of(run("line.create", R"({"a":[320,450],"b":[520,520]})"));
+    run("type.onPath", "{\"id\":" + std::to_string(on_path) +
+                           R"(,"text":"sur le chemin","start":5,"flip":true,"align":"center"})");
     picture = id_of(run("file.place", "{\"path\":\"" + picture_path() + "\",\"x\":40,\"y\":450}"));
     select({picture});
     run("object.fittingOptions",
@@ -109,7 +112,7 @@ class SelectionForms : public ::testing::Test {
 
   Engine engine = engine_new();
   UiApp app{engine};
-  Id bevelled = 0, rounded = 0, three = 0, one = 0, picture = 0;
+  Id bevelled = 0, rounded = 0, three = 0, one = 0, picture = 0, on_path = 0;
 };
 
 TEST_F(SelectionForms, EveryFormConfirmedUntouchedLeavesTheDocumentAsItWas) {
@@ -133,7 +136,8 @@ TEST_F(SelectionForms, EveryFormConfirmedUntouchedLeavesTheDocumentAsItWas) {
                                     {"two text frames that differ", {three, one}},
                                     {"a caret in the three-column frame", {}, true},
                                     {"a placed picture after a first OK", {picture}},
-                                    {"everything", {bevelled, rounded, three, one, picture}}};
+                                    {"type on a path", {on_path}},
+                                    {"everything", {bevelled, rounded, three, one, picture, on_path}}};
     for (const Selection& s : selections) {
       SCOPED_TRACE(id + " on " + s.name);
       select(s.items);
@@ -152,8 +156,9 @@ TEST_F(SelectionForms, EveryFormConfirmedUntouchedLeavesTheDocumentAsItWas) {
     }
   }
   // The walk reached the forms it is about.
-  for (const char* id : {"object.cornerOptions", "object.feather", "object.textFrameOptions",
-                         "app.fittingOptions", "layout.marginsAndColumns", "object.exportOptions"})
+  for (const char* id :
+       {"object.cornerOptions", "object.feather", "object.textFrameOptions", "app.fittingOptions",
+        "layout.marginsAndColumns", "object.exportOptions", "type.pathOptions"})
     EXPECT_NE(std::find(walked.begin(), walked.end(), id), walked.end()) << id;
 }
 
@@ -164,6 +169,15 @@ TEST_F(SelectionForms, FormsOpenWithTheSelectionsValuesAndMixedWhereTheyDiffer) 
   EXPECT_EQ(field("size"), "6");
   ASSERT_TRUE(open("object.feather"));
   EXPECT_EQ(field("width"), "3");
+  ASSERT_TRUE(open("object.exportOptions"));
+  EXPECT_EQ(field("artifact"), "true");
+  EXPECT_EQ(field("align"), "right");
+  select({on_path});
+  ASSERT_TRUE(open("type.pathOptions"));
+  EXPECT_EQ(field("start"), "5");
+  EXPECT_EQ(field("flip"), "true");
+  EXPECT_EQ(field("align"), "center");
+  select({bevelled});
   // Changed, only what changed goes, with what the command needs as shown.
   ASSERT_TRUE(open("object.cornerOptions"));
   set_dialog_field(app.open_dialog->values, "shape", json::Value("inset"));
@@ -177,6 +191,11 @@ TEST_F(SelectionForms, FormsOpenWithTheSelectionsValuesAndMixedWhereTheyDiffer) 
   EXPECT_TRUE(mixed("size"));
   EXPECT_TRUE(mixed("shape"));
   EXPECT_EQ(field("size"), "");
+  ASSERT_TRUE(open("object.exportOptions"));
+  EXPECT_TRUE(mixed("artifact"));
+  EXPECT_TRUE(mixed("align"));
+  EXPECT_FALSE(mixed("altText")) << "neither has one";
+  ASSERT_TRUE(open("object.cornerOptions"));
   // One shape for both, and sizes that differ: the command takes one size,
   // so the form asks for it and sends nothing.
   set_dialog_field(app.open_dialog->values, "shape", json::Value("fancy"));

@@ -56,6 +56,8 @@ CommandResult apply_go_to_page(UiApp& app, const OpenDialog& dialog) {
 }
 
 CommandResult apply_layer_options(UiApp& app, const OpenDialog& dialog) {
+  // Confirmed as it opened, the picture keeps its layers as they are.
+  if (dialog_untouched(dialog)) return json::Value();
   json::Array hidden;
   if (const json::Value* layers = smallc_member(dialog.values, "layers"); layers && layers->is_array())
     for (const json::Value& layer : layers->as_array()) {

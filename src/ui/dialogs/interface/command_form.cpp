@@ -15,6 +15,7 @@
 #include "base/utf8.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/equation_target.h"
+#include "doc/frame.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "geom/corners.h"
@@ -152,6 +153,32 @@ json::Object command_form_start(const UiApp& app, std::string_view command) {
     });
   } else if (command == "object.feather") {
     each_item([&](const Item& item) { common["width"].add(json::Value(form_number(item.effects.feather))); });
+  } else if (command == "object.exportOptions") {
+    each_item([&](const Item& item) {
+      const ExportOptions& o = item.exportOptions;
+      common["artifact"].add(json::Value(o.artifact));
+      common["rasterize"].add(json::Value(o.rasterize));
+      common["pageBreakBefore"].add(json::Value(o.pageBreakBefore));
+      common["align"].add(json::Value(o.align));
+      common["altText"].add(json::Value(item.altText));
+    });
+  } else if (command == "type.pathOptions") {
+    // The type it edits: the first object selected, or the caret's story's
+    // first frame.
+    std::optional<Id> target;
+    if (!slot->selection.items.empty()) target = slot->selection.items.front();
+    if (!target && slot->selection.text)
+      if (const Shared<Story> story = story_by_id(doc, slot->selection.text->ref.story);
+          story && !story->frames.empty())
+        target = story->frames.front();
+    const Shared<Item> item = target ? item_by_id(doc, *target) : nullptr;
+    const auto* frame = item ? std::get_if<TextFrame>(&item->content) : nullptr;
+    if (frame && frame->options.path) {
+      const PathType& path = *frame->options.path;
+      common["start"].add(json::Value(form_number(path.start)));
+      common["flip"].add(json::Value(path.flip ? "true" : "false"));
+      common["align"].add(json::to_value(path.align));
+    }
   } else if (command == "layout.marginsAndColumns") {
     // The pages it edits when none are named: all of them.
     for (const Shared<Spread>& spread : doc.spreads)
@@ -308,7 +335,9 @@ void command_form_body(UiApp& app, OpenDialog& dialog) {
       }
       ImGui::TableNextColumn();
       if (a.boolean) {
-        dialog_field_checkbox(dialog.values, a.name, "");
+        dialog_field_checkbox(
+            dialog.values, a.name,
+            dialog_field_mixed(dialog, a.name) ? localize_text(app.french, kMixedFieldHint) : "");
       } else if (!a.choices.empty()) {
         dialog_field_combo(app, dialog.values, a.name, command_form_choices(a), 240);
       } else {
