@@ -1,6 +1,8 @@
 #include "engine/outside_args.h"
 
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -175,15 +177,20 @@ class Door {
 std::span<const OwnTextArgument> own_text_arguments() { return kOwnTextArguments; }
 
 OutsideTextMends mend_command_arguments(std::string_view command, json::Value& args) {
-  // The command's rows lie together.
-  std::span<const OwnTextArgument> all = kOwnTextArguments, rows;
-  for (std::size_t i = 0; i < all.size(); ++i)
-    if (all[i].command == command) {
-      std::size_t n = 1;
-      while (i + n < all.size() && all[i + n].command == command) ++n;
-      rows = all.subspan(i, n);
-      break;
+  // The command's rows lie together, found by its name at once: a script's
+  // every step comes through here.
+  static const auto rows_of = [] {
+    std::unordered_map<std::string_view, std::span<const OwnTextArgument>> out;
+    const std::span<const OwnTextArgument> all = kOwnTextArguments;
+    for (std::size_t i = 0, n = 1; i < all.size(); i += n, n = 1) {
+      while (i + n < all.size() && all[i + n].command == all[i].command) ++n;
+      out.emplace(all[i].command, all.subspan(i, n));
     }
+    return out;
+  }();
+  const auto found = rows_of.find(command);
+  const std::span<const OwnTextArgument> rows =
+      found == rows_of.end() ? std::span<const OwnTextArgument>() : found->second;
   Door door(rows);
   door.mend(args, false, !rows.empty());
   return door.mends();
