@@ -62,7 +62,7 @@ void BM_ConveyorCollect(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_ConveyorCollect)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConveyorCollect)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 json::Value path_arg(const fs::path& path) {
   json::Object o;

@@ -192,6 +192,50 @@ void BM_SetTextRecasedMiddleHalf(benchmark::State& state) {
 }
 BENCHMARK(BM_SetTextRecasedMiddleHalf)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 
+// A story of N paragraphs, each holding a text anchor at its end, set again
+// with every second anchor moved to its paragraph's start.
+std::string anchored_paragraphs(std::size_t n, bool moved) {
+  const std::string mark = marker_text(kMarkAnchor);
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) text += '\n';
+    const std::string line = "Paragraph " + std::to_string(i) + " holds an anchor.";
+    text += moved && i % 2 == 1 ? mark + line : line + mark;
+  }
+  return text;
+}
+
+void BM_SetTextEverySecondAnchorMoved(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  NewDocumentOptions o;
+  Document doc = document_new(o);
+  const auto made = new_text_frame(doc, SpreadList::Doc, 0, Rect{36, 36, 300, 300}, std::nullopt, "",
+                                   para_format_default());
+  if (!made) return state.SkipWithError("no frame");
+  const Id story = made->second;
+  if (!story_set_text(doc, story, anchored_paragraphs(n, false))) return state.SkipWithError("no text");
+  json::Object args;
+  args.insert_or_assign("story", json::Value(story));
+  args.insert_or_assign("text", json::Value(anchored_paragraphs(n, true)));
+  const json::Value moved(std::move(args));
+  for (auto _ : state) {
+    state.PauseTiming();
+    Engine engine = engine_new();
+    add_document(engine, doc_slot_new(doc));
+    state.ResumeTiming();
+    if (!run_command(engine, "story.setText", moved)) state.SkipWithError("story.setText failed");
+    state.PauseTiming();
+    const auto& now = engine.active_slot()->document->stories.at(story)->anchors;
+    const auto& then = doc.stories.at(story)->anchors;
+    if (!std::equal(now.begin(), now.end(), then.begin(), then.end(),
+                    [](const auto& a, const auto& b) { return same(a, b); }))
+      state.SkipWithError("the anchors did not keep their marks");
+    engine = Engine();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SetTextEverySecondAnchorMoved)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
 // `story.get` of a story of 1 MB of two-byte text: the answer carries it.
 void BM_StoryGetOfTwoByteText(benchmark::State& state) {
   NewDocumentOptions o;

@@ -258,9 +258,8 @@ bool shift_links(const std::vector<Hyperlink>& mine, const std::vector<Hyperlink
     }
     const auto& tr = std::get<HyperlinkSourceText>(t.source);
     if (tr.story != d.story || m.name != t.name || !(m.dest == t.dest)) return false;
-    HyperlinkSource moved = tr;
-    unshift(moved, d.story, cut, by);
-    if (!(std::get<HyperlinkSourceText>(moved) == *mr)) kept.emplace_back(i, *mr);
+    const auto back = [&](std::uint64_t at) { return at >= cut ? at - by : at; };
+    if (mr->start != back(tr.start) || mr->end != back(tr.end)) kept.emplace_back(i, *mr);
   }
   d.linksShifted = true;
   d.linksCut = cut;

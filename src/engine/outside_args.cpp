@@ -1,7 +1,9 @@
 #include "engine/outside_args.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -417,16 +419,20 @@ namespace {}  // namespace
 
 namespace {
 
-// The command's rows, which lie together.
+// The command's rows lie together, found by its name at once: a script's
+// every step comes through here.
 std::span<const OwnTextArgument> rows_of(std::string_view command) {
-  std::span<const OwnTextArgument> all = kOwnTextArguments;
-  for (std::size_t i = 0; i < all.size(); ++i)
-    if (all[i].command == command) {
-      std::size_t n = 1;
-      while (i + n < all.size() && all[i + n].command == command) ++n;
-      return all.subspan(i, n);
+  static const auto by_command = [] {
+    std::unordered_map<std::string_view, std::span<const OwnTextArgument>> out;
+    const std::span<const OwnTextArgument> all = kOwnTextArguments;
+    for (std::size_t i = 0, n = 1; i < all.size(); i += n, n = 1) {
+      while (i + n < all.size() && all[i + n].command == all[i].command) ++n;
+      out.emplace(all[i].command, all.subspan(i, n));
     }
-  return {};
+    return out;
+  }();
+  const auto found = by_command.find(command);
+  return found == by_command.end() ? std::span<const OwnTextArgument>() : found->second;
 }
 
 }  // namespace

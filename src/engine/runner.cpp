@@ -155,13 +155,22 @@ struct OwnTextAnswer {
 };
 constexpr OwnTextAnswer kOwnTextAnswers[] = {{"story.get", "text"}};
 
+// Whether a short text is ASCII (most keys and names of an answer): it
+// needs no scan.
+bool short_ascii(std::string_view text) {
+  if (text.size() > 32) return false;
+  unsigned char any = 0;
+  for (char c : text) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
 // Invalid UTF-8 in every string of `v`, keys included: an answer quotes
 // what it read (a file's bytes in a reader's fault) and a JSON client can
 // read only UTF-8.
 void mend_answer(json::Value& v) {
   switch (v.kind()) {
     case json::Kind::String:
-      mend_invalid_utf8(v.as_string());
+      if (!short_ascii(v.as_string())) mend_invalid_utf8(v.as_string());
       return;
     case json::Kind::Array:
       for (json::Value& item : v.as_array()) mend_answer(item);
@@ -171,7 +180,7 @@ void mend_answer(json::Value& v) {
       bool bad_key = false;
       for (auto& [key, member] : members) {
         mend_answer(member);
-        bad_key = bad_key || !is_valid_utf8(key);
+        bad_key = bad_key || (!short_ascii(key) && !is_valid_utf8(key));
       }
       if (!bad_key) return;
       std::vector<json::Object::value_type> rebuilt;
@@ -200,7 +209,7 @@ void mend_command_answer(std::string_view id, json::Value& answer) {
   bool bad_key = false;
   for (auto& [key, member] : members) {
     if (key != own) mend_answer(member);
-    bad_key = bad_key || !is_valid_utf8(key);
+    bad_key = bad_key || (!short_ascii(key) && !is_valid_utf8(key));
   }
   if (bad_key) mend_answer(answer);
 }

@@ -129,16 +129,30 @@ void follow_hyperlinks_with_text(const Document& before, Document& work) {
     const auto found = by_id->find(id);
     return found == by_id->end() ? nullptr : found->second;
   };
+  // A key before thousands of links moves each by its length: that case
+  // first, with no look-up.
+  const bool one = maps.size() == 1;
+  const Id only = maps.front().first;
+  const std::uint64_t tail = maps.front().second.tail(), old_size = maps.front().second.old_size(),
+                      growth = maps.front().second.growth();
+  const std::size_t listed = std::min(work.hyperlinks.size(), before.hyperlinks.size());
   for (std::size_t i = 0; i < work.hyperlinks.size(); ++i) {
     Hyperlink& link = work.hyperlinks[i];
     auto* range = std::get_if<HyperlinkSourceText>(&link.source);
     if (!range) continue;
+    if (one && range->story != only) continue;
+    const Hyperlink* then =
+        i < listed && before.hyperlinks[i].id == link.id ? &before.hyperlinks[i] : before_link(i, link.id);
+    const auto* then_range = then ? std::get_if<HyperlinkSourceText>(&then->source) : nullptr;
+    if (!then_range || !(*then_range == *range)) continue;
+    if (one && range->start >= tail && range->end <= old_size && range->start <= range->end) {
+      range->start += growth;
+      range->end += growth;
+      continue;
+    }
     const auto map =
         std::find_if(maps.begin(), maps.end(), [&](const auto& m) { return m.first == range->story; });
     if (map == maps.end()) continue;
-    const Hyperlink* then = before_link(i, link.id);
-    const auto* then_range = then ? std::get_if<HyperlinkSourceText>(&then->source) : nullptr;
-    if (!then_range || !(*then_range == *range)) continue;
     OffsetMap& offsets = map->second;
     // Most links lie after the change, and only move by its length.
     if (range->start >= offsets.tail() && range->end <= offsets.old_size() && range->start <= range->end) {
