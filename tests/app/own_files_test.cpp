@@ -975,8 +975,8 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
       "write_file_replacing(", "write_file_via(", "write_files_replacing(", "write_file_bytes(",
       // In a folder held open (`platform::Folder`), and the folders walked to.
       "write_own(", "write_own_via(", "append_own(", "remove_own(", "open_private_folder(",
-      "open_named_folder(", "open_private_temp_folder(", "private_recovery_folder(",
-      "write_new_file(", "rename_to_free_name(",
+      "open_named_folder(", "open_private_temp_folder(", "private_recovery_folder(", "write_new_file(",
+      "rename_to_free_name(",
       // Renamed or deleted.
       "rename(", "renameat(", "MoveFile", "fs::remove(", "filesystem::remove(", "::remove(", "std::remove(",
       "remove_all(", "unlink(", "unlinkat(", "rmdir(", "DeleteFile", "RemoveDirectory",

@@ -37,7 +37,8 @@ void menu_ids(const std::vector<MenuItem>& items, std::vector<std::string>& out)
 // document and names its targets (the selection when left out).
 bool edits_what_is_there(const CommandSpec& spec) {
   const std::vector<CommandArgument> args = parse_command_arguments(spec.help);
-  return spec.edits_document && std::any_of(args.begin(), args.end(), is_target_argument);
+  return spec.edits_document && !form_makes_copies(spec.id) &&
+         std::any_of(args.begin(), args.end(), is_target_argument);
 }
 
 std::string picture_path() {
@@ -160,6 +161,16 @@ TEST_F(SelectionForms, EveryFormConfirmedUntouchedLeavesTheDocumentAsItWas) {
        {"object.cornerOptions", "object.feather", "object.textFrameOptions", "app.fittingOptions",
         "layout.marginsAndColumns", "object.exportOptions", "type.pathOptions"})
     EXPECT_NE(std::find(walked.begin(), walked.end(), id), walked.end()) << id;
+}
+
+// Step and Repeat makes copies of what is selected: confirmed as it
+// opens, it makes the one copy its fields show.
+TEST_F(SelectionForms, StepAndRepeatConfirmedAsItOpensMakesItsCopy) {
+  select({bevelled});
+  ASSERT_TRUE(open("edit.stepAndRepeat"));
+  const std::size_t before = doc().spreads.front()->items.size();
+  (void)apply_dialog(app);
+  EXPECT_EQ(doc().spreads.front()->items.size(), before + 1) << app.status_message;
 }
 
 TEST_F(SelectionForms, FormsOpenWithTheSelectionsValuesAndMixedWhereTheyDiffer) {

@@ -134,6 +134,8 @@ bool is_target_argument(const CommandArgument& argument) {
          std::find(std::begin(kTargets), std::end(kTargets), argument.name) != std::end(kTargets);
 }
 
+bool form_makes_copies(std::string_view command) { return command == "edit.stepAndRepeat"; }
+
 json::Object command_form_start(const UiApp& app, std::string_view command) {
   json::Object out;
   const DocSlot* slot = app.engine.active_slot();
@@ -392,8 +394,8 @@ CommandResult apply_command_form(UiApp& app, OpenDialog dialog) {
   for (const CommandArgument& a : arguments)
     if (!dialog_field_untouched(dialog, a.name))
       if (const json::Value* v = dialog.values.find(a.name)) changed.insert_or_assign(a.name, *v);
-  const bool edits_targets =
-      spec && spec->edits_document && std::any_of(arguments.begin(), arguments.end(), is_target_argument);
+  const bool edits_targets = spec && spec->edits_document && !form_makes_copies(spec->id) &&
+                             std::any_of(arguments.begin(), arguments.end(), is_target_argument);
   // A form of what is already there, confirmed untouched, changes nothing.
   if (edits_targets && changed.empty()) return json::Value();
   // An argument the command needs goes as shown; one the selection holds

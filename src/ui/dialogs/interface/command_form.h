@@ -28,6 +28,10 @@ std::vector<CommandArgument> parse_command_arguments(std::string_view help);
 // Whether the argument names what the command edits (the selection when
 // left out): a form with one edits what is already there.
 bool is_target_argument(const CommandArgument& argument);
+// Whether the command's form makes new things from what is selected (Step
+// and Repeat's copies) rather than edit it: its fields show the values a
+// confirm uses, so confirmed untouched it still runs.
+bool form_makes_copies(std::string_view command);
 // The fields a command's form opens with: the values of what it edits for
 // the arguments that set them, null for one whose values differ there.
 json::Object command_form_start(const UiApp& app, std::string_view command);
