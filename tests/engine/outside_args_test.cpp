@@ -854,7 +854,9 @@ Value needs_beside(Fixture& f, std::string_view command, std::string_view path) 
 // was and no more or less used. An argument a row names as naming a record
 // edits the record named, answers it, or refuses naming it; given a name no
 // record holds it refuses, or makes a record of that name. An argument that
-// names a record without its row reaches the twin, and fails here.
+// names a record without its row reaches the twin, and fails here where it
+// changes the twin or its command checks the name (one that stores any name
+// unchecked reads as text kept as given).
 TEST_F(OutsideArguments, EveryRecordIsFoundByTheNameAsGiven) {
   std::filesystem::create_directories(dir_);
   const std::filesystem::path was = std::filesystem::current_path();
@@ -875,7 +877,7 @@ TEST_F(OutsideArguments, EveryRecordIsFoundByTheNameAsGiven) {
       Footprint twin, marked;
       const auto run = [&](const std::string& name, const std::string& folder, Fixture& f) {
         f = twin_fixture(here / folder);
-        Value args = kinds.empty() ? Value(json::Object{}) : needs_beside(f, spec.id, path);
+        Value args = needs_beside(f, spec.id, path);
         set_at(args, path, name);
         twin = footprint(f.engine, kTwin);
         marked = footprint(f.engine, kMarked);
