@@ -16,6 +16,7 @@
 #include "base/utf8.h"
 #include "base/zip.h"
 #include "doc/document.h"
+#include "doc/text/outside_text.h"
 #include "engine/command_error.h"
 #include "engine/engine.h"
 #include "engine/runner.h"
@@ -201,6 +202,25 @@ TEST(IdmlOpen, APictureWhoseBoundsOverflowStillSaves) {
   ASSERT_TRUE(saved) << fmt_command_error(saved.error());
   auto again = run_command(engine, "file.open", obj({{"path", path}}));
   EXPECT_TRUE(again) << fmt_command_error(again.error());
+}
+
+// A paragraph commands can make but the open refuses is named at the
+// export.
+TEST(IdmlOpen, AParagraphPastTheReadersBoundIsNamedAtTheExport) {
+  Engine engine = engine_new();
+  ASSERT_TRUE(run_command(engine, "file.new", obj({})));
+  ASSERT_TRUE(run_command(engine, "frame.create",
+                          obj({{"rect", json::Value(json::Array{json::Value(0), json::Value(0),
+                                                                json::Value(200), json::Value(200)})},
+                               {"content", "text"},
+                               {"text", std::string(kMaxOutsideParagraphBytes + 1, 'a')}})));
+  auto exported = run_command(engine, "file.exportIdml", obj({}));
+  ASSERT_TRUE(exported) << fmt_command_error(exported.error());
+  EXPECT_EQ(warnings_of(*exported),
+            std::vector<std::string>{cat("IDML export wrote 1 story(ies) holding a paragraph longer than ",
+                                         kMaxOutsideParagraphBytes, " bytes, which an IDML open refuses")});
+  auto back = open_bytes(engine, base64_decode(exported->find("base64")->as_string()));
+  EXPECT_FALSE(back);
 }
 
 TEST(IdmlOpen, TooManyParagraphsIsATypedErrorAndOpensNothing) {

@@ -19,6 +19,7 @@
 #include "doc/edit/doc_items.h"
 #include "doc/edit/style_ops.h"
 #include "doc/hyperlink.h"
+#include "doc/text/outside_text.h"
 #include "idml/export/idml_export.h"
 #include "idml/idml_names.h"
 
@@ -409,6 +410,14 @@ Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::ve
     if (context.carriageReturns > 0)
       warnings->push_back(
           cat("IDML export wrote ", context.carriageReturns, " carriage return(s) as paragraph breaks"));
+    // The reader refuses a paragraph past the bound every reader keeps, so
+    // such a package would not open here again.
+    std::size_t too_long = 0;
+    for (const auto& [id, story] : context.doc->stories)
+      if (longest_paragraph_bytes(*story) > kMaxOutsideParagraphBytes) ++too_long;
+    if (too_long > 0)
+      warnings->push_back(cat("IDML export wrote ", too_long, " story(ies) holding a paragraph longer than ",
+                              kMaxOutsideParagraphBytes, " bytes, which an IDML open refuses"));
     if (context.replacedCharacters > 0)
       warnings->push_back(cat("IDML export wrote U+FFFD for ", context.replacedCharacters,
                               " character(s) XML cannot carry (control characters, U+FFFE, U+FFFF)"));
