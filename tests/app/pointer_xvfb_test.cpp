@@ -284,6 +284,9 @@ TEST_F(PointerUnderXvfb, RulerGuidesFramesAndDoubleClicks) {
   xdotool("click --repeat 2 --delay 600 1");
   settle();
   EXPECT_EQ(tool(), "selection");
+  // A gap longer than a double click's, so that the last click above and
+  // the first below stay apart: part of what is sent, not a wait.
+  std::this_thread::sleep_for(600ms);
   xdotool("click --repeat 2 --delay 150 1");
   EXPECT_EQ(poll_for<std::string>("type", [&] { return tool(); }), "type");
 }
