@@ -306,15 +306,20 @@ class Door {
   // A record's name is kept while a record holds it as given; otherwise it
   // is mended, and the mended name is the one looked up.
   void mend_string(std::string& text, const std::vector<const OwnTextArgument*>& over) {
-    if (keeps(over) || held(over, text)) return void(mends_ += mend_outside_text(text, false));
-    const OutsideTextMends mended = mend_outside_text(text, true);
-    mends_ += mended;
-    if (!doc_ || unheld_ || text.empty()) return;
+    if (keeps(over)) return void(mends_ += mend_outside_text(text, false));
     const auto refusing = std::find_if(
         over.begin(), over.end(), [](const OwnTextArgument* row) { return row->why == OwnText::Record; });
-    if (refusing == over.end()) return;
-    if ((mended.marks > 0 || mended.invalid > 0) && held(over, text)) return;
-    unheld_ = cat("no ", kind_word((*refusing)->names), " `", text, "`");
+    const bool refuses = refusing != over.end() && doc_ && !unheld_;
+    const auto refuse_unheld = [&] {
+      if (refuses && !text.empty() && !held(over, text))
+        unheld_ = cat("no ", kind_word((*refusing)->names), " `", text, "`");
+    };
+    // A name with nothing to mend reads the same kept or mended: it is
+    // looked up only where a name no record holds is refused.
+    if (text.find('\xEE') == std::string::npos && is_valid_utf8(text)) return refuse_unheld();
+    if (held(over, text)) return void(mends_ += mend_outside_text(text, false));
+    mends_ += mend_outside_text(text, true);
+    refuse_unheld();
   }
 
   // Whether text under `over` keeps its marks whatever it says: all but a
