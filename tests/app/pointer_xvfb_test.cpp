@@ -187,17 +187,22 @@ class PointerUnderXvfb : public ::testing::Test {
     // the window holds the pointer with a button down.
     xdotool("mousemove " + std::to_string(int(std::lround(p.x + wx_))) + " " +
             std::to_string(int(std::lround(p.y + wy_))));
+    pace(80ms);
     settle();
   }
-  // Press, move in a few steps, release.
+  // Press, move in a few steps, release, at a hand's pace: the time between
+  // the events is part of what is sent (a busy machine's X server may hand
+  // over events sent at once in one go), not a wait for the program.
   void drag(ImVecLike from, ImVecLike to) {
     move(from);
     xdotool("mousedown 1");
+    pace(150ms);
     settle();
     for (int i = 1; i <= 4; ++i) move({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
     xdotool("mouseup 1");
     settle();
   }
+  static void pace(std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }
   // Opens an A4 document and reads where its page lies.
   void open_page() {
     // No answer (a program that did not start) fails here, not as a null.
@@ -286,7 +291,7 @@ TEST_F(PointerUnderXvfb, RulerGuidesFramesAndDoubleClicks) {
   EXPECT_EQ(tool(), "selection");
   // A gap longer than a double click's, so that the last click above and
   // the first below stay apart: part of what is sent, not a wait.
-  std::this_thread::sleep_for(600ms);
+  pace(600ms);
   xdotool("click --repeat 2 --delay 150 1");
   EXPECT_EQ(poll_for<std::string>("type", [&] { return tool(); }), "type");
 }
