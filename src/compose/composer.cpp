@@ -1208,7 +1208,7 @@ bool same_runs(const std::vector<std::pair<std::uint64_t, const CharFormat*>>& a
 // The smallest offset x of the new text from which the runs of the new and
 // the old story agree up to their ends (the old text shifted by `shift`).
 std::uint64_t runs_agree_from(const Story& now, const Story& old, std::int64_t shift) {
-  std::uint64_t end_now = now.text.size(), end_old = old.text.size();
+  std::uint64_t end_now = now.text.size();
   auto a = now.chars.rbegin();
   auto b = old.chars.rbegin();
   // Skip empty runs.
@@ -1224,7 +1224,6 @@ std::uint64_t runs_agree_from(const Story& now, const Story& old, std::int64_t s
     if (!same_value(a->format, b->format)) break;
     const std::uint64_t common = std::min(a->len, b->len);
     end_now -= common;
-    end_old -= common;
     if (a->len != b->len) break;  // the shorter one is consumed; the formats before may differ
     ++a;
     ++b;

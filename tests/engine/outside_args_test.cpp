@@ -687,7 +687,7 @@ Value needs_beside(Fixture& f, std::string_view command, std::string_view path) 
     return Value(json::Object{});
   };
   using Need = std::function<Value(Fixture&, std::string_view)>;
-  static const std::map<std::string_view, Need> rows = {
+  const std::map<std::string_view, Need> rows = {
       {"object.fill",
        [&](Fixture&, auto) {
          return obj({{"ids", frame}});
