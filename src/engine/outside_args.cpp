@@ -420,8 +420,6 @@ bool document_holds_name(const Document& doc, RecordName kind, std::string_view 
   return false;
 }
 
-namespace {}  // namespace
-
 namespace {
 
 // The command's rows lie together, found by its name at once: a script's
