@@ -669,7 +669,7 @@ TEST(GeneratedStories, EveryIdAnAnswerGivesIsInTheDocumentAfterIt) {
     };
     const Place places[] = {
         {"the last word of the endnote list", m.list, word, list_text.size()},
-        {"words of another list", m.other_list, 0, 4},
+        {"words of another record's list, or of a live caption", m.other_list, 0, 4},
         {"words of the body", m.body, 0, 4},
         {"the body and the list frames", 0, 0, 0},
         {"nothing selected", 0, 1, 1},
