@@ -566,6 +566,48 @@ void merge_with_mark(benchmark::State& state, bool endnote) {
 void BM_MergeWithEndnote(benchmark::State& state) { merge_with_mark(state, true); }
 BENCHMARK(BM_MergeWithEndnote)->Arg(250)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Twenty characters typed one by one into the first record of a merge of
+// `records` names whose template holds an endnote: the typing alone is
+// timed and counted (`measured_merged_typing`); each key is an edit whose
+// refresh would make an endnote list again.
+[[gnu::noinline]] bool measured_merged_typing(Engine& engine) {
+  for (int i = 0; i < 20; ++i)
+    if (!run_command(engine, "text.insert", object_of({{"text", "x"}}))) return false;
+  return true;
+}
+void BM_TypeInMergeWithEndnote(benchmark::State& state) {
+  const auto records = static_cast<std::uint64_t>(state.range(0));
+  const fs::path csv = merge_bench_folder() / cat("typing", records, ".csv");
+  std::string names = "Name\n";
+  for (std::uint64_t i = 0; i < records; ++i) names += cat("Person ", i, "\n");
+  std::ofstream(csv, std::ios::binary) << names;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Engine engine = engine_new();
+    bool made = make_template(engine, kEndnote);
+    const Id story = made ? engine.active_slot()->document->stories.begin()->first : 0;
+    made = made && run_command(engine, "data.source.select", object_of({{"path", csv.string()}})) &&
+           measured_merge(engine) &&
+           run_command(engine, "text.select",
+                       object_of({{"story", json::Value(story)}, {"anchor", 2}, {"focus", 2}}));
+    if (!made) {
+      state.SkipWithError("the merged document was not made");
+      break;
+    }
+    state.ResumeTiming();
+    const bool typed = measured_merged_typing(engine);
+    state.PauseTiming();
+    engine = Engine{};
+    state.ResumeTiming();
+    if (!typed) {
+      state.SkipWithError("text.insert failed");
+      break;
+    }
+  }
+  state.counters["records"] = static_cast<double>(records);
+}
+BENCHMARK(BM_TypeInMergeWithEndnote)->Arg(250)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_MergeWithCrossReference(benchmark::State& state) { merge_with_mark(state, false); }
 BENCHMARK(BM_MergeWithCrossReference)->Arg(1000)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

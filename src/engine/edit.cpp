@@ -252,20 +252,35 @@ void keep_story_records(const Document& before, Document& work, Id story) {
   });
 }
 
-// The endnote story is the rebuild's: what lies over its text follows the
-// rebuild from its text before the edit, never what the edit typed there.
-void follow_endnote_rebuild(const Document& before, Document& work) {
-  if (!work.endnoteStory || before.endnoteStory != work.endnoteStory) return;
+// Rebuilds the endnote list, and what lies over its text follows the
+// rebuild. Where the edit changed the list itself (`take_back`), its share
+// there is undone by the rebuild: what lies over the list goes back to
+// where it was before the edit, then follows the rebuild from that text.
+// Otherwise what lies over the list is what the edit left there (a link it
+// made, deleted or gave another address), and only moves with the text.
+void rebuild_endnote_list(const Document& before, Document& work, bool take_back) {
+  Shared<Story> was;
+  if (work.endnoteStory)
+    if (const auto found = work.stories.find(*work.endnoteStory); found != work.stories.end())
+      was = found->second;
+  update_endnote_story(work);
+  if (!was || !work.endnoteStory || before.endnoteStory != work.endnoteStory) return;
   const auto now = work.stories.find(*work.endnoteStory);
   const auto then = before.stories.find(*work.endnoteStory);
-  if (now == work.stories.end() || then == before.stories.end() || same(now->second, then->second)) return;
-  keep_story_records(before, work, now->first);
-  follow_hyperlinks_in_stories(work, {{now->first, then->second->text, now->second->text}});
+  if (now == work.stories.end() || then == before.stories.end()) return;
+  const std::string_view from = take_back ? std::string_view(then->second->text) : was->text;
+  if (take_back) {
+    if (same(now->second, then->second)) return;
+    keep_story_records(before, work, now->first);
+  } else if (same(now->second, was)) {
+    return;
+  }
+  follow_hyperlinks_in_stories(work, {{now->first, from, now->second->text}});
   const auto in_list = [&](const Placeholder& p) {
     const auto* t = std::get_if<PlaceholderAnchorText>(&p.anchor);
     return t && t->story == now->first;
   };
-  if (then->second->text != now->second->text &&
+  if (from != now->second->text &&
       std::any_of(work.dataMerge.placeholders.begin(), work.dataMerge.placeholders.end(), in_list))
     revalidate_merge_placeholders(work);
 }
@@ -330,8 +345,7 @@ Result<void, CommandError> refresh_and_check_edit(const Document& before, Docume
     if (now != work.stories.end() && then != before.stories.end() && !same(now->second, then->second))
       edited = now->second;
   }
-  update_endnote_story(work);
-  follow_endnote_rebuild(before, work);
+  rebuild_endnote_list(before, work, edited != nullptr);
   DocumentChange change = document_change(work, before);
   StoryChanges changes = story_changes(change);
   // Live captions whose new text the refresh after the command would write
@@ -360,8 +374,8 @@ Result<void, CommandError> refresh_and_check_edit(const Document& before, Docume
       work.stories[id] = before.stories.at(id);
       keep_story_records(before, work, id);
     }
-    update_endnote_story(work);
-    follow_endnote_rebuild(before, work);
+    // The list was taken back to before the edit above, if at all.
+    rebuild_endnote_list(before, work, false);
     if (selection && selection->text && !selection->text->nested() &&
         std::find(captions.begin(), captions.end(), selection->text->ref.story) != captions.end()) {
       const std::string& text = before.stories.at(selection->text->ref.story)->text;

@@ -274,15 +274,9 @@ TEST(GeneratedStories, AHyperlinkInAGeneratedStoryStaysOnItsText) {
        "refused: invalid parameters for `data.placeholder.add`: the endnote frame lists the endnotes: a "
        "field cannot go there"},
   };
-  const std::string folder = testing::TempDir();
-  const std::string csv = folder + "/generated-story-names.csv";
-  if (std::FILE* f = std::fopen(csv.c_str(), "wb")) {
-    std::fputs("Name\nAda\n", f);
-    std::fclose(f);
-  }
   for (const Case& c : cases) {
     Desk d;
-    d.answer("data.source.select", cat(R"({"path": ")", csv, R"("})"));
+    d.answer("data.source.select", R"({"bytes": "TmFtZQpBZGEK", "name": "names.csv"})");  // Name, Ada
     link_generated_stories(d);
     const Id story = c.endnote ? d.endnotes : d.caption;
     if (c.from <= d.story(story).text.size()) d.select(story, c.from, c.to);
@@ -343,6 +337,60 @@ TEST(GeneratedStories, AHyperlinkInAGeneratedStoryStaysOnItsText) {
     const auto range = link_over(d.doc(), caption);
     ASSERT_TRUE(range.has_value());
     EXPECT_LE(range->end, d.story(caption).text.size());
+  }
+}
+
+// Where the endnote list no longer matches the endnote options (a file so
+// written), the next edit makes it again: a link that edit made, edited or
+// deleted over the list is done, and the others keep to their words.
+TEST(GeneratedStories, ALinkMadeEditedOrDeletedOverAListMadeAgainIsDone) {
+  for (const std::string_view what : {"create", "edit", "delete"}) {
+    Desk d;
+    link_generated_stories(d);
+    const Hyperlink kept = d.doc().hyperlinks.front();
+    ASSERT_EQ(linked_text(d.doc(), d.endnotes), "note");
+    Document doc = d.doc();
+    doc.endnoteOptions.prefix = "[";
+    doc.endnoteOptions.suffix = "]";
+    d.engine.active_slot()->document = share(std::move(doc));
+    const std::string& heading = d.doc().endnoteOptions.heading;
+    std::optional<Hyperlink> want = kept;
+    if (what == "create") {
+      d.select(d.endnotes, 0, heading.size());
+      const Value made = d.answer("hyperlink.create", R"({"url": "https://example.org/heading"})");
+      want = Hyperlink{made.find("ids")->as_array().front().as_u64(), "https://example.org/heading",
+                       HyperlinkSourceText{d.endnotes, 0, heading.size()},
+                       DestUrl{"https://example.org/heading"}};
+    } else if (what == "edit") {
+      d.answer("hyperlink.edit", cat(R"({"id": )", kept.id, R"(, "url": "https://example.org/edited"})"));
+      want->dest = DestUrl{"https://example.org/edited"};
+    } else {
+      d.answer("hyperlink.delete", cat(R"({"id": )", kept.id, "}"));
+      want.reset();
+    }
+    const std::string& list = d.story(d.endnotes).text;
+    EXPECT_NE(list.find("[1]"), std::string::npos) << what << ": " << list;
+    std::vector<Hyperlink> over;
+    for (const Hyperlink& h : d.doc().hyperlinks)
+      if (const auto* t = std::get_if<HyperlinkSourceText>(&h.source); t && t->story == d.endnotes)
+        over.push_back(h);
+    if (what == "delete") {
+      EXPECT_TRUE(over.empty()) << what;
+      continue;
+    }
+    const auto found =
+        std::find_if(over.begin(), over.end(), [&](const Hyperlink& h) { return h.id == want->id; });
+    ASSERT_NE(found, over.end()) << what;
+    if (what == "create") {
+      EXPECT_TRUE(*found == *want) << what;
+    }
+    EXPECT_TRUE(found->dest == want->dest) << what;
+    // The link that was there keeps to its word in the list made again.
+    const auto note =
+        std::find_if(over.begin(), over.end(), [&](const Hyperlink& h) { return h.id == kept.id; });
+    ASSERT_NE(note, over.end()) << what;
+    const auto& range = std::get<HyperlinkSourceText>(note->source);
+    EXPECT_EQ(list.substr(range.start, range.end - range.start), "note") << what;
   }
 }
 
@@ -532,6 +580,180 @@ TEST(GeneratedStories, EveryCommandKeepsOrRefusesOrNamesItsShareOfAGeneratedStor
   // The walk reached the generated stories.
   EXPECT_GT(touched, 40u) << runs << " runs";
   std::printf("%zu runs, %zu changed a generated story\n", runs, touched);
+}
+
+// The numbers an answer gives as `id` or `ids`, at any depth.
+void answered_ids(const Value& v, bool named, std::vector<Id>& out) {
+  if (named && v.kind() == json::Kind::U64) out.push_back(v.as_u64());
+  if (v.is_array())
+    for (const Value& e : v.as_array()) answered_ids(e, named, out);
+  if (v.is_object())
+    for (const auto& [key, e] : v.as_object()) answered_ids(e, named || key == "id" || key == "ids", out);
+}
+// The ids of every record the document holds, at any depth of its mapping.
+void held_ids(const Value& v, std::vector<Id>& out) {
+  if (v.is_array())
+    for (const Value& e : v.as_array()) held_ids(e, out);
+  if (!v.is_object()) return;
+  for (const auto& [key, e] : v.as_object()) {
+    if (key == "id" && e.kind() == json::Kind::U64) out.push_back(e.as_u64());
+    held_ids(e, out);
+  }
+}
+
+// Every command of the registry that edits a document, with each of its
+// argument forms, over words of the endnote list, of another record's
+// list, of the body, over the body and list frames, and with nothing
+// selected: in the document a merge has just made from a template holding
+// an endnote, a field and links over the endnote list and a caption, and
+// in one whose endnote list no longer matches its options (so that the
+// next edit makes the list again). Every id the answer gives is in the
+// document after it, and a link it made from selected words lies over
+// those words.
+TEST(GeneratedStories, EveryIdAnAnswerGivesIsInTheDocumentAfterIt) {
+  struct Made {
+    const char* name;
+    Shared<Document> doc;
+    Id list = 0, other_list = 0, body = 23, body_frame = 0, list_frame = 0;
+  };
+  Desk d;
+  std::vector<Made> made;
+  {
+    Desk t;
+    link_generated_stories(t);
+    t.answer("data.source.select", R"({"bytes": "TmFtZQpBZGEgTG92ZWxhY2UKQm9iCg==", "name": "names.csv"})");
+    t.select(t.body, 2, 2);
+    t.answer("data.placeholder.add", R"({"field": "Name"})");
+    t.answer("data.merge");
+    Made m{"a merged document", t.engine.active_slot()->document};
+    m.list = t.endnotes;
+    m.body_frame = t.body_frame;
+    m.list_frame = t.endnote_frame;
+    // The second record's list: the other story that begins as the list.
+    for (const auto& [id, story] : m.doc->stories)
+      if (id != t.endnotes && story->text.starts_with(m.doc->endnoteOptions.heading)) m.other_list = id;
+    EXPECT_NE(m.other_list, 0u);
+    made.push_back(m);
+  }
+  {
+    Desk t;
+    link_generated_stories(t);
+    Document doc = t.doc();
+    doc.endnoteOptions.prefix = "[";
+    doc.endnoteOptions.suffix = "]";
+    made.push_back({"a document whose endnote list does not match its options", share(std::move(doc)),
+                    t.endnotes, t.caption, t.body, t.body_frame, t.endnote_frame});
+  }
+  std::map<std::string_view, const random_walk::Row*> forms;
+  for (const random_walk::Row& row : random_walk::rows()) forms[row.id] = &row;
+  std::size_t runs = 0, checked = 0;
+  for (const Made& m : made) {
+    const Document& base = *m.doc;
+    const std::string& list_text = base.stories.at(m.list)->text;
+    const std::size_t word = list_text.rfind(' ') + 1;
+    const Hyperlink* over_list = nullptr;
+    for (const Hyperlink& h : base.hyperlinks)
+      if (const auto* t = std::get_if<HyperlinkSourceText>(&h.source); t && t->story == m.list)
+        over_list = &h;
+    ASSERT_NE(over_list, nullptr) << m.name;
+    Id endnote_story = 0, endnote = 0;
+    for (const auto& [id, story] : base.stories)
+      if (!story->endnotes.empty()) {
+        endnote_story = id;
+        endnote = story->endnotes.front()->id;
+      }
+    struct Place {
+      const char* name;
+      Id story;  // words of it selected, or the frames when 0
+      std::size_t from, to;
+    };
+    const Place places[] = {
+        {"the last word of the endnote list", m.list, word, list_text.size()},
+        {"words of another record's list, or of a live caption", m.other_list, 0, 4},
+        {"words of the body", m.body, 0, 4},
+        {"the body and the list frames", 0, 0, 0},
+        {"nothing selected", 0, 1, 1},
+    };
+    const std::map<std::string, std::string> values{
+        {"TEXT", "Zed"},
+        {"NAME", "Zed"},
+        {"NUM", "2"},
+        {"NUM1", "2"},
+        {"REAL", "12"},
+        {"ANGLE", "30"},
+        {"BOOL", "true"},
+        {"XY", "[60, 60]"},
+        {"RECT", "[300, 300, 400, 400]"},
+        {"POS", "1"},
+        {"END", "4"},
+        {"ITEM", cat(m.body_frame)},
+        {"FRAME", cat(m.body_frame)},
+        {"ITEMS", cat("[", m.body_frame, ", ", m.list_frame, "]")},
+        {"STORY", cat(m.list)},
+        {"SWATCH", "Black"},
+        {"TAG", "para"},
+        {"LAYER", cat(base.layers.front().id)},
+        {"PAGE1", "1"},
+        {"HYPERLINK", cat(over_list->id)},
+        {"ENDNOTE", cat(R"("story": )", endnote_story, R"(, "id": )", endnote)},
+    };
+    for (const CommandSpec& spec : d.engine.commands) {
+      if (!spec.edits_document) continue;
+      const auto row = forms.find(spec.id);
+      ASSERT_NE(row, forms.end()) << spec.id << " has no argument forms in the random walk";
+      for (const Place& place : places) {
+        for (std::string_view form : row->second->forms) {
+          const std::optional<std::string> args = fill(form, values);
+          if (!args) continue;
+          d.engine.docs.resize(1);
+          d.engine.active = 0;
+          DocSlot& slot = *d.engine.active_slot();
+          slot.document = m.doc;
+          slot.undo.clear();
+          slot.redo.clear();
+          d.answer("edit.deselectAll");
+          std::string words;
+          if (place.story) {
+            d.select(place.story, place.from, place.to);
+            words = base.stories.at(place.story)->text.substr(place.from, place.to - place.from);
+          } else if (place.from == 0) {
+            d.answer("selection.set", cat(R"({"ids": [)", m.body_frame, ", ", m.list_frame, "]}"));
+          }
+          auto parsed = json::parse(*args);
+          ASSERT_TRUE(parsed.has_value()) << *args;
+          const auto r = run_command(d.engine, spec.id, *parsed);
+          ++runs;
+          if (!r || d.engine.docs.size() != 1 || !d.engine.active_slot()) continue;
+          std::vector<Id> given;
+          answered_ids(*r, false, given);
+          if (given.empty()) continue;
+          ++checked;
+          const std::string what =
+              cat(m.name, ": ", spec.id, " ", *args, " over ", place.name, ": ", json::to_compact(*r));
+          const Document& after = d.doc();
+          std::vector<Id> held;
+          held_ids(json::to_value(after), held);
+          std::sort(held.begin(), held.end());
+          for (const Id id : given) {
+            EXPECT_TRUE(std::binary_search(held.begin(), held.end(), id))
+                << what << "\n  " << id << " is not in the document";
+            const auto link = std::find_if(after.hyperlinks.begin(), after.hyperlinks.end(),
+                                           [&](const Hyperlink& h) { return h.id == id; });
+            const bool new_link = link != after.hyperlinks.end() &&
+                                  std::none_of(base.hyperlinks.begin(), base.hyperlinks.end(),
+                                               [&](const Hyperlink& h) { return h.id == id; });
+            const auto* on = new_link ? std::get_if<HyperlinkSourceText>(&link->source) : nullptr;
+            if (!on || on->story != place.story) continue;
+            const std::string& text = after.stories.at(on->story)->text;
+            ASSERT_TRUE(on->start <= on->end && on->end <= text.size()) << what;
+            EXPECT_EQ(text.substr(on->start, on->end - on->start), words) << what;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 40u) << runs << " runs";
+  std::printf("%zu runs, %zu answers with ids\n", runs, checked);
 }
 
 }  // namespace generated_story_edit

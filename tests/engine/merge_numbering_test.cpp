@@ -98,6 +98,88 @@ TEST(MergeNumbering, EachRecordsEndnotePageNumbersItsNoteAsItsReference) {
   EXPECT_EQ(lists, (std::vector<std::string>{h + "\n1\tA note", h + "\n2\tA note", h + "\n3\tA note"}));
 }
 
+// A link over the template's words lies over the same words in every
+// record, however long the field before it is in each; a link over the
+// endnote list keeps to its word in each record's list.
+TEST(MergeNumbering, EachRecordsLinksCoverTheirWordsAsItsFieldsChangeLength) {
+  Id list = 0;
+  Engine engine = merged([&](Engine& e, Id story) {
+    const std::string tail = ", see the layouts";
+    select(e, story, 13, 13);
+    ok(run_command(e, "text.insert", obj({{"text", tail}})), "text.insert");
+    select(e, story, 23, 30);
+    ok(run_command(e, "hyperlink.create", obj({{"url", "https://example.org/layouts"}})), "hyperlink.create");
+    select(e, story, 30, 30);
+    ok(run_command(e, "endnote.insert", obj({{"text", "A note"}})), "endnote.insert");
+    list = *e.active_slot()->document->endnoteStory;
+    const std::string& text = e.active_slot()->document->stories.at(list)->text;
+    select(e, list, text.size() - 4, text.size());
+    ok(run_command(e, "hyperlink.create", obj({{"url", "https://example.org/note"}})), "hyperlink.create");
+  });
+  const Document& doc = *engine.active_slot()->document;
+  std::map<std::string, std::vector<std::string>> covered;  // by address, in record order
+  std::vector<Id> order;
+  for (const Shared<Story>& s : stories_in_reading_order(doc)) order.push_back(s->id);
+  for (Id id : order)
+    for (const Hyperlink& link : doc.hyperlinks) {
+      const auto* on = std::get_if<HyperlinkSourceText>(&link.source);
+      if (!on || on->story != id) continue;
+      const std::string& text = doc.stories.at(id)->text;
+      ASSERT_TRUE(on->start <= on->end && on->end <= text.size()) << text;
+      covered[std::get<DestUrl>(link.dest).value].push_back(text.substr(on->start, on->end - on->start));
+    }
+  using Words = std::vector<std::string>;
+  EXPECT_EQ(covered["https://example.org/layouts"], (Words{"layouts", "layouts", "layouts"}));
+  EXPECT_EQ(covered["https://example.org/note"], (Words{"note", "note", "note"}));
+}
+
+// The first edits after a merge leave each record's endnote page as the
+// merge made it, and a link made, edited or deleted over the first
+// record's list is done.
+TEST(MergeNumbering, EditsAfterAMergeKeepEachRecordsEndnotePage) {
+  Engine engine = merged([](Engine& e, Id story) {
+    select(e, story, 4, 4);
+    ok(run_command(e, "endnote.insert", obj({{"text", "A note"}})), "endnote.insert");
+  });
+  const auto lists = [&] {
+    std::vector<std::string> out;
+    const Document& doc = *engine.active_slot()->document;
+    for (const Shared<Story>& s : stories_in_reading_order(doc))
+      if (s->text.rfind(doc.endnoteOptions.heading, 0) == 0) out.push_back(s->text);
+    return out;
+  };
+  const std::vector<std::string> merged_lists = lists();
+  ASSERT_EQ(merged_lists.size(), 3u);
+  const std::vector<Id> stories = record_stories(*engine.active_slot()->document);
+  select(engine, stories[0], 0, 0);
+  ok(run_command(engine, "text.insert", obj({{"text", "My "}})), "text.insert");
+  EXPECT_EQ(lists(), merged_lists);
+  // The first record's list: the story whose text is the first list.
+  Id list = 0;
+  for (const auto& [id, s] : engine.active_slot()->document->stories)
+    if (s->text == merged_lists[0]) list = id;
+  ASSERT_NE(list, 0u);
+  const std::size_t size = merged_lists[0].size();
+  select(engine, list, size - 4, size);
+  auto made = run_command(engine, "hyperlink.create", obj({{"url", "https://example.org/"}}));
+  ok(made, "hyperlink.create");
+  const Id link = made->find("ids")->as_array().front().as_u64();
+  const auto find = [&]() -> const Hyperlink* {
+    for (const Hyperlink& h : engine.active_slot()->document->hyperlinks)
+      if (h.id == link) return &h;
+    return nullptr;
+  };
+  ASSERT_NE(find(), nullptr);
+  EXPECT_EQ(std::get<HyperlinkSourceText>(find()->source), (HyperlinkSourceText{list, size - 4, size}));
+  ok(run_command(engine, "hyperlink.edit", obj({{"id", link}, {"url", "https://example.org/edited"}})),
+     "hyperlink.edit");
+  ASSERT_NE(find(), nullptr);
+  EXPECT_EQ(std::get<DestUrl>(find()->dest).value, "https://example.org/edited");
+  ok(run_command(engine, "hyperlink.delete", obj({{"id", link}})), "hyperlink.delete");
+  EXPECT_EQ(find(), nullptr);
+  EXPECT_EQ(lists(), merged_lists);
+}
+
 TEST(MergeNumbering, EachRecordKeepsItsLinkToAPage) {
   Engine engine = merged([](Engine& e, Id story) {
     select(e, story, 0, 4);

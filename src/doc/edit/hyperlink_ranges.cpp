@@ -171,12 +171,14 @@ void follow_hyperlinks_in_stories(Document& doc, const std::vector<StoryTextChan
   std::vector<std::pair<Id, OffsetMap>> maps;
   for (const StoryTextChange& c : changes)
     if (c.was != c.now) maps.emplace_back(c.story, OffsetMap(c.was, c.now));
+  // By story, so that a merge's many lists cost a look-up a link.
+  std::sort(maps.begin(), maps.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (Hyperlink& link : doc.hyperlinks) {
     auto* range = std::get_if<HyperlinkSourceText>(&link.source);
     if (!range) continue;
-    const auto map =
-        std::find_if(maps.begin(), maps.end(), [&](const auto& m) { return m.first == range->story; });
-    if (map == maps.end()) continue;
+    const auto map = std::lower_bound(maps.begin(), maps.end(), range->story,
+                                      [](const auto& m, Id story) { return m.first < story; });
+    if (map == maps.end() || map->first != range->story) continue;
     OffsetMap& offsets = map->second;
     const std::uint64_t start = offsets.start(range->start);
     range->end = std::max(start, offsets.end(range->end));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <variant>
 
 #include "base/strings.h"
@@ -215,6 +216,41 @@ FillReport fill_merge_template(Document& doc, const std::vector<DataField>& fiel
       }
   }
 
+  // Each written story's replacements in ascending order of start, ties in
+  // the order added: what a text range over the story is carried across.
+  std::map<Id, std::vector<const TextReplacement*>> carried;
+  for (const TextReplacement& r : replacements) carried[r.story].push_back(&r);
+  for (auto& [id, own] : carried)
+    std::stable_sort(own.begin(), own.end(),
+                     [](const auto* a, const auto* b) { return a->start < b->start; });
+  const auto carry = [&](HyperlinkSourceText& range) {
+    const auto own = carried.find(range.story);
+    if (own == carried.end()) return;
+    std::uint64_t start = range.start, end = range.end;
+    for (const TextReplacement* r : own->second) {
+      const std::uint64_t removed = r->end >= r->start ? r->end - r->start : 0;
+      const std::int64_t delta =
+          static_cast<std::int64_t>(r->value.size()) - static_cast<std::int64_t>(removed);
+      if (r->end <= range.start) {
+        start = moved(start, delta);
+        end = moved(end, delta);
+      } else if (r->start == range.start && r->end == range.end) {
+        end = moved(start, static_cast<std::int64_t>(r->value.size()));
+      } else if (r->end <= range.end && r->start < range.end) {
+        end = moved(end, delta);
+      }
+    }
+    range.start = start;
+    range.end = end;
+  };
+
+  // The links the document already holds over the written text (the
+  // template's, or this record's copies of them) follow it as the fields'
+  // links do.
+  if (!carried.empty())
+    for (std::size_t i = std::min(maps.hyperlinks, doc.hyperlinks.size()); i < doc.hyperlinks.size(); ++i)
+      if (auto* range = std::get_if<HyperlinkSourceText>(&doc.hyperlinks[i].source)) carry(*range);
+
   // Pass 4: the links, text ranges carried over the replacements.
   for (HyperlinkRequest& link : links) {
     bool made = false;
@@ -222,29 +258,9 @@ FillReport fill_merge_template(Document& doc, const std::vector<DataField>& fiel
       made = item_by_id(doc, item->id) != nullptr;
     } else {
       auto& range = std::get<HyperlinkSourceText>(link.source);
-      std::vector<const TextReplacement*> own;
-      for (const TextReplacement& r : replacements)
-        if (r.story == range.story) own.push_back(&r);
-      std::stable_sort(own.begin(), own.end(),
-                       [](const auto* a, const auto* b) { return a->start < b->start; });
-      std::uint64_t start = range.start, end = range.end;
-      for (const TextReplacement* r : own) {
-        const std::uint64_t removed = r->end >= r->start ? r->end - r->start : 0;
-        const std::int64_t delta =
-            static_cast<std::int64_t>(r->value.size()) - static_cast<std::int64_t>(removed);
-        if (r->end <= range.start) {
-          start = moved(start, delta);
-          end = moved(end, delta);
-        } else if (r->start == range.start && r->end == range.end) {
-          end = moved(start, static_cast<std::int64_t>(r->value.size()));
-        } else if (r->end <= range.end && r->start < range.end) {
-          end = moved(end, delta);
-        }
-      }
+      carry(range);
       const Shared<Story> story = story_by_id(doc, range.story);
-      made = story && start <= end && end <= story->text.size();
-      range.start = start;
-      range.end = end;
+      made = story && range.start <= range.end && range.end <= story->text.size();
     }
     if (!made) {
       report.warnings.push_back(

@@ -22,6 +22,9 @@ struct MergeImageCache;
 struct MergeIdMaps {
   std::map<Id, Id> items;
   std::map<Id, Id> stories;
+  // The first of the document's hyperlinks that can lie over the mapped
+  // stories: a record's copies come after the links of the records before.
+  std::size_t hyperlinks = 0;
 };
 
 struct MissingImage {

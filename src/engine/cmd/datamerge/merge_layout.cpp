@@ -167,6 +167,7 @@ Result<void, CommandError> copy_template_item(Document& merged, RecordCopies& co
 Result<MergeIdMaps, CommandError> place_record_copies(Document& merged, RecordCopies& copies) {
   // The cross-references and captions follow the record's own copies, then
   // the copies go on their pages.
+  const std::size_t links_before = merged.hyperlinks.size();
   copies.copier.finish(&copies.items);
   for (std::size_t k = 0; k < copies.items.size(); ++k) {
     auto inserted = insert_item(merged, SpreadList::Doc, copies.spreads[k], std::move(copies.items[k]));
@@ -174,7 +175,7 @@ Result<MergeIdMaps, CommandError> place_record_copies(Document& merged, RecordCo
   }
   copies.items.clear();
   copies.spreads.clear();
-  return MergeIdMaps{copies.copier.item_map(), copies.copier.story_map()};
+  return MergeIdMaps{copies.copier.item_map(), copies.copier.story_map(), links_before};
 }
 
 void apply_template_page_settings(Document& merged, std::pair<std::size_t, std::size_t> at,
@@ -191,6 +192,29 @@ void apply_template_page_settings(Document& merged, std::pair<std::size_t, std::
   p.height = from.height;
   if (resized) layout_spread_pages(spread->pages);
 }
+
+namespace {
+// A record's copy of the template's endnote list, with the record's other
+// stories, to be made the list of the record's own endnotes.
+void note_endnote_list(MergeContext& c, const MergeIdMaps& maps) {
+  const std::optional<Id>& list = c.template_doc->endnoteStory;
+  if (!list) return;
+  const auto copy = maps.stories.find(*list);
+  if (copy == maps.stories.end()) return;
+  if (c.endnoteLists.empty()) {
+    // The first record's list, the template's own, lists the template's
+    // stories: the first record's.
+    std::vector<Id> own;
+    for (const auto& [id, story] : c.template_doc->stories)
+      if (id != *list) own.push_back(id);
+    c.endnoteLists.emplace_back(*list, std::move(own));
+  }
+  std::vector<Id> own;
+  for (const auto& [from, to] : maps.stories)
+    if (to != copy->second) own.push_back(to);
+  c.endnoteLists.emplace_back(copy->second, std::move(own));
+}
+}  // namespace
 
 Result<void, CommandError> layout_single_records(MergeContext& c) {
   if (c.selected.empty()) return {};
@@ -231,13 +255,7 @@ Result<void, CommandError> layout_single_records(MergeContext& c) {
       pages_before += spread->pages.size();
     }
     const MergeIdMaps maps = PM_TRY(place_record_copies(*c.merged, copies));
-    if (t.endnoteStory)
-      if (const auto list = maps.stories.find(*t.endnoteStory); list != maps.stories.end()) {
-        std::vector<Id> own;
-        for (const auto& [from, to] : maps.stories)
-          if (to != list->second) own.push_back(to);
-        c.endnoteLists.emplace_back(list->second, std::move(own));
-      }
+    note_endnote_list(c, maps);
     fill_record(c, c.selected[r], maps);
   }
   return {};
@@ -299,7 +317,9 @@ Result<void, CommandError> layout_multiple_records(MergeContext& c) {
       if (!item) continue;
       PM_TRY(copy_template_item(*c.merged, copies, *item, places[slot.page].first, slot.dx, slot.dy));
     }
-    fill_record(c, c.selected[slot.record], PM_TRY(place_record_copies(*c.merged, copies)));
+    const MergeIdMaps maps = PM_TRY(place_record_copies(*c.merged, copies));
+    note_endnote_list(c, maps);
+    fill_record(c, c.selected[slot.record], maps);
   }
   return {};
 }

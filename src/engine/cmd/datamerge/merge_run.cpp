@@ -1,9 +1,15 @@
 #include "engine/cmd/datamerge/merge_run.h"
 
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "compose/compose_cache.h"
 #include "doc/edit/doc_pages.h"
+#include "doc/edit/hyperlink_ranges.h"
 #include "doc/edit/note_ops.h"
 #include "doc/text/outside_text.h"
 #include "engine/args.h"
@@ -92,7 +98,25 @@ CommandResult handle_data_merge(Engine& engine, json::Value args) {
       options.perPage == "multiple" ? layout_multiple_records(context) : layout_single_records(context);
   if (!laid_out) return Err(std::move(laid_out).error());
   if (progress.stopped()) return Err(CommandError::msg(kMergeStopped));
-  list_endnotes_of(merged, context.endnoteLists);
+  if (!context.endnoteLists.empty()) {
+    // Each record's endnote page lists the record's own notes, and the
+    // links over a list follow its text. No list is the document's endnote
+    // story any more: its rebuild, at the next edit, would list every
+    // record's notes on the first record's page.
+    std::unordered_set<Id> linked;
+    for (const Hyperlink& link : merged.hyperlinks)
+      if (const auto* on = std::get_if<HyperlinkSourceText>(&link.source)) linked.insert(on->story);
+    std::vector<std::pair<Id, std::string>> was;
+    for (const auto& [list, group] : context.endnoteLists)
+      if (linked.count(list))
+        if (const auto s = merged.stories.find(list); s != merged.stories.end())
+          was.emplace_back(list, s->second->text);
+    list_endnotes_of(merged, context.endnoteLists);
+    std::vector<StoryTextChange> changes;
+    for (const auto& [list, text] : was) changes.push_back({list, text, merged.stories.at(list)->text});
+    follow_hyperlinks_in_stories(merged, changes);
+    merged.endnoteStory.reset();
+  }
   ProgressReport checking(engine, "Checking the merged text", merged.stories.size());
   const std::optional<std::size_t> overset =
       engine.cache ? count_overset_stories(*engine.cache, merged, &checking) : 0;
