@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "base/strings.h"
 #include "doc/edit/doc_items.h"
@@ -57,31 +59,51 @@ constexpr bool rows_in_kind_order() {
 }
 static_assert(rows_in_kind_order());
 
+// What of `from` the list `have` lacks, by name: each of `from` finds the
+// first of `have` of its name, or, the first of a name `have` lacks, is
+// what comes (a later one of that name then finds it). Those that find
+// one that differs are counted. The names are looked up in a table made
+// once, so that two long lists cost their lengths, not their product.
 template <class S>
-void bring_named(std::vector<S>& have, const std::vector<S>& from, std::uint64_t& differing, bool& changed) {
+std::vector<const S*> lacked_by_name(const std::vector<S>& have, const std::vector<S>& from,
+                                     std::uint64_t& differing) {
+  std::vector<const S*> lacked;
+  if (from.empty()) return lacked;
+  std::unordered_map<std::string_view, const S*> first;
+  first.reserve(have.size() + from.size());
+  for (const S& s : have) first.try_emplace(s.name, &s);
   for (const S& style : from) {
-    const auto found =
-        std::find_if(have.begin(), have.end(), [&](const S& s) { return s.name == style.name; });
-    if (found == have.end()) {
-      have.push_back(style);
-      changed = true;
-    } else if (!style.name.starts_with('[') && !(*found == style)) {
+    const auto [found, added] = first.try_emplace(style.name, &style);
+    if (added) {
+      lacked.push_back(&style);
+    } else if (!style.name.starts_with('[') && !(*found->second == style)) {
       // The built-in ones ("[Black]", "[Basic Paragraph]") are each
       // document's own by design.
       ++differing;
     }
   }
+  return lacked;
 }
 
-// The same, for a list of the styles `styles` holds, written back only when
-// something came.
+template <class S>
+void bring_named(std::vector<S>& have, const std::vector<S>& from, std::uint64_t& differing, bool& changed) {
+  const std::vector<const S*> lacked = lacked_by_name(have, from, differing);
+  if (lacked.empty()) return;
+  have.reserve(have.size() + lacked.size());
+  for (const S* style : lacked) have.push_back(*style);
+  changed = true;
+}
+
+// The same, for a list of the styles `styles` holds, written only when
+// something comes.
 template <class S>
 void bring_styles(Document& target, std::vector<S> Styles::*list, const std::vector<S>& from,
                   std::uint64_t& differing) {
-  std::vector<S> have = (*target.styles).*list;
-  bool changed = false;
-  bring_named(have, from, differing, changed);
-  if (changed) styles_mut(target).*list = std::move(have);
+  const std::vector<const S*> lacked = lacked_by_name((*target.styles).*list, from, differing);
+  if (lacked.empty()) return;
+  std::vector<S>& have = styles_mut(target).*list;
+  have.reserve(have.size() + lacked.size());
+  for (const S* style : lacked) have.push_back(*style);
 }
 
 // A variable the target's full list had no place for: its marker shows

@@ -1089,25 +1089,56 @@ TEST_F(OutsideArguments, ARecordIsReachedByTheNameTheDocumentGivesIt) {
     SCOPED_TRACE(c.what);
     c.check(f, ase);
   }
-  // A name no record holds: refused, the document as it was.
-  for (const auto& [command, args] : std::vector<std::pair<std::string, Value>>{
-           {"object.fill", obj({{"swatch", "Nobody"}})},
-           {"swatch.delete", obj({{"name", "Nobody"}})},
-           {"style.paragraph.delete", obj({{"name", "Nobody"}})},
-           {"style.paragraph.edit", obj({{"name", "Nobody"}, {"rename", "R"}})},
-           {"condition.delete", obj({{"name", "Nobody"}})},
-       }) {
+  // A name no record holds: each command answers as it says for one, from
+  // its own look-up. A fill or stroke stores the name (drawn without its
+  // colour), a delete removes nothing and is answered so; the others refuse
+  // naming it, the document as it was.
+  struct Unheld {
+    std::string command;
+    Value args;
+    std::string answer;
+    std::function<bool(const Fixture&)> holds;  // what the answer left
+  };
+  const auto frame_of = [](const Fixture& f) {
+    return item_by_id(*f.engine.active_slot()->document, f.frame);
+  };
+  const std::vector<Unheld> unheld = {
+      {"object.fill", obj({{"swatch", "Nobody"}}), R"({"changed":1})",
+       [&](const Fixture& f) { return frame_of(f)->fill.swatch == "Nobody"; }},
+      {"object.stroke", obj({{"swatch", "Nobody"}}), R"({"changed":1})",
+       [&](const Fixture& f) { return frame_of(f)->stroke.swatch == "Nobody"; }},
+      {"find.changeObjects", obj({{"change", obj({{"fill", "Nobody"}})}}), "",
+       [&](const Fixture& f) { return frame_of(f)->fill.swatch == "Nobody"; }},
+      {"swatch.delete", obj({{"name", "Nobody"}}), "null",
+       [&](const Fixture& f) { return swatches(f).size() == 7 && has(swatches(f), swatch); }},
+      {"style.paragraph.delete", obj({{"name", "Nobody"}}), "null",
+       [&](const Fixture& f) { return styles(f).size() == 4 && has(styles(f), para); }},
+      {"list.delete", obj({{"name", "Nobody"}}), R"({"lists":[]})", nullptr},
+      {"xml.deleteTag", obj({{"name", "Nobody"}}), "null", nullptr},
+      {"style.paragraph.edit", obj({{"name", "Nobody"}, {"rename", "R"}}),
+       "invalid parameters for `style.paragraph.edit`: no style `Nobody`", nullptr},
+      {"condition.delete", obj({{"name", "Nobody"}}),
+       "invalid parameters for `condition.delete`: no condition `Nobody`", nullptr},
+      {"style.paragraph.apply", obj({{"name", "Nobody"}}),
+       "invalid parameters for `style.paragraph.apply`: no paragraph style `Nobody`", nullptr},
+  };
+  for (const Unheld& c : unheld) {
     Fixture f = fixture(dir_);
     std::string ase;
     ready(f, &ase);
-    Value with_ids = args;
+    Value with_ids = c.args;
     with_ids.as_object().insert_or_assign("ids", Value(Array{Value(f.frame)}));
-    const Shared<Document> before = f.engine.active_slot()->document;
-    const auto r = run_command(f.engine, command, with_ids);
-    ASSERT_FALSE(r) << command << ": " << json::to_compact(*r);
-    EXPECT_NE(fmt_command_error(r.error()).find("`Nobody`"), std::string::npos)
-        << fmt_command_error(r.error());
-    EXPECT_EQ(f.engine.active_slot()->document, before) << command;
+    const std::string before = document_to_pretty_json(*f.engine.active_slot()->document);
+    const auto r = run_command(f.engine, c.command, with_ids);
+    const std::string answer = r ? json::to_compact(*r) : fmt_command_error(r.error());
+    if (!c.answer.empty()) {
+      EXPECT_EQ(answer, c.answer) << c.command;
+    }
+    if (c.holds) {
+      EXPECT_TRUE(r && c.holds(f)) << c.command << ": " << answer;
+    } else {
+      EXPECT_TRUE(document_to_pretty_json(*f.engine.active_slot()->document) == before) << c.command;
+    }
   }
 }
 
