@@ -99,6 +99,7 @@ constexpr OwnTextArgument kOwnTextArguments[] = {
     {"data.merge", "name", OT::Path},
     {"kestrova.importImages", "paths", OT::Path},
     {"kestrova.importImages", "folder", OT::Path},
+    {"kestrova.importImages", "textColor", OT::Record, RN::Swatch},
     {"kestrova.printerTemplate", "path", OT::Path},
     {"file.exportFolded", "path", OT::Path},
     {"kestrova.foldedTest", "path", OT::Path},
