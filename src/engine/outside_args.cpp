@@ -261,8 +261,8 @@ class Door {
   // A record's name is kept while a record holds it as given; otherwise it
   // is mended. A name with nothing to mend reads the same either way, so it
   // goes to the handler unlooked-at: the handler's own look-up answers it,
-  // a name no record holds included. Each string is scanned once where
-  // nothing needs mending.
+  // a name no record holds included. Text no row names is mended in one
+  // scan, however long.
   void mend_string(std::string& text, const std::vector<const OwnTextArgument*>& over) {
     if (keeps(over)) return void(mends_ += mend_outside_text(text, false));
     if (over.empty()) return void(mends_ += mend_outside_text(text, true));
