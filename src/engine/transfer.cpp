@@ -208,15 +208,16 @@ bool ItemCopier::from_other() const { return report_ && !report_->same_document;
 
 const std::vector<std::size_t>& ItemCopier::variable_map() {
   if (variables_) return *variables_;
-  // Asked once the target holds what came by name (bring_looks).
+  // Asked once the target holds what came by name (bring_looks); each name
+  // finds the first of the target's of that name in a table made once.
+  std::unordered_map<std::string_view, std::size_t> place;
+  for (std::size_t i = 0; i < target_.textVariables.size(); ++i)
+    place.try_emplace(target_.textVariables[i].name, i);
   std::vector<std::size_t> map(source_.textVariables.size());
   for (std::size_t i = 0; i < map.size(); ++i) {
-    const auto& name = source_.textVariables[i].name;
-    const auto found = std::find_if(target_.textVariables.begin(), target_.textVariables.end(),
-                                    [&](const TextVariable& v) { return v.name == name; });
-    const auto to = static_cast<std::size_t>(found - target_.textVariables.begin());
+    const auto found = place.find(source_.textVariables[i].name);
     // One the target had no place for (named by bring_looks) shows its text.
-    map[i] = found == target_.textVariables.end() ? kNoPlace : to;
+    map[i] = found == place.end() ? kNoPlace : found->second;
   }
   variables_ = std::move(map);
   return *variables_;
@@ -487,37 +488,47 @@ DocResult<std::vector<Item>> copy_items_onto_layers(Document& target, const Docu
   const Id first_layer = target.layers.empty() ? 0 : target.layers.front().id;
   std::map<Id, Id> layers;     // source layer -> the target's of its name
   std::set<Id> hidden_layers;  // those of them hiding or locking what lands there
+  // The layers of both by number, and the target's by name (the first of
+  // each), found in tables made once; a layer brought joins them.
+  std::unordered_map<Id, const Layer*> source_layer;
+  for (const Layer& layer : source.layers) source_layer.try_emplace(layer.id, &layer);
+  std::unordered_map<std::string, std::size_t> target_named;
+  std::set<Id> target_ids;
+  for (std::size_t i = 0; i < target.layers.size(); ++i) {
+    target_named.try_emplace(target.layers[i].name, i);
+    target_ids.insert(target.layers[i].id);
+  }
   std::vector<Item> out;
   out.reserve(originals.size());
   for (const auto& original : originals) {
     Item item = copier.copy(*original);
     item.xf.e += dx;
     item.xf.f += dy;
-    const auto from = std::find_if(source.layers.begin(), source.layers.end(),
-                                   [&](const Layer& layer) { return layer.id == item.layer; });
-    if (other && from != source.layers.end()) {
+    const auto from_at = source_layer.find(item.layer);
+    const Layer* from = from_at == source_layer.end() ? nullptr : from_at->second;
+    if (other && from) {
       // From another document a layer is known by its name: the same
       // number there names another layer, perhaps hidden or locked.
       auto [it, fresh] = layers.try_emplace(from->id, 0);
       if (fresh) {
-        const auto named = std::find_if(target.layers.begin(), target.layers.end(),
-                                        [&](const Layer& layer) { return layer.name == from->name; });
-        if (named != target.layers.end()) {
-          it->second = named->id;
-          if (hidden && ((!named->visible && from->visible) || (named->locked && !from->locked)))
-            hidden_layers.insert(named->id);
+        const auto named_at = target_named.find(from->name);
+        if (named_at != target_named.end()) {
+          const Layer& named = target.layers[named_at->second];
+          it->second = named.id;
+          if (hidden && ((!named.visible && from->visible) || (named.locked && !from->locked)))
+            hidden_layers.insert(named.id);
         } else {
           Layer brought = *from;
           brought.id = issue_id(target);
+          target_named.emplace(brought.name, target.layers.size());
+          target_ids.insert(brought.id);
           target.layers.push_back(brought);
           it->second = brought.id;
         }
       }
       item.layer = it->second;
     }
-    const bool has_layer = std::any_of(target.layers.begin(), target.layers.end(),
-                                       [&](const Layer& layer) { return layer.id == item.layer; });
-    if (!has_layer) item.layer = first_layer;
+    if (!target_ids.contains(item.layer)) item.layer = first_layer;
     if (hidden && hidden_layers.contains(item.layer)) ++*hidden;
     out.push_back(std::move(item));
   }
