@@ -99,14 +99,15 @@ constexpr OwnTextArgument kOwnTextArguments[] = {
     {"data.merge", "name", OT::Path},
     {"kestrova.importImages", "paths", OT::Path},
     {"kestrova.importImages", "folder", OT::Path},
+    {"kestrova.importImages", "textColor", OT::Record, RN::Swatch},
     {"kestrova.printerTemplate", "path", OT::Path},
     {"file.exportFolded", "path", OT::Path},
     {"kestrova.foldedTest", "path", OT::Path},
     // The arguments that name a record the document holds.
     {"endnote.options", "headingStyle", OT::MayName, RN::ParagraphStyle},
     {"endnote.options", "paraStyle", OT::MayName, RN::ParagraphStyle},
-    {"object.fill", "swatch", OT::Record, RN::Swatch},
-    {"object.stroke", "swatch", OT::Record, RN::Swatch},
+    {"object.fill", "swatch", OT::MayName, RN::Swatch},
+    {"object.stroke", "swatch", OT::MayName, RN::Swatch},
     {"object.stroke", "gapSwatch", OT::MayName, RN::Swatch},
     {"object.dropShadow", "color", OT::MayName, RN::Swatch},
     {"article.add", "name", OT::Record, RN::Article},
@@ -118,8 +119,8 @@ constexpr OwnTextArgument kOwnTextArguments[] = {
     {"condition.delete", "name", OT::Record, RN::Condition},
     {"condition.apply", "name", OT::Record, RN::Condition},
     {"list.define", "name", OT::MayName, RN::NumberedList},
-    {"list.delete", "name", OT::Record, RN::NumberedList},
-    {"xml.deleteTag", "name", OT::Record, RN::XmlTag},
+    {"list.delete", "name", OT::MayName, RN::NumberedList},
+    {"xml.deleteTag", "name", OT::MayName, RN::XmlTag},
     {"xml.tagText", "tag", OT::MayName, RN::XmlTag},
     {"xml.tag", "tag", OT::MayName, RN::XmlTag},
     {"xml.mapStyle", "style", OT::MayName, RN::ParagraphStyle},
@@ -136,7 +137,7 @@ constexpr OwnTextArgument kOwnTextArguments[] = {
     {"style.paragraph.create", "nextStyle", OT::MayName, RN::ParagraphStyle},
     {"style.paragraph.edit", "name", OT::MayName, RN::ParagraphStyle},
     {"style.paragraph.edit", "basedOn", OT::MayName, RN::ParagraphStyle},
-    {"style.paragraph.delete", "name", OT::Record, RN::ParagraphStyle},
+    {"style.paragraph.delete", "name", OT::MayName, RN::ParagraphStyle},
     {"style.paragraph.delete", "replaceWith", OT::MayName, RN::ParagraphStyle},
     {"style.character.create", "basedOn", OT::MayName, RN::CharacterStyle},
     {"style.character.edit", "name", OT::MayName, RN::CharacterStyle},
@@ -146,7 +147,7 @@ constexpr OwnTextArgument kOwnTextArguments[] = {
     {"style.group", "names", OT::MayName, RN::ParagraphStyle},
     {"style.group", "names", OT::MayName, RN::CharacterStyle},
     {"swatch.addToSwatches", "swatch", OT::Record, RN::Swatch},
-    {"swatch.delete", "name", OT::Record, RN::Swatch},
+    {"swatch.delete", "name", OT::MayName, RN::Swatch},
     {"ink.options", "ink", OT::MayName, RN::Swatch},
     {"ink.options", "alias", OT::MayName, RN::Swatch},
     {"swatch.newColorGroup", "swatches", OT::MayName, RN::Swatch},
@@ -179,8 +180,8 @@ constexpr OwnTextArgument kOwnTextArguments[] = {
     {"find.objects", "fill", OT::MayName, RN::Swatch},
     {"find.objects", "stroke", OT::MayName, RN::Swatch},
     {"find.objects", "layer", OT::MayName, RN::Layer},
-    {"find.changeObjects", "change.fill", OT::Record, RN::Swatch},
-    {"find.changeObjects", "change.stroke", OT::Record, RN::Swatch},
+    {"find.changeObjects", "change.fill", OT::MayName, RN::Swatch},
+    {"find.changeObjects", "change.stroke", OT::MayName, RN::Swatch},
     {"variables.define", "name", OT::MayName, RN::TextVariable},
     {"variables.define", "style", OT::MayName, RN::ParagraphStyle},
     {"variables.define", "style", OT::MayName, RN::CharacterStyle},
@@ -226,49 +227,6 @@ bool holds(const List& list, std::string_view name) {
   return false;
 }
 
-std::string_view kind_word(RecordName kind) {
-  switch (kind) {
-    case RecordName::None:
-    case RecordName::Count:
-      return "record";
-    case RecordName::Swatch:
-      return "swatch";
-    case RecordName::ColorGroup:
-      return "color group";
-    case RecordName::ParagraphStyle:
-      return "paragraph style";
-    case RecordName::CharacterStyle:
-      return "character style";
-    case RecordName::ObjectStyle:
-      return "object style";
-    case RecordName::CellStyle:
-      return "cell style";
-    case RecordName::TableStyle:
-      return "table style";
-    case RecordName::Condition:
-      return "condition";
-    case RecordName::Layer:
-      return "layer";
-    case RecordName::Article:
-      return "article";
-    case RecordName::NumberedList:
-      return "list";
-    case RecordName::XmlTag:
-      return "tag";
-    case RecordName::StrokeStyle:
-      return "stroke style";
-    case RecordName::CompositeFont:
-      return "composite font";
-    case RecordName::TextVariable:
-      return "variable";
-    case RecordName::XrefFormat:
-      return "cross-reference format";
-    case RecordName::Parent:
-      return "parent";
-  }
-  return "record";
-}
-
 class Door {
  public:
   Door(const Document* doc, std::span<const OwnTextArgument> rows) : doc_(doc), rows_(rows) {}
@@ -290,9 +248,6 @@ class Door {
   }
 
   const OutsideTextMends& mends() const { return mends_; }
-  // "no swatch `Name`" for the first name under an OwnText::Record row that
-  // no record holds, as given or mended.
-  const std::optional<std::string>& unheld() const { return unheld_; }
 
  private:
   bool held(const std::vector<const OwnTextArgument*>& over, const std::string& name) const {
@@ -304,22 +259,15 @@ class Door {
   }
 
   // A record's name is kept while a record holds it as given; otherwise it
-  // is mended, and the mended name is the one looked up.
+  // is mended. A name with nothing to mend reads the same either way, so it
+  // goes to the handler unlooked-at: the handler's own look-up answers it,
+  // a name no record holds included. Text no row names is mended in one
+  // scan, however long.
   void mend_string(std::string& text, const std::vector<const OwnTextArgument*>& over) {
     if (keeps(over)) return void(mends_ += mend_outside_text(text, false));
-    const auto refusing = std::find_if(
-        over.begin(), over.end(), [](const OwnTextArgument* row) { return row->why == OwnText::Record; });
-    const bool refuses = refusing != over.end() && doc_ && !unheld_;
-    const auto refuse_unheld = [&] {
-      if (refuses && !text.empty() && !held(over, text))
-        unheld_ = cat("no ", kind_word((*refusing)->names), " `", text, "`");
-    };
-    // A name with nothing to mend reads the same kept or mended: it is
-    // looked up only where a name no record holds is refused.
-    if (text.find('\xEE') == std::string::npos && is_valid_utf8(text)) return refuse_unheld();
-    if (held(over, text)) return void(mends_ += mend_outside_text(text, false));
-    mends_ += mend_outside_text(text, true);
-    refuse_unheld();
+    if (over.empty()) return void(mends_ += mend_outside_text(text, true));
+    if (text.find('\xEE') == std::string::npos && is_valid_utf8(text)) return;
+    mends_ += mend_outside_text(text, !held(over, text));
   }
 
   // Whether text under `over` keeps its marks whatever it says: all but a
@@ -367,7 +315,6 @@ class Door {
   std::span<const OwnTextArgument> rows_;
   std::string path_;
   OutsideTextMends mends_;
-  std::optional<std::string> unheld_;
 };
 
 }  // namespace
@@ -440,12 +387,10 @@ std::span<const OwnTextArgument> rows_of(std::string_view command) {
 
 }  // namespace
 
-OutsideTextMends mend_command_arguments(const Document* doc, std::string_view command, json::Value& args,
-                                        std::optional<std::string>* unheld) {
+OutsideTextMends mend_command_arguments(const Document* doc, std::string_view command, json::Value& args) {
   const std::span<const OwnTextArgument> rows = rows_of(command);
   Door door(doc, rows);
   door.mend(args, {}, !rows.empty());
-  if (unheld) *unheld = door.unheld();
   return door.mends();
 }
 

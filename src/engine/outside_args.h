@@ -12,7 +12,6 @@
 // mended otherwise: a name is mended only where it makes or renames one.
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,11 +32,14 @@ enum class OwnText : std::uint8_t {
   StoryText,  // the story's text: the handler keeps the marks that keep a record
   Typed,      // typed text: the handler keeps Insert Special Character's marks
   // Names a record the command acts on: kept where a record of its kind
-  // holds the name as given, and a name none holds is refused.
+  // holds the name as given, else mended; the handler refuses a name no
+  // record holds, naming it.
   Record,
-  // Names a record the command refers to or makes: kept where one holds the
-  // name as given; else mended, and the handler reads it as before (a record
-  // made, a word of the command's own, a name it refuses in its own words).
+  // Names a record the command refers to, makes or removes: kept where one
+  // holds the name as given; else mended, and the handler reads it as
+  // before (a name stored as given, a record made, nothing removed and
+  // answered so, a word of the command's own, a name it refuses in its own
+  // words).
   MayName,
 };
 
@@ -82,10 +84,8 @@ bool document_holds_name(const Document& doc, RecordName kind, std::string_view 
 
 // Mends `args` of command `command` in place, keeping a record's name that
 // `doc` (the active document, when there is one) holds as given; what it
-// replaced. `unheld`, where given, takes "no paragraph style `Name`" for the
-// first name an OwnText::Record argument gives that no record of its kind
-// holds, as given or mended.
-OutsideTextMends mend_command_arguments(const Document* doc, std::string_view command, json::Value& args,
-                                        std::optional<std::string>* unheld = nullptr);
+// replaced. A name with nothing to mend is not looked up here: the handler
+// finds it, or answers that no record holds it.
+OutsideTextMends mend_command_arguments(const Document* doc, std::string_view command, json::Value& args);
 
 }  // namespace pm

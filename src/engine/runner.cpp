@@ -245,11 +245,8 @@ CommandResult run_command_at_door(Engine& engine, std::string_view id, json::Val
   if (!spec) return Err(CommandError::unknown_command(id));
   if (auto refused = refused_arguments(id, args)) return Err(std::move(*refused));
   const DocSlot* door_slot = engine.active_slot();
-  std::optional<std::string> unheld;
   const OutsideTextMends mends =
-      mend_command_arguments(door_slot ? door_slot->document.get() : nullptr, id, args, &unheld);
-  // A record named by a name no record holds: nothing is done on a guess.
-  if (unheld) return Err(invalid_params_error(id, std::move(*unheld)));
+      mend_command_arguments(door_slot ? door_slot->document.get() : nullptr, id, args);
 
   // 3. Availability; explicit targets that all exist stand in for an empty
   // selection.

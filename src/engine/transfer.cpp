@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "base/strings.h"
 #include "doc/edit/doc_items.h"
@@ -57,31 +59,51 @@ constexpr bool rows_in_kind_order() {
 }
 static_assert(rows_in_kind_order());
 
+// What of `from` the list `have` lacks, by name: each of `from` finds the
+// first of `have` of its name, or, the first of a name `have` lacks, is
+// what comes (a later one of that name then finds it). Those that find
+// one that differs are counted. The names are looked up in a table made
+// once, so that two long lists cost their lengths, not their product.
 template <class S>
-void bring_named(std::vector<S>& have, const std::vector<S>& from, std::uint64_t& differing, bool& changed) {
+std::vector<const S*> lacked_by_name(const std::vector<S>& have, const std::vector<S>& from,
+                                     std::uint64_t& differing) {
+  std::vector<const S*> lacked;
+  if (from.empty()) return lacked;
+  std::unordered_map<std::string_view, const S*> first;
+  first.reserve(have.size() + from.size());
+  for (const S& s : have) first.try_emplace(s.name, &s);
   for (const S& style : from) {
-    const auto found =
-        std::find_if(have.begin(), have.end(), [&](const S& s) { return s.name == style.name; });
-    if (found == have.end()) {
-      have.push_back(style);
-      changed = true;
-    } else if (!style.name.starts_with('[') && !(*found == style)) {
+    const auto [found, added] = first.try_emplace(style.name, &style);
+    if (added) {
+      lacked.push_back(&style);
+    } else if (!style.name.starts_with('[') && !(*found->second == style)) {
       // The built-in ones ("[Black]", "[Basic Paragraph]") are each
       // document's own by design.
       ++differing;
     }
   }
+  return lacked;
 }
 
-// The same, for a list of the styles `styles` holds, written back only when
-// something came.
+template <class S>
+void bring_named(std::vector<S>& have, const std::vector<S>& from, std::uint64_t& differing, bool& changed) {
+  const std::vector<const S*> lacked = lacked_by_name(have, from, differing);
+  if (lacked.empty()) return;
+  have.reserve(have.size() + lacked.size());
+  for (const S* style : lacked) have.push_back(*style);
+  changed = true;
+}
+
+// The same, for a list of the styles `styles` holds, written only when
+// something comes.
 template <class S>
 void bring_styles(Document& target, std::vector<S> Styles::*list, const std::vector<S>& from,
                   std::uint64_t& differing) {
-  std::vector<S> have = (*target.styles).*list;
-  bool changed = false;
-  bring_named(have, from, differing, changed);
-  if (changed) styles_mut(target).*list = std::move(have);
+  const std::vector<const S*> lacked = lacked_by_name((*target.styles).*list, from, differing);
+  if (lacked.empty()) return;
+  std::vector<S>& have = styles_mut(target).*list;
+  have.reserve(have.size() + lacked.size());
+  for (const S* style : lacked) have.push_back(*style);
 }
 
 // A variable the target's full list had no place for: its marker shows
@@ -186,15 +208,16 @@ bool ItemCopier::from_other() const { return report_ && !report_->same_document;
 
 const std::vector<std::size_t>& ItemCopier::variable_map() {
   if (variables_) return *variables_;
-  // Asked once the target holds what came by name (bring_looks).
+  // Asked once the target holds what came by name (bring_looks); each name
+  // finds the first of the target's of that name in a table made once.
+  std::unordered_map<std::string_view, std::size_t> place;
+  for (std::size_t i = 0; i < target_.textVariables.size(); ++i)
+    place.try_emplace(target_.textVariables[i].name, i);
   std::vector<std::size_t> map(source_.textVariables.size());
   for (std::size_t i = 0; i < map.size(); ++i) {
-    const auto& name = source_.textVariables[i].name;
-    const auto found = std::find_if(target_.textVariables.begin(), target_.textVariables.end(),
-                                    [&](const TextVariable& v) { return v.name == name; });
-    const auto to = static_cast<std::size_t>(found - target_.textVariables.begin());
+    const auto found = place.find(source_.textVariables[i].name);
     // One the target had no place for (named by bring_looks) shows its text.
-    map[i] = found == target_.textVariables.end() ? kNoPlace : to;
+    map[i] = found == place.end() ? kNoPlace : found->second;
   }
   variables_ = std::move(map);
   return *variables_;
@@ -465,37 +488,47 @@ DocResult<std::vector<Item>> copy_items_onto_layers(Document& target, const Docu
   const Id first_layer = target.layers.empty() ? 0 : target.layers.front().id;
   std::map<Id, Id> layers;     // source layer -> the target's of its name
   std::set<Id> hidden_layers;  // those of them hiding or locking what lands there
+  // The layers of both by number, and the target's by name (the first of
+  // each), found in tables made once; a layer brought joins them.
+  std::unordered_map<Id, const Layer*> source_layer;
+  for (const Layer& layer : source.layers) source_layer.try_emplace(layer.id, &layer);
+  std::unordered_map<std::string, std::size_t> target_named;
+  std::set<Id> target_ids;
+  for (std::size_t i = 0; i < target.layers.size(); ++i) {
+    target_named.try_emplace(target.layers[i].name, i);
+    target_ids.insert(target.layers[i].id);
+  }
   std::vector<Item> out;
   out.reserve(originals.size());
   for (const auto& original : originals) {
     Item item = copier.copy(*original);
     item.xf.e += dx;
     item.xf.f += dy;
-    const auto from = std::find_if(source.layers.begin(), source.layers.end(),
-                                   [&](const Layer& layer) { return layer.id == item.layer; });
-    if (other && from != source.layers.end()) {
+    const auto from_at = source_layer.find(item.layer);
+    const Layer* from = from_at == source_layer.end() ? nullptr : from_at->second;
+    if (other && from) {
       // From another document a layer is known by its name: the same
       // number there names another layer, perhaps hidden or locked.
       auto [it, fresh] = layers.try_emplace(from->id, 0);
       if (fresh) {
-        const auto named = std::find_if(target.layers.begin(), target.layers.end(),
-                                        [&](const Layer& layer) { return layer.name == from->name; });
-        if (named != target.layers.end()) {
-          it->second = named->id;
-          if (hidden && ((!named->visible && from->visible) || (named->locked && !from->locked)))
-            hidden_layers.insert(named->id);
+        const auto named_at = target_named.find(from->name);
+        if (named_at != target_named.end()) {
+          const Layer& named = target.layers[named_at->second];
+          it->second = named.id;
+          if (hidden && ((!named.visible && from->visible) || (named.locked && !from->locked)))
+            hidden_layers.insert(named.id);
         } else {
           Layer brought = *from;
           brought.id = issue_id(target);
+          target_named.emplace(brought.name, target.layers.size());
+          target_ids.insert(brought.id);
           target.layers.push_back(brought);
           it->second = brought.id;
         }
       }
       item.layer = it->second;
     }
-    const bool has_layer = std::any_of(target.layers.begin(), target.layers.end(),
-                                       [&](const Layer& layer) { return layer.id == item.layer; });
-    if (!has_layer) item.layer = first_layer;
+    if (!target_ids.contains(item.layer)) item.layer = first_layer;
     if (hidden && hidden_layers.contains(item.layer)) ++*hidden;
     out.push_back(std::move(item));
   }

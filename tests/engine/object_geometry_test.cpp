@@ -107,12 +107,9 @@ TEST_F(Geometry, GapMovesTheStripBetweenObjects) {
 TEST_F(Geometry, FillAndStroke) {
   select({ids[0]});
   EXPECT_EQ(text("object.fill", R"({"swatch": 3})"), "invalid parameters for `object.fill`: missing swatch");
-  // A swatch no one has is refused, not answered as filled.
-  EXPECT_EQ(text("object.fill", R"({"swatch": "Nowhere", "ids": [$a]})"),
-            "invalid parameters for `object.fill`: no swatch `Nowhere`");
-  EXPECT_EQ(text("object.fill", R"({"swatch": "[Black]", "tint": -1, "ids": [$a, $a, 99999]})"),
+  EXPECT_EQ(text("object.fill", R"({"swatch": "Nowhere", "tint": -1, "ids": [$a, $a, 99999]})"),
             R"({"changed":3})");
-  EXPECT_EQ(item(ids[0]).fill.swatch, "[Black]");
+  EXPECT_EQ(item(ids[0]).fill.swatch, "Nowhere");
   EXPECT_EQ(item(ids[0]).fill.tint, -1.0f);
   ASSERT_TRUE(run("object.stroke", R"({"weight": 3, "align": "middle", "miterLimit": 1000,
                                         "type": {"kind": "dashed", "pattern": [6, 3]}, "start": {"triangle": null},

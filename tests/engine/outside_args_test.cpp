@@ -42,6 +42,7 @@
 #include "format/project.h"
 #include "images/pixmap.h"
 #include "outside_fixtures.h"
+#include "support/classic_pdf.h"
 
 namespace pm {
 namespace {
@@ -425,6 +426,67 @@ std::vector<std::string> arguments_of(const CommandSpec& spec) {
   return out;
 }
 
+// The members a command's description in the registry requires, with the
+// words that describe each: the members of its first {…} not marked "?"
+// (of "a: … | b: …", either).
+struct Required {
+  std::vector<std::string> names;  // the member, then those that may stand for it
+  std::string words;
+};
+std::vector<Required> required_members(std::string_view help) {
+  std::vector<Required> out;
+  const std::size_t open = help.find('{');
+  if (open == std::string_view::npos) return out;
+  const auto take = [&](std::string piece) {
+    // "a: … | b: …": b stands for a too, and is named after a's words.
+    std::vector<std::string> names;
+    std::string words;
+    bool optional = false;
+    for (std::size_t from = 0; from <= piece.size();) {
+      const std::size_t bar = std::min(piece.find(" | ", from), piece.size());
+      const std::string one = piece.substr(from, bar - from);
+      from = bar + 3;
+      const std::size_t start = one.find_first_not_of(' ');
+      if (start == std::string::npos) continue;
+      std::size_t end = start;
+      while (end < one.size() && (std::isalnum(static_cast<unsigned char>(one[end])) || one[end] == '_'))
+        ++end;
+      const bool member = end > start && (end == one.size() || one[end] == ':' || one[end] == '?' ||
+                                          one[end] == ' ' || one[end] == '(');
+      if (!member) {
+        if (names.empty()) return;
+        continue;  // another value of the member before: "\"Heads\" | \"\""
+      }
+      optional = optional || (end < one.size() && one[end] == '?');
+      if (names.empty()) {
+        const std::size_t colon = one.find(':', end);
+        words = colon == std::string::npos ? "" : one.substr(colon + 1);
+      }
+      names.push_back(one.substr(start, end - start));
+    }
+    if (!names.empty() && !optional) out.push_back({names, words});
+  };
+  std::string piece;
+  int depth = 0;
+  for (std::size_t i = open + 1; i < help.size(); ++i) {
+    const char c = help[i];
+    if (c == '"') {
+      const std::size_t end = std::min(help.find('"', i + 1), help.size() - 1);
+      piece += help.substr(i, end - i + 1);
+      i = end;
+      continue;
+    }
+    if (depth == 0 && (c == ',' || c == '}')) {
+      take(std::exchange(piece, std::string()));
+      if (c == '}') break;
+      continue;
+    }
+    depth += (c == '{' || c == '[' || c == '(') ? 1 : (c == '}' || c == ']' || c == ')') ? -1 : 0;
+    piece += c;
+  }
+  return out;
+}
+
 // The value holding `text` at `path`: {"a": {"b": text}} for "a.b".
 Value value_at(std::string_view path, const std::string& text) {
   const std::size_t dot = path.find('.');
@@ -612,6 +674,7 @@ Fixture twin_fixture(const std::filesystem::path& dir) {
   Document doc = clone_document(*f.engine.active_slot()->document);
   name_every_kind(doc, kMarked, 1);
   name_every_kind(doc, kTwin, 2);
+  name_every_kind(doc, "Plain", 3);
   f.engine.active_slot()->document = share(std::move(doc));
   return f;
 }
@@ -674,44 +737,32 @@ Id layer_named(const Fixture& f, const std::string& name) {
   return 0;
 }
 
-// What a command needs beside the name at `path` to do something with it:
-// a selection, the other arguments it requires, a use of the record.
-Value needs_beside(Fixture& f, std::string_view command, std::string_view path) {
+// Whether the registry's words for an argument name a kind of record
+// ("swatch name", "paragraph style"), so that the walk must reach it.
+bool names_a_kind(const std::string& words) {
+  if (words.find(" id") != std::string::npos) return false;  // "[layer ids]": numbers
+  for (std::string_view kind : {"swatch", "style", "condition", "layer", "article", "list", "tag", "variable",
+                                "format", "parent", "group", "font"})
+    if (words.find(kind) != std::string::npos) return true;
+  return false;
+}
+
+// What makes a command act on the record named that neither the registry's
+// availability check nor its description's required members say: a use of
+// the record (an item or text that bears it, a cross-reference to set), or
+// an option to change. The rest of what a command needs the walk takes from
+// the registry (needs_of).
+Value acting_on(Fixture& f, std::string_view command, std::string_view path) {
   const Value frame(Array{Value(f.frame)});
-  const auto in_table = [](Fixture& g) {
-    ok(g.engine, "table.insert", obj({{"rows", Value(1)}, {"cols", Value(1)}}));
-    return Value(json::Object{});
-  };
-  const auto selected_text = [](Fixture& g) {
-    select_text(g, 0, 4);
-    return Value(json::Object{});
-  };
   using Need = std::function<Value(Fixture&, std::string_view)>;
   const std::map<std::string_view, Need> rows = {
-      {"object.fill",
-       [&](Fixture&, auto) {
-         return obj({{"ids", frame}});
-       }},
-      {"object.stroke",
-       [&](Fixture&, auto) {
-         return obj({{"ids", frame}});
-       }},
       {"object.dropShadow",
        [&](Fixture&, auto) {
-         return obj({{"ids", frame}, {"on", Value(true)}});
-       }},
-      {"object.caption",
-       [&](Fixture&, auto) {
-         return obj({{"ids", frame}});
-       }},
-      {"style.object.apply",
-       [&](Fixture&, auto) {
-         return obj({{"ids", frame}});
+         return obj({{"on", Value(true)}});
        }},
       {"object.qrCode",
        [](Fixture&, auto) {
-         return obj(
-             {{"content", "x"}, {"rect", Value(Array{Value(400), Value(400), Value(500), Value(500)})}});
+         return obj({{"rect", Value(Array{Value(400), Value(400), Value(500), Value(500)})}});
        }},
       {"article.add",
        [&](Fixture&, auto) {
@@ -730,27 +781,16 @@ Value needs_beside(Fixture& f, std::string_view command, std::string_view path) 
        [](Fixture&, auto) {
          return obj({{"visible", Value(false)}});
        }},
-      {"condition.apply", [=](Fixture& g, auto) { return selected_text(g); }},
-      {"type.char", [=](Fixture& g, auto) { return selected_text(g); }},
-      {"style.character.apply", [=](Fixture& g, auto) { return selected_text(g); }},
-      {"xml.tagText", [=](Fixture& g, auto) { return selected_text(g); }},
-      {"xml.mapStyle",
-       [](Fixture&, std::string_view at) {
-         return at == "tag" ? obj({{"style", "[Basic Paragraph]"}}) : obj({{"tag", kMarked}});
-       }},
       {"style.exportTag",
        [](Fixture&, auto) {
          return obj({{"tag", "h1"}});
        }},
       {"style.paragraph.edit",
-       [](Fixture& g, std::string_view at) {
-         if (at == "name") return obj({{"rename", "Renamed"}});
-         ok(g.engine, "style.paragraph.create", obj({{"name", "Plain"}}));
-         return obj({{"name", "Plain"}});
+       [](Fixture&, std::string_view at) {
+         return at == "name" ? obj({{"rename", "Renamed"}}) : Value(json::Object{});
        }},
       {"style.character.edit",
-       [](Fixture& g, std::string_view at) {
-         (void)g, (void)at;
+       [](Fixture&, auto) {
          return obj({{"chars", obj({{"tracking", Value(20)}})}});
        }},
       {"style.paragraph.delete",
@@ -759,10 +799,6 @@ Value needs_beside(Fixture& f, std::string_view command, std::string_view path) 
          ok(g.engine, "style.paragraph.create", obj({{"name", "Gone"}}));
          ok(g.engine, "style.paragraph.apply", obj({{"name", "Gone"}}));
          return obj({{"name", "Gone"}});
-       }},
-      {"style.group",
-       [](Fixture&, auto) {
-         return obj({{"kind", "paragraph"}, {"group", "Heads"}, {"names", Value(Array{})}});
        }},
       {"style.compositeFont.set",
        [](Fixture&, auto) {
@@ -774,35 +810,19 @@ Value needs_beside(Fixture& f, std::string_view command, std::string_view path) 
          ok(g.engine, "swatch.create", obj({{"name", "Spot"}, {"color", "#ff0000"}, {"spot", Value(true)}}));
          return obj({{"ink", "Spot"}});
        }},
-      {"layout.pages.applyParent",
-       [](Fixture&, auto) {
-         return obj({{"pages", Value(Array{Value(0)})}});
-       }},
-      {"swatch.newColorGroup",
-       [](Fixture&, auto) {
-         return obj({{"swatches", Value(Array{})}});
-       }},
       {"swatch.moveToGroup",
        [](Fixture&, std::string_view at) {
          return at == "group" ? obj({{"swatches", Value(Array{Value(kMarked)})}})
                               : obj({{"swatches", Value(Array{})}, {"group", kMarked}});
        }},
-      {"swatch.renameColorGroup",
-       [](Fixture&, auto) {
-         return obj({{"to", "Renamed"}});
-       }},
-      {"style.cell.apply", [=](Fixture& g, auto) { return in_table(g); }},
       {"style.cell.edit",
        [](Fixture&, auto) {
          return obj({{"vj", "center"}});
        }},
-      {"style.table.apply", [=](Fixture& g, auto) { return in_table(g); }},
       {"style.table.edit",
        [](Fixture&, auto) {
          return obj({{"spaceBefore", Value(4)}});
        }},
-      {"table.setCell", [=](Fixture& g, auto) { return in_table(g); }},
-      {"table.options", [=](Fixture& g, auto) { return in_table(g); }},
       {"find.objects",
        [&](Fixture& g, std::string_view at) {
          if (at == "layer")
@@ -818,8 +838,7 @@ Value needs_beside(Fixture& f, std::string_view command, std::string_view path) 
        }},
       {"variables.define",
        [](Fixture&, std::string_view at) {
-         return at == "name" ? obj({{"type", "custom"}, {"text", "w"}})
-                             : obj({{"name", "RH"}, {"type", "runningHeader"}});
+         return at == "name" ? obj({{"text", "w"}}) : obj({{"name", "RH"}, {"type", "runningHeader"}});
        }},
       {"toc.generate",
        [](Fixture&, std::string_view at) {
@@ -835,18 +854,105 @@ Value needs_beside(Fixture& f, std::string_view command, std::string_view path) 
        [](Fixture&, auto) {
          return obj({{"paragraph", "find"}});
        }},
-      {"xref.defineFormat",
-       [](Fixture&, auto) {
-         return obj({{"definition", "<pageNum /> x"}});
-       }},
       {"xref.setFormat",
        [](Fixture& g, auto) {
          ok(g.engine, "xref.insert", obj({{"paragraph", "find"}}));
-         return obj({{"story", Value(g.story)}, {"index", Value(0)}});
+         return Value(json::Object{});
+       }},
+      {"kestrova.importImages",
+       [](Fixture& g, auto) {
+         // The table needs a page with room for it.
+         Document doc = clone_document(*g.engine.active_slot()->document);
+         Page& page = make_mut(doc.spreads.front()).pages.front();
+         page.width = 612, page.height = 792;
+         g.engine.active_slot()->document = share(std::move(doc));
+         return obj({{"imageToc", Value(true)}});
+       }},
+      {"object.layerOptions",
+       [](Fixture& g, auto) {
+         // A placed PDF, whose layers the names are.
+         Document doc = clone_document(*g.engine.active_slot()->document);
+         Asset asset;
+         asset.id = issue_id(doc);
+         asset.mime = "application/pdf";
+         const std::string pdf =
+             test::classic_pdf({"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+                                "<</Type/Page/Parent 2 0 R/MediaBox[0 0 100 100]>>"});
+         asset.bytes = share(Bytes(pdf.begin(), pdf.end()));
+         Item item =
+             new_item(issue_id(doc), doc.layers.front().id, Shape::Rectangle, rect_path({0, 0, 50, 50}));
+         Graphic graphic;
+         graphic.asset = asset.id;
+         item.content = graphic;
+         doc.assets.insert_or_assign(asset.id, share(std::move(asset)));
+         const Id id = item.id;
+         EXPECT_TRUE(insert_item(doc, SpreadList::Doc, 0, std::move(item)));
+         g.engine.active_slot()->document = share(std::move(doc));
+         return obj({{"ids", Value(Array{Value(id)})}});
        }},
   };
   const auto found = rows.find(command);
   return found == rows.end() ? Value(json::Object{}) : found->second(f, path);
+}
+
+// A value for a member the registry's description requires, from its name
+// and its words: the fixture's frame, story or first page, a picture file,
+// the first of the values it lists, an empty list or object of the kind it
+// shows, else "Plain", which a record of every kind bears.
+Value required_value(const Fixture& f, const std::string& member, std::string words) {
+  const std::size_t start = words.find_first_not_of(' ');
+  words = start == std::string::npos ? std::string() : words.substr(start);
+  if (member == "ids") return Value(Array{Value(f.frame)});
+  if (member == "id" || member == "frame") return Value(f.frame);
+  if (member == "story") return Value(f.story);
+  if (member == "index" || member == "para" || member == "page") return Value(0);
+  if (member == "pages") return Value(Array{Value(0)});
+  if (member == "to" || member == "rename") return Value("Renamed");
+  if (words.find("file path") != std::string::npos) return Value(Array{Value(png_file(f.dir, "needed.png"))});
+  if (words.starts_with("[{") || words.starts_with('{')) {
+    // An object of its own required members.
+    json::Object inner;
+    for (const Required& member : required_members(words.substr(words.find('{'))))
+      inner.insert_or_assign(member.names.front(), required_value(f, member.names.front(), member.words));
+    if (words.starts_with('{')) return Value(std::move(inner));
+    return Value(Array{Value(std::move(inner))});
+  }
+  if (words.starts_with('[')) return Value(Array{});
+  std::string first = words.substr(0, std::min(words.find('|'), words.find(' ')));
+  if (first.size() >= 2 && first.front() == '"' && first.back() == '"')
+    return Value(first.substr(1, first.size() - 2));
+  if (words.find('|') != std::string::npos && !first.empty() && first != "null") return Value(first);
+  return Value("Plain");
+}
+
+// What the command needs beside the name at `path`, taken from the
+// registry: a state of the fixture its availability check accepts (the
+// first of a range of the story's words selected, the frame selected, the
+// caret in a table cell), and a value for every member its description
+// requires; then what makes it act on the record (acting_on).
+Value needs_of(Fixture& f, const CommandSpec& spec, std::string_view path) {
+  DocSlot& slot = *f.engine.active_slot();
+  select_text(f, 0, 4);
+  if (!spec.available(f.engine)) {
+    const Selection text = clone_selection(slot.selection);
+    slot.selection.text.reset();
+    slot.selection.items = {f.frame};
+    if (!spec.available(f.engine)) {
+      slot.selection = clone_selection(text);
+      select_text(f, 13, 13);
+      ok(f.engine, "table.insert", obj({{"rows", Value(1)}, {"cols", Value(1)}}));
+    }
+  }
+  Value args = acting_on(f, spec.id, path);
+  for (const Required& member : required_members(spec.help)) {
+    const std::string& first = member.names.front();
+    const bool given = std::any_of(member.names.begin(), member.names.end(), [&](const std::string& name) {
+      return (name != first && name == path) || path.starts_with(name + ".") || args.find(name);
+    });
+    // The member named is given too, so that the name takes its form ("names: [style names]").
+    if (!given) args.as_object().insert_or_assign(first, required_value(f, first, member.words));
+  }
+  return args;
 }
 
 // Every argument the registry describes, given the name of a record of every
@@ -863,6 +969,8 @@ TEST_F(OutsideArguments, EveryRecordIsFoundByTheNameAsGiven) {
   std::size_t walked = 0, records = 0;
   for (const CommandSpec& spec : command_registry()) {
     if (spec.id == "file.print") continue;
+    std::map<std::string, std::string> words;
+    described_arguments(spec.help, &words);
     for (const std::string& path : arguments_of(spec)) {
       std::vector<RecordName> kinds;
       for (const OwnTextArgument& row : own_text_arguments())
@@ -877,8 +985,8 @@ TEST_F(OutsideArguments, EveryRecordIsFoundByTheNameAsGiven) {
       Footprint twin, marked;
       const auto run = [&](const std::string& name, const std::string& folder, Fixture& f) {
         f = twin_fixture(here / folder);
-        Value args = needs_beside(f, spec.id, path);
-        set_at(args, path, name);
+        Value args = needs_of(f, spec, path);
+        if (!name.empty()) set_at(args, path, name);
         twin = footprint(f.engine, kTwin);
         marked = footprint(f.engine, kMarked);
         const std::string before = document_to_pretty_json(*f.engine.active_slot()->document);
@@ -894,6 +1002,14 @@ TEST_F(OutsideArguments, EveryRecordIsFoundByTheNameAsGiven) {
       const std::string answer = r ? json::to_compact(*r) : fmt_command_error(r.error());
       if (!same_document) continue;
       const Footprint twin_before = twin, marked_before = marked;
+      // A command refused as it is without the name never read it: what it
+      // needs is missing, and the walk would pass whatever it did with it.
+      if (!r && (!kinds.empty() || names_a_kind(words[path]))) {
+        Fixture without;
+        auto [absent, absent_same, absent_changed] = run("", "without", without);
+        EXPECT_TRUE(absent || fmt_command_error(absent.error()) != answer)
+            << what << ": refused for what it lacks beside the name: " << answer;
+      }
       const Footprint twin_after = footprint(f.engine, kTwin);
       EXPECT_TRUE(std::includes(twin_after.records.begin(), twin_after.records.end(),
                                 twin_before.records.begin(), twin_before.records.end()))
@@ -1089,25 +1205,56 @@ TEST_F(OutsideArguments, ARecordIsReachedByTheNameTheDocumentGivesIt) {
     SCOPED_TRACE(c.what);
     c.check(f, ase);
   }
-  // A name no record holds: refused, the document as it was.
-  for (const auto& [command, args] : std::vector<std::pair<std::string, Value>>{
-           {"object.fill", obj({{"swatch", "Nobody"}})},
-           {"swatch.delete", obj({{"name", "Nobody"}})},
-           {"style.paragraph.delete", obj({{"name", "Nobody"}})},
-           {"style.paragraph.edit", obj({{"name", "Nobody"}, {"rename", "R"}})},
-           {"condition.delete", obj({{"name", "Nobody"}})},
-       }) {
+  // A name no record holds: each command answers as it says for one, from
+  // its own look-up. A fill or stroke stores the name (drawn without its
+  // colour), a delete removes nothing and is answered so; the others refuse
+  // naming it, the document as it was.
+  struct Unheld {
+    std::string command;
+    Value args;
+    std::string answer;
+    std::function<bool(const Fixture&)> holds;  // what the answer left
+  };
+  const auto frame_of = [](const Fixture& f) {
+    return item_by_id(*f.engine.active_slot()->document, f.frame);
+  };
+  const std::vector<Unheld> unheld = {
+      {"object.fill", obj({{"swatch", "Nobody"}}), R"({"changed":1})",
+       [&](const Fixture& f) { return frame_of(f)->fill.swatch == "Nobody"; }},
+      {"object.stroke", obj({{"swatch", "Nobody"}}), R"({"changed":1})",
+       [&](const Fixture& f) { return frame_of(f)->stroke.swatch == "Nobody"; }},
+      {"find.changeObjects", obj({{"change", obj({{"fill", "Nobody"}})}}), "",
+       [&](const Fixture& f) { return frame_of(f)->fill.swatch == "Nobody"; }},
+      {"swatch.delete", obj({{"name", "Nobody"}}), "null",
+       [&](const Fixture& f) { return swatches(f).size() == 7 && has(swatches(f), swatch); }},
+      {"style.paragraph.delete", obj({{"name", "Nobody"}}), "null",
+       [&](const Fixture& f) { return styles(f).size() == 4 && has(styles(f), para); }},
+      {"list.delete", obj({{"name", "Nobody"}}), R"({"lists":[]})", nullptr},
+      {"xml.deleteTag", obj({{"name", "Nobody"}}), "null", nullptr},
+      {"style.paragraph.edit", obj({{"name", "Nobody"}, {"rename", "R"}}),
+       "invalid parameters for `style.paragraph.edit`: no style `Nobody`", nullptr},
+      {"condition.delete", obj({{"name", "Nobody"}}),
+       "invalid parameters for `condition.delete`: no condition `Nobody`", nullptr},
+      {"style.paragraph.apply", obj({{"name", "Nobody"}}),
+       "invalid parameters for `style.paragraph.apply`: no paragraph style `Nobody`", nullptr},
+  };
+  for (const Unheld& c : unheld) {
     Fixture f = fixture(dir_);
     std::string ase;
     ready(f, &ase);
-    Value with_ids = args;
+    Value with_ids = c.args;
     with_ids.as_object().insert_or_assign("ids", Value(Array{Value(f.frame)}));
-    const Shared<Document> before = f.engine.active_slot()->document;
-    const auto r = run_command(f.engine, command, with_ids);
-    ASSERT_FALSE(r) << command << ": " << json::to_compact(*r);
-    EXPECT_NE(fmt_command_error(r.error()).find("`Nobody`"), std::string::npos)
-        << fmt_command_error(r.error());
-    EXPECT_EQ(f.engine.active_slot()->document, before) << command;
+    const std::string before = document_to_pretty_json(*f.engine.active_slot()->document);
+    const auto r = run_command(f.engine, c.command, with_ids);
+    const std::string answer = r ? json::to_compact(*r) : fmt_command_error(r.error());
+    if (!c.answer.empty()) {
+      EXPECT_EQ(answer, c.answer) << c.command;
+    }
+    if (c.holds) {
+      EXPECT_TRUE(r && c.holds(f)) << c.command << ": " << answer;
+    } else {
+      EXPECT_TRUE(document_to_pretty_json(*f.engine.active_slot()->document) == before) << c.command;
+    }
   }
 }
 

@@ -78,10 +78,9 @@ TEST(SwatchDelete, LockedUsedAndMissing) {
   EXPECT_EQ(swatch_named(swatch_doc(e), "Plum"), nullptr);
   EXPECT_EQ(swatch_doc(e).colorGroups.front().swatches, std::vector<std::string>{"Pear"});
   EXPECT_EQ(swatch_doc(e).spreads[0]->items[0]->fill.swatch, "Plum");  // left naming it
-  EXPECT_EQ(run(e, "swatch.delete", R"({"name": "Nothing"})"),
-            "invalid parameters for `swatch.delete`: no swatch `Nothing`");
+  EXPECT_EQ(run(e, "swatch.delete", R"({"name": "Nothing"})"), "null");
   EXPECT_EQ(run(e, "swatch.delete", "{}"), "null");
-  EXPECT_EQ(e.active_slot()->revision, rev + 2);
+  EXPECT_EQ(e.active_slot()->revision, rev + 3);
 }
 
 TEST(SwatchAddToSwatches, ListsTheSelectionsUnnamedColour) {

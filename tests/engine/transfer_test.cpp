@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -658,6 +660,44 @@ TEST(Transfer, SameNamedLooksKeepTheTargetsDefinitionAndSaySo) {
   set_active_document(engine, source);
   const Value home = run(engine, "edit.paste");
   EXPECT_EQ(home.find("warnings"), nullptr);
+}
+
+// Looks that come by name are found in a table of the target's names: on
+// random lists (names repeated in either, built-in ones, same and
+// differing definitions) the target gains and the report counts what a walk
+// of the target's list for each name gives.
+TEST(Transfer, LooksFoundByNameAsAWalkOfTheListFindsThem) {
+  std::mt19937 random(108);
+  const std::vector<std::string> names = {"A", "B", "C", "[Black]", "D", "E"};
+  const auto random_list = [&](std::size_t n) {
+    std::vector<Swatch> out;
+    for (std::size_t i = 0; i < n; ++i) {
+      const float shade = static_cast<float>(random() % 2);
+      out.push_back(Swatch{names[random() % names.size()],
+                           SwatchColor{Color{Rgb{shade, 0, 0}}, ColorType::Process}, false, true, false});
+    }
+    return out;
+  };
+  for (int round = 0; round < 300; ++round) {
+    Document target;
+    target.styles = share(Styles{});
+    target.swatches = random_list(random() % 6);
+    const std::vector<Swatch> from = random_list(random() % 8);
+    std::vector<Swatch> walked = target.swatches;
+    std::uint64_t differing = 0;
+    for (const Swatch& swatch : from) {
+      const auto found =
+          std::find_if(walked.begin(), walked.end(), [&](const Swatch& s) { return s.name == swatch.name; });
+      if (found == walked.end())
+        walked.push_back(swatch);
+      else if (!swatch.name.starts_with('[') && !(*found == swatch))
+        ++differing;
+    }
+    TransferReport report;
+    bring_looks(target, Styles{}, from, &report);
+    EXPECT_EQ(target.swatches, walked) << "round " << round;
+    EXPECT_EQ(report.count(RecordKind::Swatch), differing) << "round " << round;
+  }
 }
 
 // What cannot come is named: a link to a page the target lacks, and a live

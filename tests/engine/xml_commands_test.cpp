@@ -161,8 +161,7 @@ TEST_F(XmlFixture, TagsNamesAndPalette) {
   run_json("xml.deleteTag", R"({"name":"_a"})");
   run_json("xml.newTag", R"({"name":"i"})");
   EXPECT_EQ(doc().xml.tags.back().color, (std::array<std::uint8_t, 3>{230, 120, 40}));
-  // A tag no one has is refused, not answered as deleted.
-  refused("xml.deleteTag", R"({"name":"nosuch"})", "invalid parameters for `xml.deleteTag`: no tag `nosuch`");
+  run_json("xml.deleteTag", R"({"name":"nosuch"})");
 }
 
 TEST_F(XmlFixture, TaggingFramesAndMappingStyles) {
