@@ -99,6 +99,22 @@ std::string recovery_writer() {
 }
 
 namespace {
+std::mutex g_numbers_mutex;
+std::map<std::pair<fs::path, std::uint64_t>, std::uint64_t> g_numbers;
+}  // namespace
+
+std::uint64_t recovery_entry_number(const fs::path& folder, std::uint64_t uid) {
+  std::lock_guard lock(g_numbers_mutex);
+  auto found = g_numbers.find({folder, uid});
+  return found == g_numbers.end() ? uid : found->second;
+}
+
+void set_recovery_entry_number(const fs::path& folder, std::uint64_t uid, std::uint64_t number) {
+  std::lock_guard lock(g_numbers_mutex);
+  g_numbers.insert_or_assign({folder, uid}, number);
+}
+
+namespace {
 
 // A small JSON object of the folder's own, read through no link.
 std::optional<json::Object> read_own_object(const platform::Folder& folder, const std::string& name) {
@@ -150,6 +166,13 @@ std::optional<json::Object> own_recovery_description(const fs::path& folder, std
   return dir ? own_recovery_description(*dir, uid) : std::nullopt;
 }
 
+bool recovery_entry_is_ours(const platform::Folder& folder, std::uint64_t number) {
+  const auto description = own_recovery_description(folder, number);
+  if (!description) return false;
+  const json::Value* writer = key_of(*description, "writer");
+  return writer && writer->is_string() && writer->as_string() == recovery_writer();
+}
+
 CopyProof recovery_copy_proof(const json::Object& description, std::string_view copy) {
   const json::Value* digest = key_of(description, "digest");
   if (!digest) return CopyProof::Older;
@@ -199,6 +222,14 @@ void keep_checked(const platform::Folder& folder, std::uint64_t uid, const platf
   g_checked.insert_or_assign({folder.path(), uid}, CheckedCopy{file, std::move(digest)});
 }
 }  // namespace
+
+bool recovery_copy_checked(const platform::Folder& folder, std::uint64_t uid,
+                           const platform::Folder::Entry& file, const json::Object& description) {
+  const json::Value* digest = key_of(description, "digest");
+  const json::Value* size = key_of(description, "size");
+  return file.kind == platform::Folder::Kind::Regular && digest && size && size->kind() == json::Kind::U64 &&
+         size->as_u64() == file.size && recorded(folder, uid, file, *digest);
+}
 
 void note_recovery_copy_written(const platform::Folder& folder, std::uint64_t uid, std::string digest) {
   const platform::Folder::Entry file = folder.look(recovery_entry_name(uid, "pressmere"));
@@ -260,6 +291,21 @@ bool clear_recovery_entry(const platform::Folder& folder, std::uint64_t uid) {
   return left;
 }
 
+bool clear_document_entry(const platform::Folder& folder, std::uint64_t uid) {
+  const std::uint64_t number = recovery_entry_number(folder.path(), uid);
+  bool left = false;
+  if (recovery_entry_is_ours(folder, number)) {
+    left = clear_recovery_entry(folder, number);
+  } else if (own_recovery_file(folder, number, "unsaved")) {
+    // Its mark alone (a mark names no writer): the document is saved.
+    std::unique_lock lock = lock_recovery_entries();
+    (void)folder.remove_own(recovery_entry_name(number, "unsaved"));
+  }
+  std::unique_lock lock = lock_recovery_entries();
+  note_recovery_entry_change(uid);
+  return left;
+}
+
 bool clear_recovery_entry(const fs::path& folder, std::uint64_t uid) {
   auto dir = recovery_folder_at(folder);
   if (!dir) {
@@ -267,7 +313,7 @@ bool clear_recovery_entry(const fs::path& folder, std::uint64_t uid) {
     note_recovery_entry_change(uid);
     return false;
   }
-  return clear_recovery_entry(*dir, uid);
+  return clear_document_entry(*dir, uid);
 }
 
 std::unique_lock<std::mutex> lock_recovery_entries() { return std::unique_lock(ledger().mutex); }

@@ -131,8 +131,10 @@ fs::path report_folder(const Tree& t) {
 fs::path report_file(const Tree& t, const Engine&) {
   return report_folder(t) / "Kestrova-Book-Edition-startup-error.txt";
 }
+// At the number the entry took: another number when something stood at
+// the document's own (a name taken is never written over).
 fs::path entry(const Tree& t, const Engine& e, const char* ext) {
-  return recovery_entry_path(t.recovery, e.docs.front().uid, ext);
+  return recovery_entry_path(t.recovery, recovery_entry_number(t.recovery, e.docs.front().uid), ext);
 }
 // The name the next temporary file beside `target` takes.
 fs::path next_temp(const fs::path& target) {
@@ -916,28 +918,44 @@ TEST_F(OwnFiles, EverySiteTakesOnlyAFreeName) {
   }
 }
 
-// ui.json, prefs.json and window.json, each at its name and behind a link:
-// a file the program did not write (another program's JSON) is neither
-// read, written over nor moved, and the store says so.
+// ui.json, prefs.json and window.json holding another program's JSON: in
+// the program's own folder, reached through no link, the file is the
+// program's (its unknown keys skipped, the file written at exit); behind a
+// link at its name or at the settings folder it is neither read, written
+// over nor moved, and the store says so.
 TEST_F(OwnFiles, NoSettingsFileOfAnotherProgramIsWritten) {
   const std::string theirs = R"({"theme": "dark", "width": 800, "rulers": true})";
+  enum class Reached { Plainly, FileLink, FolderLink };
   std::size_t cell = 0;
   for (const char* name : {"ui.json", "prefs.json", "window.json"}) {
-    for (const bool linked : {false, true}) {
-      SCOPED_TRACE(cat(name, linked ? " behind a link" : " at its name"));
+    for (const Reached how : {Reached::Plainly, Reached::FileLink, Reached::FolderLink}) {
+      SCOPED_TRACE(cat(name, how == Reached::Plainly    ? " at its name"
+                             : how == Reached::FileLink ? " behind a link at its name"
+                                                        : " in a settings folder that is a link"));
       const fs::path root = base_ / cat("settings-", cell++), dir = root / "settings";
-      fs::create_directories(dir);
       fs::create_directories(root / "home");
-      const fs::path held = linked ? root / "home" / name : dir / name;
+      if (how == Reached::FolderLink)
+        fs::create_directory_symlink(root / "home", dir);
+      else
+        fs::create_directories(dir);
+      const fs::path held = how == Reached::FileLink ? root / "home" / name : dir / name;
       std::ofstream(held) << theirs;
-      if (linked) fs::create_symlink(held, dir / name);
+      if (how == Reached::FileLink) fs::create_symlink(held, dir / name);
       // The keys are the record's own, as the program gives them.
       SettingsFile f{dir / name, std::string_view(name) == "ui.json"      ? ui_state_keys()
                                  : std::string_view(name) == "prefs.json" ? prefs_keys()
                                                                           : window_place_keys()};
-      EXPECT_FALSE(read_settings_bytes(f).has_value());
-      EXPECT_TRUE(f.foreign);
+      const bool read = read_settings_bytes(f).has_value();
       const auto stored = store_settings(f, R"({"x": 1})");
+      if (how == Reached::Plainly) {
+        EXPECT_TRUE(read);
+        EXPECT_FALSE(f.foreign);
+        ASSERT_TRUE(stored.has_value()) << stored.error().message;
+        EXPECT_EQ(slurp(held), own_settings_text(R"({"x": 1})", name));
+        continue;
+      }
+      EXPECT_FALSE(read);
+      EXPECT_TRUE(f.foreign);
       ASSERT_FALSE(stored.has_value());
       EXPECT_NE(stored.error().message.find("left in place"), std::string::npos) << stored.error().message;
       EXPECT_EQ(slurp(held), theirs);
@@ -976,7 +994,7 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
       // In a folder held open (`platform::Folder`), and the folders walked to.
       "write_own(", "write_own_via(", "append_own(", "remove_own(", "open_private_folder(",
       "open_named_folder(", "open_private_temp_folder(", "private_recovery_folder(", "write_new_file(",
-      "rename_to_free_name(",
+      "rename_to_free_name(", "write_new(", "write_new_via(", "open_kept_folder(",
       // Renamed or deleted.
       "rename(", "renameat(", "MoveFile", "fs::remove(", "filesystem::remove(", "::remove(", "std::remove(",
       "remove_all(", "unlink(", "unlinkat(", "rmdir(", "DeleteFile", "RemoveDirectory",
@@ -1003,40 +1021,47 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
         "write_own_file and its forms, the log's append, a save's leftover removed; a new file at a free "
         "name, a rename to a free name"}},
       {"platform/regular_file_posix.cpp",
-       {26,
+       {32,
         "reads opened O_RDONLY; write_own_file: a new temporary file, renamed over, removed when the rename "
         "fails; the log's append reads then writes through write_own_file; a leftover removed through no "
         "link; the same relative to a held folder (the *at calls), and a regular file there removed; "
         "write_new_file (O_EXCL, O_NOFOLLOW), removed only when it made it; rename_to_free_name "
-        "(RENAME_NOREPLACE, else link then unlink)"}},
+        "(RENAME_NOREPLACE, else link then unlink), the same relative to a held folder, and a new file there "
+        "taking its "
+        "name only where none stands"}},
       {"platform/regular_file_win.cpp", {16, "the same on Windows"}},
       {"platform/synced_file.h", {1, "a new file only (O_EXCL, O_NOFOLLOW), synced"}},
       {"platform/synced_file_posix.cpp", {5, "the same; the folder opened read-only to sync it"}},
       {"platform/synced_file_win.cpp", {2, "the same on Windows (CREATE_NEW)"}},
       {"platform/private_dir.h",
-       {9, "the private folders walked to and held, and their files written, appended and removed in them"}},
+       {12,
+        "the private folders walked to and held, and their files written, appended, renamed to a free name "
+        "and "
+        "removed in them; a folder the user keeps, opened once"}},
       {"platform/private_dir_posix.cpp",
-       {15,
+       {19,
         "the walk: mkdirat 0700 step by step, each opened O_NOFOLLOW and checked, never given a new mode "
         "(but "
-        "the temporary area's own folder, narrowed); a folder the caller names, made as named"}},
-      {"platform/private_dir_win.cpp", {19, "the same on Windows, by path"}},
+        "the temporary area's own folder, narrowed); a folder the caller names, made as named; the settings "
+        "folder, made as named, opened once (a link at its name followed, and said)"}},
+      {"platform/private_dir_win.cpp", {28, "the same on Windows, by path"}},
       {"app/settings/settings_store.cpp",
        {3,
-        "ui.json, prefs.json, window.json: their folder, an unreadable file of the program's set aside at a "
-        "free name, the new file"}},
+        "ui.json, prefs.json, window.json: their folder, opened once and held, an unreadable file of the "
+        "program's set aside at a free name, the new file, all in that folder"}},
       {"app/startup.cpp",
        {5,
         "startup.log in $XDG_STATE_HOME/<program>/Logs as walked to; the start-up report in the temporary "
         "area's private folder; zenity, its text one argument"}},
       {"engine/recovery.cpp",
-       {16,
+       {19,
         "in $XDG_STATE_HOME/Pressmere/Recovery and Saving as walked to (or a folder the caller names): "
         "recovery copy and description, mark, note of a save; removed: a note of ours, its leftover, the "
-        "program's own marks and half-written copies"}},
+        "program's own marks and half-written copies; a new entry's description and copy taken only where "
+        "nothing stands"}},
       {"engine/recovery_entry.h", {1, "the session's own recovery folder, made for the user alone"}},
       {"engine/recovery_entry.cpp",
-       {6,
+       {7,
         "an entry's files, each only when the program wrote it, the copy only as its description records "
         "it; a folder of the session's own, opened through no link"}},
       {"images/svg.cpp", {3, "the compiled-in fonts for SVG: memory, else the user's own temporary folder"}},
@@ -1056,7 +1081,10 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
       {"engine/cmd/kestrova/folded.cpp", {1, "the folded PDF"}},
       {"engine/cmd/library/library.cpp", {1, "a library the user saves"}},
       {"engine/cmd/links/edit_original.cpp",
-       {3, "a picture copy for editing, at a free name in a folder beside the document or the user's own"}},
+       {4,
+        "a picture copy for editing, at a free name in a folder beside the document or the user's own, "
+        "written "
+        "in the folder opened"}},
       {"engine/cmd/output/output.cpp", {4, "exports"}},
       {"engine/cmd/output/package.cpp",
        {6, "a package, in the folder the user chose (refused unless empty)"}},
