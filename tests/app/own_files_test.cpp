@@ -590,8 +590,13 @@ TEST_F(OwnFiles, AStartLeavesAHardLinkedFileOfTheUsersAsItWas) {
 }
 
 // One request over the program's control socket; its answer line.
+std::string answer_line(platform::LoopbackSocket& socket);
 std::string ask(platform::LoopbackSocket& socket, const std::string& request) {
   if (!socket.write_all(request + "\n")) return {};
+  return answer_line(socket);
+}
+// The next answer line.
+std::string answer_line(platform::LoopbackSocket& socket) {
   std::string got;
   char buf[4096];
   while (got.find('\n') == std::string::npos) {
@@ -740,6 +745,203 @@ TEST_F(OwnFiles, AStartPassesOverAPrivateFolderThatIsALink) {
                             (state / c.linked).string(), ": is a symbolic link")),
               std::string::npos)
         << said;
+  }
+}
+
+// A second process that exchanges `a` (a folder of the program's) with `b`
+// (a link to a folder of the user's) in one step, back and forth, until it
+// is stopped: what the program checked may be the one, and what it writes
+// through the other.
+class Exchanger {
+ public:
+  Exchanger(fs::path a, fs::path b) : a_(std::move(a)), b_(std::move(b)) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // Bounded even if never stopped.
+      for (long i = 0; i < 20'000'000; ++i)
+        if (::renameat2(AT_FDCWD, a_.c_str(), AT_FDCWD, b_.c_str(), RENAME_EXCHANGE) != 0) ::_exit(1);
+      ::_exit(0);
+    }
+  }
+  // Stops it, with the folder back at its name.
+  ~Exchanger() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      (void)::waitpid(pid_, nullptr, 0);
+    }
+    if (fs::is_symlink(fs::symlink_status(a_)))
+      (void)::renameat2(AT_FDCWD, a_.c_str(), AT_FDCWD, b_.c_str(), RENAME_EXCHANGE);
+  }
+  Exchanger(const Exchanger&) = delete;
+  Exchanger& operator=(const Exchanger&) = delete;
+
+ private:
+  fs::path a_, b_;
+  pid_t pid_ = -1;
+};
+
+// The settings folder and the user's own folder of the temporary area,
+// each exchanged for a link to a folder of the user's while the program
+// uses it, round after round: what the program opened is what it writes
+// in, so the user's folder never changes (no file replaced, none added,
+// no temporary file left), and the settings read at the start are written
+// where they were read.
+TEST_F(OwnFiles, AFolderExchangedForALinkWhileInUseIsNeverWrittenThrough) {
+  constexpr int kRounds = 150;
+  const fs::path root = base_ / "exchanged", users = root / "users";
+  fs::create_directories(users);
+  std::ofstream(users / "prefs.json") << R"({"theme": "dark"})";
+  std::ofstream(users / "ui.json") << R"({"width": 800})";
+  const auto users_before = snapshot(users);
+
+  // The settings folder: read while it is the program's, written at exit.
+  const fs::path own = root / "config" / "Kestrova Dive Ridider", own_link = root / "config" / "swap";
+  fs::create_directories(own);
+  fs::create_directory_symlink(users, own_link);
+  int written_where_read = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    std::ofstream(own / "prefs.json") << own_settings_text(R"({"polygonSides": 7})", "prefs.json");
+    SettingsFile f{own / "prefs.json", prefs_keys()};
+    ASSERT_TRUE(load_settings<Prefs>(f, read_prefs).has_value());
+    {
+      const Exchanger exchanging(own, own_link);
+      (void)store_settings(f, cat(R"({"polygonSides": )", round, "}"));
+    }
+    ASSERT_EQ(snapshot(users), users_before) << "round " << round;
+    written_where_read +=
+        slurp(own / "prefs.json").find(cat(R"("polygonSides": )", round)) != std::string::npos;
+  }
+  EXPECT_EQ(written_where_read, kRounds);
+
+  // The picture copy of links.editTarget for a document never saved.
+  ::setenv("TMPDIR", root.c_str(), 1);
+  auto temp = platform::open_private_temp_folder("Kestrova images");
+  ASSERT_TRUE(temp.has_value());
+  const fs::path images = (*temp)->path(), images_link = root / "images-swap";
+  temp = Err(Error("closed"));
+  fs::create_directory_symlink(users, images_link);
+  Engine engine = engine_new();
+  Document doc;
+  Asset a;
+  a.id = issue_id(doc);
+  a.name = "cover.png";
+  a.mime = "image/png";
+  const std::string png = "\x89PNG\r\n\x1a\n the copy's bytes";
+  a.bytes = share(Bytes(png.begin(), png.end()));
+  const Id asset = a.id;
+  doc.assets[a.id] = share(std::move(a));
+  add_document(engine, doc_slot_new(std::move(doc)));
+  int copied = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    {
+      const Exchanger exchanging(images, images_link);
+      auto edited =
+          run_command(engine, "links.editTarget", json::parse(cat(R"({"asset": )", asset, "}")).value());
+      if (edited) {
+        ++copied;
+        ASSERT_TRUE(run_command(engine, "edit.undo", json::Object{}).has_value());
+      }
+    }
+    ASSERT_EQ(snapshot(users), users_before) << "round " << round;
+    for (const auto& e : fs::directory_iterator(images)) fs::remove(e.path());
+  }
+  // Refused only where the walk found the link.
+  EXPECT_GT(copied, 0);
+}
+
+// Two programs save their unsaved documents (the same number in each) into
+// one folder at the same moment, round after round: a copy takes its name
+// only where nothing stands at the rename, so one of them is refused with
+// the other session's copies named, and no answer says saved while its copy
+// is gone.
+TEST_F(OwnFiles, TwoProgramsSavingIntoOneFolderAtOnceKeepEachCopy) {
+  constexpr int kRounds = 25;
+  struct Running {
+    pid_t pid = -1;
+    std::uint16_t port = 0;
+    fs::path err;
+  };
+  std::vector<Running> programs;
+  for (const char* name : {"one", "two"}) {
+    const fs::path root = base_ / cat("session-", name);
+    fs::create_directories(root);
+    std::vector<std::string> env = {"XDG_STATE_HOME=" + (root / "state").string(),
+                                    "XDG_CONFIG_HOME=" + (root / "config").string(),
+                                    "HOME=" + root.string(),
+                                    "TMPDIR=" + root.string(),
+                                    "SDL_VIDEODRIVER=offscreen",
+                                    "PATH=/nonexistent",
+                                    "LP_NUM_THREADS=2"};
+    std::vector<char*> cenv;
+    for (std::string& e : env) cenv.push_back(e.data());
+    cenv.push_back(nullptr);
+    Running r;
+    {
+      auto listener = platform::LoopbackListener::bind(0);
+      ASSERT_TRUE(listener.has_value());
+      r.port = listener->port();
+    }
+    r.err = root / "err.txt";
+    std::string program = PM_KESTROVA, control = "--control", port_text = cat(r.port);
+    char* argv[] = {program.data(), control.data(), port_text.data(), nullptr};
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 2, r.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    ASSERT_EQ(::posix_spawn(&r.pid, argv[0], &fa, nullptr, argv, cenv.data()), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    programs.push_back(r);
+  }
+  std::vector<platform::LoopbackSocket> sockets;
+  for (const Running& r : programs) {
+    bool listening = false;
+    for (int i = 0; i < 1200 && !listening; ++i) {
+      listening = slurp(r.err).find("listening on") != std::string::npos;
+      if (!listening) ::usleep(50'000);
+    }
+    ASSERT_TRUE(listening) << slurp(r.err);
+    auto socket = platform::connect_loopback(r.port);
+    ASSERT_TRUE(socket.has_value());
+    sockets.push_back(std::move(*socket));
+  }
+  for (std::size_t i = 0; i < sockets.size(); ++i) {
+    ask(sockets[i], R"({"method":"command","params":{"command":"file.new","params":{"preset":"A4"}}})");
+    ask(sockets[i],
+        cat(R"({"method":"command","params":{"command":"frame.create","params":{"rect":[72,72,400,300],"content":"text","text":"Words of session )",
+            i, R"("}}})"));
+  }
+  int refused = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    const fs::path folder = base_ / cat("shared-", round);
+    const std::string request =
+        cat(R"({"method":"command","params":{"command":"file.recovery.save","params":{"dir":)",
+            json::to_compact(json::Value(utf8_from_path(folder))), "}}}\n");
+    // Both asked before either answer is read.
+    for (platform::LoopbackSocket& socket : sockets) ASSERT_TRUE(socket.write_all(request));
+    int saved = 0;
+    for (platform::LoopbackSocket& socket : sockets) {
+      const std::string answer = answer_line(socket);
+      if (answer.find(R"("saved":1)") != std::string::npos) {
+        ++saved;
+      } else {
+        EXPECT_NE(answer.find("holds the recovery copies of another session"), std::string::npos) << answer;
+        ++refused;
+      }
+    }
+    // Every copy answered saved is there, under its own description.
+    std::set<std::string> writers;
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.path().extension() == ".json")
+        if (auto d = json::parse(slurp(e.path())); d && d->is_object())
+          if (auto w = d->as_object().find("writer"); w != d->as_object().end() && w->second.is_string())
+            writers.insert(w->second.as_string());
+    EXPECT_EQ(saved, 1) << "round " << round;
+    EXPECT_EQ(static_cast<int>(writers.size()), saved) << "round " << round;
+  }
+  EXPECT_EQ(refused, kRounds);
+  for (const Running& r : programs) {
+    ::kill(r.pid, SIGKILL);
+    (void)::waitpid(r.pid, nullptr, 0);
   }
 }
 
@@ -1123,8 +1325,18 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
         for (auto at = line.find(token); at != std::string::npos; at = line.find(token, at + 1))
           if (at == 0 || (at >= 2 && line[at - 1] == '>' && line[at - 2] == '-') ||
               !(std::isalnum(static_cast<unsigned char>(line[at - 1])) || line[at - 1] == '_' ||
-                line[at - 1] == '>'))
-            ++found[fs::relative(e.path(), src).generic_string()];
+                line[at - 1] == '>')) {
+            const std::string file = fs::relative(e.path(), src).generic_string();
+            ++found[file];
+            // A private folder is written in through what its walk opened:
+            // the walks that hand back a path alone serve only a caller that
+            // hands the path to another program, and none does now.
+            if ((std::string_view(token) == "make_private_folder(" ||
+                 std::string_view(token) == "private_temp_folder(") &&
+                !file.starts_with("platform/"))
+              ADD_FAILURE() << file << ": " << token
+                            << " hands back a path; write through the folder it opened";
+          }
     }
   }
   for (const auto& [file, count] : found) {
