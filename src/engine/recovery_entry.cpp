@@ -273,35 +273,43 @@ bool own_recovery_file(const fs::path& folder, std::uint64_t uid, std::string_vi
   return dir && own_recovery_file(*dir, uid, ext);
 }
 
-bool clear_recovery_entry(const platform::Folder& folder, std::uint64_t uid) {
-  std::unique_lock lock = lock_recovery_entries();
+namespace {
+// With the entries' lock held: the files of entry `number`, as
+// `clear_recovery_entry` removes them.
+bool clear_entry_files(const platform::Folder& folder, std::uint64_t number) {
   // The copy goes only when its description records it; then the
   // description, unless it still describes a copy left (an older version's,
   // which proves nothing of what stands there now).
-  const CopyProof proof = recovery_copy_proof(folder, uid);
+  const CopyProof proof = recovery_copy_proof(folder, number);
   bool left = false;
   if (proof == CopyProof::Match)
-    (void)folder.remove_own(recovery_entry_name(uid, "pressmere"));
+    (void)folder.remove_own(recovery_entry_name(number, "pressmere"));
   else if (proof == CopyProof::Older)
     left = true;
-  if (!left && own_recovery_file(folder, uid, "json"))
-    (void)folder.remove_own(recovery_entry_name(uid, "json"));
+  if (!left && own_recovery_file(folder, number, "json"))
+    (void)folder.remove_own(recovery_entry_name(number, "json"));
+  return left;
+}
+}  // namespace
+
+bool clear_recovery_entry(const platform::Folder& folder, std::uint64_t uid) {
+  std::unique_lock lock = lock_recovery_entries();
+  const bool left = clear_entry_files(folder, uid);
   if (own_recovery_file(folder, uid, "unsaved")) (void)folder.remove_own(recovery_entry_name(uid, "unsaved"));
   note_recovery_entry_change(uid);
   return left;
 }
 
 bool clear_document_entry(const platform::Folder& folder, std::uint64_t uid) {
-  const std::uint64_t number = recovery_entry_number(folder.path(), uid);
-  bool left = false;
-  if (recovery_entry_is_ours(folder, number)) {
-    left = clear_recovery_entry(folder, number);
-  } else if (own_recovery_file(folder, number, "unsaved")) {
-    // Its mark alone (a mark names no writer): the document is saved.
-    std::unique_lock lock = lock_recovery_entries();
-    (void)folder.remove_own(recovery_entry_name(number, "unsaved"));
-  }
+  // Under the lock from the number on: a recovery save that moves the
+  // entry to another number does so under it too.
   std::unique_lock lock = lock_recovery_entries();
+  const std::uint64_t number = recovery_entry_number(folder.path(), uid);
+  const bool left = recovery_entry_is_ours(folder, number) && clear_entry_files(folder, number);
+  // Its mark in any case (a mark names no writer): the document is saved
+  // or gone.
+  if (own_recovery_file(folder, number, "unsaved"))
+    (void)folder.remove_own(recovery_entry_name(number, "unsaved"));
   note_recovery_entry_change(uid);
   return left;
 }

@@ -241,13 +241,25 @@ TEST_F(SettingsStore, OnlyAFileTheProgramWroteIsReadReplacedOrSetAside) {
        OursDamaged, OursDamaged},
       {"written before our key, a value refused", R"({"polygonSides": "six"})", OursDamaged, OursDamaged},
   };
-  for (const bool linked : {false, true}) {
+  // At the name; the same with the per-user base a link (a dotfiles
+  // set-up keeps ~/.config elsewhere), which is followed as the user's own;
+  // behind a link at the name.
+  enum Where { AtTheName, BaseLinked, BehindALink };
+  for (const Where where : {AtTheName, BaseLinked, BehindALink}) {
+    const bool linked = where == BehindALink;
     for (const auto& c : cases) {
-      SCOPED_TRACE(cat(c.name, linked ? ", behind a link" : ", at the name"));
+      SCOPED_TRACE(cat(c.name, linked                ? ", behind a link"
+                               : where == BaseLinked ? ", its base a link"
+                                                     : ", at the name"));
       fs::remove_all(dir_);
-      const fs::path held = linked ? dir_ / "dotfiles" / "prefs.json" : dir_ / "own" / "prefs.json";
+      const fs::path base = where == BaseLinked ? dir_ / "base" : dir_;
+      if (where == BaseLinked) {
+        fs::create_directories(dir_ / "elsewhere");
+        fs::create_directory_symlink(dir_ / "elsewhere", base);
+      }
+      const fs::path held = linked ? dir_ / "dotfiles" / "prefs.json" : base / "own" / "prefs.json";
       put(held, c.bytes);
-      SettingsFile f{dir_ / "own" / "prefs.json", prefs_keys()};
+      SettingsFile f{base / "own" / "prefs.json", prefs_keys()};
       fs::create_directories(f.path.parent_path());
       if (linked) fs::create_symlink(held, f.path);
       const auto read = load_settings<Prefs>(f, read_prefs);
