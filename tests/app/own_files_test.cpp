@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -607,6 +608,49 @@ std::string answer_line(platform::LoopbackSocket& socket) {
   return got.substr(0, got.find('\n'));
 }
 
+// The program itself, started with a control port, its state in `state`
+// and its other folders in `root`; what it says goes to `err`. No pid when
+// it could not be started.
+struct Started {
+  pid_t pid = -1;
+  std::uint16_t port = 0;
+};
+Started start_program(const fs::path& state, const fs::path& root, const fs::path& err) {
+  std::vector<std::string> env = {"XDG_STATE_HOME=" + state.string(),
+                                  "XDG_CONFIG_HOME=" + (root / "config").string(),
+                                  "HOME=" + root.string(),
+                                  "TMPDIR=" + root.string(),
+                                  "SDL_VIDEODRIVER=offscreen",
+                                  "PATH=/nonexistent",
+                                  "LP_NUM_THREADS=2"};
+  std::vector<char*> cenv;
+  for (std::string& e : env) cenv.push_back(e.data());
+  cenv.push_back(nullptr);
+  Started out;
+  {
+    auto listener = platform::LoopbackListener::bind(0);
+    if (!listener) return out;
+    out.port = listener->port();
+  }
+  std::string program = PM_KESTROVA, control = "--control", port_text = cat(out.port);
+  char* argv[] = {program.data(), control.data(), port_text.data(), nullptr};
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  if (::posix_spawn(&out.pid, argv[0], &fa, nullptr, argv, cenv.data()) != 0) out.pid = -1;
+  posix_spawn_file_actions_destroy(&fa);
+  return out;
+}
+// Whether the program said it listens, within a minute.
+bool listening(const fs::path& err) {
+  for (int i = 0; i < 1200; ++i) {
+    if (slurp(err).find("listening on") != std::string::npos) return true;
+    ::usleep(50'000);
+  }
+  return false;
+}
+
 // The program itself, with a link at each private folder of its state (the
 // log's folder, the program's folder, "Pressmere", its "Recovery") leading
 // to a folder of the user's that holds files under the names the program
@@ -672,37 +716,12 @@ TEST_F(OwnFiles, AStartPassesOverAPrivateFolderThatIsALink) {
     }
     const auto before = snapshot(home);
 
-    std::vector<std::string> env = {"XDG_STATE_HOME=" + state.string(),
-                                    "XDG_CONFIG_HOME=" + (root / "config").string(),
-                                    "HOME=" + root.string(),
-                                    "TMPDIR=" + root.string(),
-                                    "SDL_VIDEODRIVER=offscreen",
-                                    "PATH=/nonexistent",
-                                    "LP_NUM_THREADS=2"};
-    std::vector<char*> cenv;
-    for (std::string& e : env) cenv.push_back(e.data());
-    cenv.push_back(nullptr);
-    auto listener = platform::LoopbackListener::bind(0);
-    ASSERT_TRUE(listener.has_value());
-    const std::uint16_t port = listener->port();
-    listener = Err(Error("closed"));
-    std::string program = PM_KESTROVA, control = "--control", port_text = cat(port);
-    char* argv[] = {program.data(), control.data(), port_text.data(), nullptr};
     const fs::path err = root / "err.txt";
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    ASSERT_EQ(::posix_spawn(&pid, argv[0], &fa, nullptr, argv, cenv.data()), 0);
-    posix_spawn_file_actions_destroy(&fa);
-    bool listening = false;
-    for (int i = 0; i < 1200 && !listening; ++i) {
-      listening = slurp(err).find("listening on") != std::string::npos;
-      if (!listening) ::usleep(50'000);
-    }
+    const auto [pid, port] = start_program(state, root, err);
+    ASSERT_GT(pid, 0);
+    const bool listens = listening(err);
     std::string saved;
-    if (listening) {
+    if (listens) {
       auto socket = platform::connect_loopback(port);
       ASSERT_TRUE(socket.has_value());
       ask(*socket, R"({"method":"command","params":{"command":"file.new","params":{"preset":"A4"}}})");
@@ -723,7 +742,7 @@ TEST_F(OwnFiles, AStartPassesOverAPrivateFolderThatIsALink) {
       (void)::waitpid(pid, &status, 0);
     }
     const std::string said = slurp(err);
-    ASSERT_TRUE(listening) << said;
+    ASSERT_TRUE(listens) << said;
     EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
     EXPECT_EQ(saved.find(R"("saved":1)") != std::string::npos, c.copies_kept) << saved;
     if (c.linked.empty()) {
@@ -801,17 +820,34 @@ TEST_F(OwnFiles, AFolderExchangedForALinkWhileInUseIsNeverWrittenThrough) {
   int written_where_read = 0;
   for (int round = 0; round < kRounds; ++round) {
     std::ofstream(own / "prefs.json") << own_settings_text(R"({"polygonSides": 7})", "prefs.json");
+    // Half the rounds read the folder while it is exchanged too: the start
+    // may then have opened the user's folder through the link, and finds
+    // no file of the program's there.
+    const bool read_in_race = round % 2 == 1;
     SettingsFile f{own / "prefs.json", prefs_keys()};
-    ASSERT_TRUE(load_settings<Prefs>(f, read_prefs).has_value());
+    std::optional<Result<void>> stored;
     {
-      const Exchanger exchanging(own, own_link);
-      (void)store_settings(f, cat(R"({"polygonSides": )", round, "}"));
+      std::optional<Exchanger> exchanging;
+      if (read_in_race) exchanging.emplace(own, own_link);
+      const bool read = load_settings<Prefs>(f, read_prefs).has_value();
+      if (!read_in_race) {
+        ASSERT_TRUE(read);
+      }
+      if (!exchanging) exchanging.emplace(own, own_link);
+      stored = store_settings(f, cat(R"({"polygonSides": )", round, "}"));
     }
     ASSERT_EQ(snapshot(users), users_before) << "round " << round;
-    written_where_read +=
+    const bool written_here =
         slurp(own / "prefs.json").find(cat(R"("polygonSides": )", round)) != std::string::npos;
+    // Written, then where it was read; refused only where the user's
+    // folder was what the start opened.
+    EXPECT_EQ(stored->has_value(), written_here) << "round " << round;
+    if (!written_here) {
+      EXPECT_TRUE(read_in_race && f.foreign) << "round " << round;
+    }
+    written_where_read += written_here;
   }
-  EXPECT_EQ(written_where_read, kRounds);
+  EXPECT_GE(written_where_read, kRounds / 2);
 
   // The picture copy of links.editTarget for a document never saved.
   ::setenv("TMPDIR", root.c_str(), 1);
@@ -857,50 +893,31 @@ TEST_F(OwnFiles, AFolderExchangedForALinkWhileInUseIsNeverWrittenThrough) {
 TEST_F(OwnFiles, TwoProgramsSavingIntoOneFolderAtOnceKeepEachCopy) {
   constexpr int kRounds = 25;
   struct Running {
-    pid_t pid = -1;
-    std::uint16_t port = 0;
+    Started started;
     fs::path err;
   };
   std::vector<Running> programs;
+  // Each stopped whatever the test's end.
+  struct Stopper {
+    std::vector<Running>& programs;
+    ~Stopper() {
+      for (const Running& r : programs) {
+        ::kill(r.started.pid, SIGKILL);
+        (void)::waitpid(r.started.pid, nullptr, 0);
+      }
+    }
+  } stopper{programs};
   for (const char* name : {"one", "two"}) {
     const fs::path root = base_ / cat("session-", name);
     fs::create_directories(root);
-    std::vector<std::string> env = {"XDG_STATE_HOME=" + (root / "state").string(),
-                                    "XDG_CONFIG_HOME=" + (root / "config").string(),
-                                    "HOME=" + root.string(),
-                                    "TMPDIR=" + root.string(),
-                                    "SDL_VIDEODRIVER=offscreen",
-                                    "PATH=/nonexistent",
-                                    "LP_NUM_THREADS=2"};
-    std::vector<char*> cenv;
-    for (std::string& e : env) cenv.push_back(e.data());
-    cenv.push_back(nullptr);
-    Running r;
-    {
-      auto listener = platform::LoopbackListener::bind(0);
-      ASSERT_TRUE(listener.has_value());
-      r.port = listener->port();
-    }
-    r.err = root / "err.txt";
-    std::string program = PM_KESTROVA, control = "--control", port_text = cat(r.port);
-    char* argv[] = {program.data(), control.data(), port_text.data(), nullptr};
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 2, r.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    ASSERT_EQ(::posix_spawn(&r.pid, argv[0], &fa, nullptr, argv, cenv.data()), 0);
-    posix_spawn_file_actions_destroy(&fa);
+    Running r{start_program(root / "state", root, root / "err.txt"), root / "err.txt"};
+    ASSERT_GT(r.started.pid, 0);
     programs.push_back(r);
   }
   std::vector<platform::LoopbackSocket> sockets;
   for (const Running& r : programs) {
-    bool listening = false;
-    for (int i = 0; i < 1200 && !listening; ++i) {
-      listening = slurp(r.err).find("listening on") != std::string::npos;
-      if (!listening) ::usleep(50'000);
-    }
-    ASSERT_TRUE(listening) << slurp(r.err);
-    auto socket = platform::connect_loopback(r.port);
+    ASSERT_TRUE(listening(r.err)) << slurp(r.err);
+    auto socket = platform::connect_loopback(r.started.port);
     ASSERT_TRUE(socket.has_value());
     sockets.push_back(std::move(*socket));
   }
@@ -939,10 +956,6 @@ TEST_F(OwnFiles, TwoProgramsSavingIntoOneFolderAtOnceKeepEachCopy) {
     EXPECT_EQ(static_cast<int>(writers.size()), saved) << "round " << round;
   }
   EXPECT_EQ(refused, kRounds);
-  for (const Running& r : programs) {
-    ::kill(r.pid, SIGKILL);
-    (void)::waitpid(r.pid, nullptr, 0);
-  }
 }
 
 // ---------------------------------------------------------------------------
