@@ -12,12 +12,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "bench_book.h"
 #include "engine/engine.h"
 #include "engine/recovery.h"
 #include "engine/recovery_entry.h"
+#include "platform/private_dir.h"
 
 namespace pm {
 namespace {
@@ -154,6 +156,57 @@ void BM_RecoveryEntriesRemoved(benchmark::State& state) { recovery_entries(state
 BENCHMARK(BM_RecoveryEntriesSaved)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RecoveryEntriesListed)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RecoveryEntriesRemoved)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// What a start pays for the copy a killed session left (its mark beside
+// it): the tidying, which checks the copy against its description, then the
+// reopening, in the session's own folder as the start holds it. Argument:
+// the copy's size in MB (a picture's bytes embedded). One iteration: a
+// second would find the copy checked already. Counted alone with
+// --toggle-collect='*measured_recovery_start*'.
+[[gnu::noinline]] std::size_t measured_recovery_start(Engine& engine, const fs::path& folder) {
+  (void)tidy_recovery_folder(folder);
+  return reopen_recovery_documents(engine, folder).opened.size();
+}
+
+void BM_RecoveryStartWithALargeCopy(benchmark::State& state) {
+  const fs::path state_dir =
+      fs::temp_directory_path() / ("kestrova-recovery-start-bench-" + std::to_string(::getpid()));
+  const fs::path folder = state_dir / "Recovery";
+  fs::remove_all(state_dir);
+  {
+    // The last session: its copy and its mark, written into a folder it
+    // does not hold, so that nothing of its checks is kept.
+    Engine last = engine_new();
+    Document doc;
+    Asset picture;
+    picture.id = issue_id(doc);
+    picture.name = "noise.bin";
+    picture.mime = "application/octet-stream";
+    Bytes bytes(static_cast<std::size_t>(state.range(0)) << 20);
+    std::uint32_t x = 7;
+    for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>((x = x * 1664525u + 1013904223u) >> 24);
+    picture.bytes = share(std::move(bytes));
+    doc.assets[picture.id] = share(std::move(picture));
+    add_document(last, doc_slot_new(Document(doc)));
+    last.docs.front().document = share(std::move(doc));
+    last.recovery_dir = folder;
+    std::set<std::uint64_t> marked;
+    (void)mark_unsaved_documents(last, folder, marked);
+    if (!save_recovery_entries(last, folder)) state.SkipWithError("the save failed");
+  }
+  auto held = platform::open_private_folder(state_dir, {"Recovery"}, platform::Reach::UserOnly);
+  if (!held) state.SkipWithError("the folder could not be held");
+  hold_recovery_folder(std::move(*held));
+  for (auto _ : state) {
+    Engine engine = engine_new();
+    engine.recovery_dir = folder;
+    if (measured_recovery_start(engine, folder) != 1) state.SkipWithError("the copy was not reopened");
+  }
+  release_recovery_folders();
+  std::error_code ec;
+  fs::remove_all(state_dir, ec);
+}
+BENCHMARK(BM_RecoveryStartWithALargeCopy)->Arg(15)->Arg(58)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace pm

@@ -106,7 +106,8 @@ UiApp& Application::ui() { return *ui_; }
 
 std::unique_ptr<Application> Application::create(const LaunchSettings& launch, AppWindow& window,
                                                  std::ostream& err,
-                                                 std::optional<platform::LoopbackListener> control) {
+                                                 std::optional<platform::LoopbackListener> control,
+                                                 std::shared_ptr<SettingsFolder> settings) {
   set_app_started();
   std::unique_ptr<Application> a(new Application(window));
   a->engine_ = std::make_unique<Engine>(engine_new());
@@ -180,10 +181,14 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
   };
   UiApp& ui = *a->ui_;
   if (!no_prefs()) {
-    if (auto dir = settings_dir()) {
-      a->ui_file_ = SettingsFile{*dir / "ui.json", ui_state_keys()};
+    if (!settings)
+      if (auto dir = settings_dir()) settings = settings_folder(*dir);
+    if (settings) {
+      // One folder, opened once, for both files.
+      const std::filesystem::path& dir = settings->path;
+      a->ui_file_ = SettingsFile{dir / "ui.json", ui_state_keys(), false, false, settings};
       if (auto state = load_settings<UiState>(*a->ui_file_, read_ui_state)) ui.state = std::move(*state);
-      a->prefs_file_ = SettingsFile{*dir / "prefs.json", prefs_keys()};
+      a->prefs_file_ = SettingsFile{dir / "prefs.json", prefs_keys(), false, false, settings};
       if (auto prefs = load_settings<Prefs>(*a->prefs_file_, read_prefs)) engine.prefs = std::move(*prefs);
       // A file that could not be read leaves the defaults: the user hears
       // of it, and of where exit keeps it, before the defaults replace it.
@@ -685,9 +690,15 @@ int run_application(const LaunchSettings& launch, const WindowOptions& options) 
     if (!control) return 1;
   }
   // The window opens where it was when the program last ended.
+  // The settings folder, opened once for the window's place and the
+  // application's files.
+  std::shared_ptr<SettingsFolder> settings;
   std::optional<SettingsFile> window_file;
   if (!no_prefs())
-    if (auto dir = settings_dir()) window_file = SettingsFile{*dir / "window.json", window_place_keys()};
+    if (auto dir = settings_dir()) {
+      settings = settings_folder(*dir);
+      window_file = SettingsFile{*dir / "window.json", window_place_keys(), false, false, settings};
+    }
   WindowOptions placed = options;
   if (window_file && !placed.place) {
     placed.place = load_settings<ui::WindowPlace>(*window_file, read_window_place);
@@ -697,7 +708,7 @@ int run_application(const LaunchSettings& launch, const WindowOptions& options) 
   auto window = AppWindow::open(placed);
   if (!window) return report_startup_failure(window.error().message, window.error().detail);
   AppWindow& w = **window;
-  std::unique_ptr<Application> app = Application::create(launch, w, std::cerr, std::move(control));
+  std::unique_ptr<Application> app = Application::create(launch, w, std::cerr, std::move(control), settings);
   if (!w.shown()) app->answer_commands_before_first_frame();
   static constexpr float kClear[4] = {8 / 255.f, 8 / 255.f, 8 / 255.f, 180 / 255.f};
   FrameInput input;

@@ -58,7 +58,8 @@ class Application {
   // it a port of the launch settings is bound here.
   static std::unique_ptr<Application> create(const LaunchSettings& launch, AppWindow& window,
                                              std::ostream& err,
-                                             std::optional<platform::LoopbackListener> control = {});
+                                             std::optional<platform::LoopbackListener> control = {},
+                                             std::shared_ptr<SettingsFolder> settings = {});
   ~Application();
 
   // The raw-input hook: this frame's share of the injected events.

@@ -90,6 +90,8 @@ void reserve_slot_uids_above(std::uint64_t taken) {
   }
 }
 
+std::uint64_t draw_slot_uid() { return g_next_uid.fetch_add(1); }
+
 void end_data_merge_preview(DocSlot& slot) {
   slot.preview_record.reset();
   if (slot.kept) {

@@ -256,6 +256,9 @@ DocSlot doc_slot_new(Document document, std::optional<std::filesystem::path> pat
 // Makes every later slot's uid greater than `taken` (uids name recovery
 // entries, and an entry left by another run must not be overwritten).
 void reserve_slot_uids_above(std::uint64_t taken);
+// A number no slot of this process holds or will draw (a recovery entry's
+// number when another session's entry holds its document's uid).
+std::uint64_t draw_slot_uid();
 // Ends the active document's data-merge preview, appends the slot and makes
 // it active; returns its index.
 std::size_t add_document(Engine& engine, DocSlot slot);

@@ -125,6 +125,9 @@ std::vector<std::string> foreign_names(const platform::Folder& folder, std::vect
   std::vector<std::string> foreign;
   const std::string writer = recovery_writer();
   for (const std::string& name : folder.names()) {
+    // Gone since the folder was read (another session's temporary file
+    // renamed into place): nothing stands there.
+    if (folder.look(name).kind == platform::Folder::Kind::None) continue;
     const bool temp = platform::save_temp_owner(path_from_utf8(name)).has_value();
     const std::string written = temp ? name.substr(0, name.rfind(".part-")) : name;
     bool own = false;
@@ -132,7 +135,7 @@ std::vector<std::string> foreign_names(const platform::Folder& folder, std::vect
       if (auto uid = entry_uid(written, ext))
         own = temp ? folder.look(name).kind == platform::Folder::Kind::Regular
                    : own_recovery_file(folder, *uid, ext);
-    if (!own) foreign.push_back(name);
+    if (!own && folder.look(name).kind != platform::Folder::Kind::None) foreign.push_back(name);
     if (own && !temp)
       if (auto uid = entry_uid(name, "json"))
         if (auto described = own_recovery_description(folder, *uid)) {
@@ -180,21 +183,11 @@ Result<platform::SharedFolder, CommandError> prepare_folder(const fs::path& fold
   return std::move(*opened);
 }
 
-// One entry from its project bytes; with `mark`, passed over (false) when
-// the entry was written or removed since the snapshot was taken.
-Result<bool, CommandError> write_entry(const platform::Folder& folder, const RecoverySnapshot& snapshot,
-                                       std::string_view bytes, std::optional<std::uint64_t> mark) {
-  std::unique_lock lock = lock_recovery_entries();
-  if (mark && recovery_entry_changed_since(snapshot.uid, *mark)) return false;
-  // The description first: a copy is taken as an entry only beside its own
-  // description, so a copy whose description could not be written is never
-  // left behind. It records the copy (its size and digest) and the session
-  // that wrote it: a file of another's under the copy's name is never taken
-  // for it, nor removed.
-  const std::string digest = sha256_hex(bytes);
+// The description of a copy of `bytes`, written now by this process.
+std::string describe(const RecoverySnapshot& snapshot, const std::string& digest, std::size_t size) {
   json::Object description;
   description.insert_or_assign("digest", json::Value(digest));
-  description.insert_or_assign("size", json::Value(static_cast<std::uint64_t>(bytes.size())));
+  description.insert_or_assign("size", json::Value(static_cast<std::uint64_t>(size)));
   description.insert_or_assign("writer", json::Value(recovery_writer()));
   description.insert_or_assign("path",
                                snapshot.path ? json::Value(utf8_from_path(*snapshot.path)) : json::Value());
@@ -203,24 +196,74 @@ Result<bool, CommandError> write_entry(const platform::Folder& folder, const Rec
       "saved",
       json::Value(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count())));
   description.insert_or_assign("title", json::Value(snapshot.title));
-  const std::string described = recovery_entry_name(snapshot.uid, "json");
-  if (auto written = folder.write_own(described, json::to_compact(json::Value(std::move(description))));
-      !written)
-    return Err(file_error(folder.path_of(described), written.error().message));
-  const std::string project = recovery_entry_name(snapshot.uid, "pressmere");
+  return json::to_compact(json::Value(std::move(description)));
+}
+
+// Writes `name` through a temporary name noted as a save's (a copy cut
+// short goes at the next start); with `replace` false it takes the name
+// only while nothing stands there (Taken).
+Result<void, platform::FileError> write_noted(const platform::Folder& folder, const std::string& name,
+                                              std::string_view bytes, bool replace) {
   for (int tries = 1;; ++tries) {
-    // Noted as a save's is: a copy cut short goes at the next start.
-    const std::string temp = platform::save_temp_path(path_from_utf8(project)).native();
+    const std::string temp = platform::save_temp_path(path_from_utf8(name)).native();
     const SaveInProgress noted(folder.path_of(temp));
-    auto written = folder.write_own_via(project, temp, bytes);
-    if (written) {
-      note_recovery_copy_written(folder, snapshot.uid, digest);
-      break;
-    }
+    auto written =
+        replace ? folder.write_own_via(name, temp, bytes) : folder.write_new_via(name, temp, bytes);
+    if (written || written.error().fault == platform::FileFault::Taken) return written;
     // A temporary name taken already (a failed write removes its own) is
     // passed over for the next one.
-    if (tries == 8 || folder.look(temp).kind == platform::Folder::Kind::None)
-      return Err(file_error(folder.path_of(project), written.error().message));
+    if (tries == 8 || folder.look(temp).kind == platform::Folder::Kind::None) return written;
+  }
+}
+
+// One entry from its project bytes; with `mark`, passed over (false) when
+// the entry was written or removed since the snapshot was taken.
+Result<bool, CommandError> write_entry(const platform::Folder& folder, const RecoverySnapshot& snapshot,
+                                       std::string_view bytes, std::optional<std::uint64_t> mark, bool own) {
+  std::unique_lock lock = lock_recovery_entries();
+  if (mark && recovery_entry_changed_since(snapshot.uid, *mark)) return false;
+  const std::string digest = sha256_hex(bytes);
+  const std::string described_text = describe(snapshot, digest, bytes.size());
+  // Another program may write in the same folder at the same moment: a
+  // number is taken only where nothing stands at the rename (its
+  // description first, then its copy), and an entry is rewritten only
+  // while its description is this process's. In the session's own folder
+  // a number another session took makes the document take the next free
+  // one; a folder the caller names is refused, as when its copies were
+  // seen before.
+  for (int tries = 0;; ++tries) {
+    const std::uint64_t number = recovery_entry_number(folder.path(), snapshot.uid);
+    const std::string described = recovery_entry_name(number, "json");
+    const std::string project = recovery_entry_name(number, "pressmere");
+    const bool ours = recovery_entry_is_ours(folder, number);
+    // The description first: a copy is taken as an entry only beside its
+    // own description, so a copy whose description could not be written is
+    // never left behind. It records the copy (its size and digest) and the
+    // session that wrote it: a file of another's under the copy's name is
+    // never taken for it, nor removed.
+    std::string at = described;
+    auto written =
+        ours ? folder.write_own(described, described_text)
+             : folder.write_new_via(described, platform::save_temp_path(described).native(), described_text);
+    if (written) {
+      at = project;
+      written = write_noted(folder, project, bytes, ours);
+      // The copy's name was taken: the number is not this session's.
+      if (!written && written.error().fault == platform::FileFault::Taken) (void)folder.remove_own(described);
+    }
+    if (written) {
+      note_recovery_copy_written(folder, number, digest);
+      break;
+    }
+    if (written.error().fault != platform::FileFault::Taken)
+      return Err(file_error(folder.path_of(at), written.error().message));
+    if (!own)
+      return Err(file_error(folder.path(), cat("holds the recovery copies of another session (", at,
+                                               "); open them first, or give another folder")));
+    if (tries == 64) return Err(file_error(folder.path_of(at), written.error().message));
+    // A number above every name there and every document's of this process.
+    reserve_recovery_uids(folder.path());
+    set_recovery_entry_number(folder.path(), snapshot.uid, draw_slot_uid());
   }
   note_recovery_entry_change(snapshot.uid);
   return true;
@@ -232,8 +275,9 @@ bool own_folder(const Engine& engine, const fs::path& folder) {
 
 bool entry_present(const fs::path& folder, std::uint64_t uid) {
   const platform::SharedFolder dir = recovery_folder_at(folder);
-  return dir && dir->look(recovery_entry_name(uid, "pressmere")).kind != platform::Folder::Kind::None &&
-         dir->look(recovery_entry_name(uid, "json")).kind != platform::Folder::Kind::None;
+  const std::uint64_t number = recovery_entry_number(folder, uid);
+  return dir && dir->look(recovery_entry_name(number, "pressmere")).kind != platform::Folder::Kind::None &&
+         dir->look(recovery_entry_name(number, "json")).kind != platform::Folder::Kind::None;
 }
 
 }  // namespace
@@ -255,7 +299,7 @@ RecoveryWriter::Outcome write_recovery_snapshots(const std::vector<RecoverySnaps
       out.error = file_error(recovery_entry_path(folder, snapshot.uid, "pressmere"), bytes.error().message());
       break;
     }
-    auto wrote = write_entry(dir, snapshot, *bytes, mark);
+    auto wrote = write_entry(dir, snapshot, *bytes, mark, own);
     if (!wrote) {
       out.error = wrote.error();
       break;
@@ -272,7 +316,7 @@ Result<std::size_t, CommandError> save_recovery_entries(const Engine& engine, co
   std::size_t count = 0;
   for (const DocSlot& slot : engine.docs) {
     if (!slot.unsaved()) {
-      clear_recovery_entry(*dir, slot.uid);
+      clear_document_entry(*dir, slot.uid);
       continue;
     }
     const RecoverySnapshot snapshot = snapshot_of(slot);
@@ -280,7 +324,7 @@ Result<std::size_t, CommandError> save_recovery_entries(const Engine& engine, co
     auto bytes = write_project(*snapshot.document);
     if (!bytes)
       return Err(file_error(recovery_entry_path(folder, slot.uid, "pressmere"), bytes.error().message()));
-    PM_TRY(write_entry(*dir, snapshot, *bytes, std::nullopt));
+    PM_TRY(write_entry(*dir, snapshot, *bytes, std::nullopt, own_folder(engine, folder)));
     ++count;
   }
   return count;
@@ -610,9 +654,10 @@ std::vector<std::string> mark_unsaved_documents(const Engine& engine, const fs::
   for (const DocSlot& slot : engine.docs) {
     if (!slot.unsaved()) {
       // Saved, or its changes undone: nothing of it would be lost.
+      const std::uint64_t number = recovery_entry_number(folder, slot.uid);
       if (marked.erase(slot.uid))
-        if (auto found = recovery_folder_at(folder); found && own_recovery_file(*found, slot.uid, "unsaved"))
-          (void)found->remove_own(recovery_entry_name(slot.uid, "unsaved"));
+        if (auto found = recovery_folder_at(folder); found && own_recovery_file(*found, number, "unsaved"))
+          (void)found->remove_own(recovery_entry_name(number, "unsaved"));
       continue;
     }
     if (!marked.insert(slot.uid).second) continue;
@@ -624,7 +669,7 @@ std::vector<std::string> mark_unsaved_documents(const Engine& engine, const fs::
     json::Object mark;
     mark.insert_or_assign("title", json::Value(document_name(slot)));
     // Once a session: a pipe or a folder of that name is named, not waited on.
-    const std::string file = recovery_entry_name(slot.uid, "unsaved");
+    const std::string file = recovery_entry_name(recovery_entry_number(folder, slot.uid), "unsaved");
     if (auto written = dir->write_own(file, json::to_compact(json::Value(std::move(mark)))); !written)
       passed_over.push_back(cat(utf8_from_path(dir->path_of(file)), ": ", written.error().message));
   }
@@ -704,8 +749,9 @@ RecoveryReopen reopen_recovery_documents(Engine& engine, const fs::path& folder)
           cat(entries.size() - i, " unsaved document(s) were not recovered; they stay for the next start"));
       break;
     }
-    if (own_folder && std::any_of(engine.docs.begin(), engine.docs.end(),
-                                  [&](const DocSlot& s) { return s.uid == entry.uid; }))
+    if (own_folder && std::any_of(engine.docs.begin(), engine.docs.end(), [&](const DocSlot& s) {
+          return recovery_entry_number(folder, s.uid) == entry.uid;
+        }))
       continue;  // already open
     const fs::path project = recovery_entry_path(folder, entry.uid, "pressmere");
     auto unread = [&](std::string_view why) {
@@ -718,14 +764,22 @@ RecoveryReopen reopen_recovery_documents(Engine& engine, const fs::path& folder)
     };
     // The folder's own file: a link in its place names another file, which
     // is no copy of the program's.
-    auto bytes = dir->read_own(recovery_entry_name(entry.uid, "pressmere"), platform::kLargeFileLimit);
+    const std::string copy_name = recovery_entry_name(entry.uid, "pressmere");
+    const platform::Folder::Entry before = dir->look(copy_name);
+    auto bytes = dir->read_own(copy_name, platform::kLargeFileLimit);
     if (!bytes) {
       unread(bytes.error().message);
       continue;
     }
     // What was read is the copy its description records, or no copy at all
-    // (a file saved under its name since): that one is the user's.
-    const CopyProof proof = recovery_copy_proof(entry.description, *bytes);
+    // (a file saved under its name since): that one is the user's. A copy
+    // the start has checked already (the tidying before), unchanged since
+    // and while it was read, keeps that proof: its digest is not taken twice.
+    const CopyProof proof = bytes->size() == before.size &&
+                                    recovery_copy_checked(*dir, entry.uid, before, entry.description) &&
+                                    dir->look(copy_name) == before
+                                ? CopyProof::Match
+                                : recovery_copy_proof(entry.description, *bytes);
     if (proof == CopyProof::None) continue;
     std::vector<std::string> read_warnings;
     auto doc = load_project_document(*bytes, &read_warnings);
@@ -760,19 +814,20 @@ RecoveryReopen reopen_recovery_documents(Engine& engine, const fs::path& folder)
         out.warnings.push_back(title.empty() ? std::move(lost) : cat(title, ": ", lost));
       }
     if (uid == entry.uid) {
-      // The session's own folder, which only the user reaches: a copy an
-      // older version described is this program's, and is described anew
-      // as read, so that it goes once the document is saved or closed.
+      // The session's own folder, which only the user reaches: the entry is
+      // this session's now, described anew as read (a copy an older version
+      // described gets its digest), so that it goes once the document is
+      // saved or closed, and the next recovery save rewrites it.
+      json::Object description = entry.description;
       if (proof == CopyProof::Older) {
-        json::Object description = entry.description;
         description.insert_or_assign("digest", json::Value(sha256_hex(*bytes)));
         description.insert_or_assign("size", json::Value(static_cast<std::uint64_t>(bytes->size())));
-        description.insert_or_assign("writer", json::Value(recovery_writer()));
-        std::unique_lock lock = lock_recovery_entries();
-        (void)dir->write_own(recovery_entry_name(entry.uid, "json"),
-                             json::to_compact(json::Value(std::move(description))));
-        note_recovery_entry_change(entry.uid);
       }
+      description.insert_or_assign("writer", json::Value(recovery_writer()));
+      std::unique_lock lock = lock_recovery_entries();
+      (void)dir->write_own(recovery_entry_name(entry.uid, "json"),
+                           json::to_compact(json::Value(std::move(description))));
+      note_recovery_entry_change(entry.uid);
       continue;
     }
     if (clear_recovery_entry(*dir, entry.uid))

@@ -99,6 +99,22 @@ std::string recovery_writer() {
 }
 
 namespace {
+std::mutex g_numbers_mutex;
+std::map<std::pair<fs::path, std::uint64_t>, std::uint64_t> g_numbers;
+}  // namespace
+
+std::uint64_t recovery_entry_number(const fs::path& folder, std::uint64_t uid) {
+  std::lock_guard lock(g_numbers_mutex);
+  auto found = g_numbers.find({folder, uid});
+  return found == g_numbers.end() ? uid : found->second;
+}
+
+void set_recovery_entry_number(const fs::path& folder, std::uint64_t uid, std::uint64_t number) {
+  std::lock_guard lock(g_numbers_mutex);
+  g_numbers.insert_or_assign({folder, uid}, number);
+}
+
+namespace {
 
 // A small JSON object of the folder's own, read through no link.
 std::optional<json::Object> read_own_object(const platform::Folder& folder, const std::string& name) {
@@ -148,6 +164,13 @@ std::optional<json::Object> own_recovery_description(const platform::Folder& fol
 std::optional<json::Object> own_recovery_description(const fs::path& folder, std::uint64_t uid) {
   auto dir = recovery_folder_at(folder);
   return dir ? own_recovery_description(*dir, uid) : std::nullopt;
+}
+
+bool recovery_entry_is_ours(const platform::Folder& folder, std::uint64_t number) {
+  const auto description = own_recovery_description(folder, number);
+  if (!description) return false;
+  const json::Value* writer = key_of(*description, "writer");
+  return writer && writer->is_string() && writer->as_string() == recovery_writer();
 }
 
 CopyProof recovery_copy_proof(const json::Object& description, std::string_view copy) {
@@ -200,6 +223,14 @@ void keep_checked(const platform::Folder& folder, std::uint64_t uid, const platf
 }
 }  // namespace
 
+bool recovery_copy_checked(const platform::Folder& folder, std::uint64_t uid,
+                           const platform::Folder::Entry& file, const json::Object& description) {
+  const json::Value* digest = key_of(description, "digest");
+  const json::Value* size = key_of(description, "size");
+  return file.kind == platform::Folder::Kind::Regular && digest && size && size->kind() == json::Kind::U64 &&
+         size->as_u64() == file.size && recorded(folder, uid, file, *digest);
+}
+
 void note_recovery_copy_written(const platform::Folder& folder, std::uint64_t uid, std::string digest) {
   const platform::Folder::Entry file = folder.look(recovery_entry_name(uid, "pressmere"));
   if (file.kind == platform::Folder::Kind::Regular) keep_checked(folder, uid, file, std::move(digest));
@@ -242,20 +273,43 @@ bool own_recovery_file(const fs::path& folder, std::uint64_t uid, std::string_vi
   return dir && own_recovery_file(*dir, uid, ext);
 }
 
-bool clear_recovery_entry(const platform::Folder& folder, std::uint64_t uid) {
-  std::unique_lock lock = lock_recovery_entries();
+namespace {
+// With the entries' lock held: the files of entry `number`, as
+// `clear_recovery_entry` removes them.
+bool clear_entry_files(const platform::Folder& folder, std::uint64_t number) {
   // The copy goes only when its description records it; then the
   // description, unless it still describes a copy left (an older version's,
   // which proves nothing of what stands there now).
-  const CopyProof proof = recovery_copy_proof(folder, uid);
+  const CopyProof proof = recovery_copy_proof(folder, number);
   bool left = false;
   if (proof == CopyProof::Match)
-    (void)folder.remove_own(recovery_entry_name(uid, "pressmere"));
+    (void)folder.remove_own(recovery_entry_name(number, "pressmere"));
   else if (proof == CopyProof::Older)
     left = true;
-  if (!left && own_recovery_file(folder, uid, "json"))
-    (void)folder.remove_own(recovery_entry_name(uid, "json"));
+  if (!left && own_recovery_file(folder, number, "json"))
+    (void)folder.remove_own(recovery_entry_name(number, "json"));
+  return left;
+}
+}  // namespace
+
+bool clear_recovery_entry(const platform::Folder& folder, std::uint64_t uid) {
+  std::unique_lock lock = lock_recovery_entries();
+  const bool left = clear_entry_files(folder, uid);
   if (own_recovery_file(folder, uid, "unsaved")) (void)folder.remove_own(recovery_entry_name(uid, "unsaved"));
+  note_recovery_entry_change(uid);
+  return left;
+}
+
+bool clear_document_entry(const platform::Folder& folder, std::uint64_t uid) {
+  // Under the lock from the number on: a recovery save that moves the
+  // entry to another number does so under it too.
+  std::unique_lock lock = lock_recovery_entries();
+  const std::uint64_t number = recovery_entry_number(folder.path(), uid);
+  const bool left = recovery_entry_is_ours(folder, number) && clear_entry_files(folder, number);
+  // Its mark in any case (a mark names no writer): the document is saved
+  // or gone.
+  if (own_recovery_file(folder, number, "unsaved"))
+    (void)folder.remove_own(recovery_entry_name(number, "unsaved"));
   note_recovery_entry_change(uid);
   return left;
 }
@@ -267,7 +321,7 @@ bool clear_recovery_entry(const fs::path& folder, std::uint64_t uid) {
     note_recovery_entry_change(uid);
     return false;
   }
-  return clear_recovery_entry(*dir, uid);
+  return clear_document_entry(*dir, uid);
 }
 
 std::unique_lock<std::mutex> lock_recovery_entries() { return std::unique_lock(ledger().mutex); }

@@ -36,6 +36,21 @@ Result<platform::SharedFolder> private_recovery_folder(const std::filesystem::pa
 // The writer a description names: this process ("{process}-{token}").
 std::string recovery_writer();
 
+// The number a document's entry takes in `folder`: its uid, unless another
+// session's entry stood at that number when its first copy was written
+// there (two programs share the folder), then the number it took instead.
+std::uint64_t recovery_entry_number(const std::filesystem::path& folder, std::uint64_t uid);
+void set_recovery_entry_number(const std::filesystem::path& folder, std::uint64_t uid, std::uint64_t number);
+// Whether entry `number`'s description is this process's: written by it
+// (or taken over when it reopened the entry).
+bool recovery_entry_is_ours(const platform::Folder& folder, std::uint64_t number);
+// Whether the copy "<uid>.pressmere", as `file` shows it, is the very file
+// this process wrote or checked against `description`'s digest and unchanged
+// since (its identity and change time): bytes read from it while it stays
+// so need no second digest.
+bool recovery_copy_checked(const platform::Folder& folder, std::uint64_t uid,
+                           const platform::Folder::Entry& file, const json::Object& description);
+
 // The description of the entry `uid` when the program wrote it there: a
 // regular file reached through no link that holds what a recovery save
 // writes ("digest", "path", "saved", "size", "title", "writer"), or what an
@@ -72,7 +87,12 @@ bool own_recovery_file(const std::filesystem::path& folder, std::uint64_t uid, s
 // description records it; a missing file is normal. True when a copy an
 // older version wrote was left (with its description): it proves nothing.
 bool clear_recovery_entry(const platform::Folder& folder, std::uint64_t uid);
+// The entry of the document `uid` of this session (at its number): its
+// copy and description only while this process wrote them, so that a
+// document of its own never removes another session's entry in a folder
+// they share.
 bool clear_recovery_entry(const std::filesystem::path& folder, std::uint64_t uid);
+bool clear_document_entry(const platform::Folder& folder, std::uint64_t uid);
 
 // The recovery save of the frame clock writes on a thread of its own while
 // the interface thread saves, closes and writes entries: every change of an

@@ -79,13 +79,13 @@ std::string font_path(std::size_t index, const embedded::FontBytes& font) {
     close(fd);
   }
   // The user's own folder of the temporary area: a name in the shared one
-  // could be anyone's link.
-  auto dir = platform::private_temp_folder("pressmere-fonts");
+  // could be anyone's link. Written in what the walk opened; the path is
+  // for the font reader alone.
+  auto dir = platform::open_private_temp_folder("pressmere-fonts");
   if (!dir) return {};
-  auto path = *dir / (name + ".ttf");
-  if (!platform::write_own_file(path, std::string_view(reinterpret_cast<const char*>(font.begin), size)))
-    return {};
-  return path.string();
+  const std::string file = name + ".ttf";
+  if (!(*dir)->write_own(file, std::string_view(reinterpret_cast<const char*>(font.begin), size))) return {};
+  return (*dir)->path_of(file).string();
 }
 
 // Generic families, and librsvg's initial family for text that names none.

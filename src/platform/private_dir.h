@@ -21,6 +21,10 @@
 
 namespace pm::platform {
 
+class Folder;
+struct FolderName;
+Result<FolderName, FileError> follow_link(const std::shared_ptr<const Folder>& folder, std::string_view name);
+
 // A folder held open. Names are single file names in it (no separator).
 class Folder {
  public:
@@ -55,15 +59,37 @@ class Folder {
   Result<void, FileError> write_own_via(std::string_view name, std::string_view temp,
                                         std::string_view bytes) const;
   Result<void, FileError> append_own(std::string_view name, std::string_view bytes, std::uint64_t keep) const;
+  // `write_own_via`, except that the new file takes `name` only while
+  // nothing stands there (Taken otherwise, its temporary file removed): a
+  // name another process took first is never replaced.
+  Result<void, FileError> write_new_via(std::string_view name, std::string_view temp,
+                                        std::string_view bytes) const;
+  // `write_new_file` in this folder.
+  Result<void, FileError> write_new(std::string_view name, std::string_view bytes) const;
+  // `rename_to_free_name` within this folder.
+  Result<void, FileError> rename_to_free_name(std::string_view from, std::string_view to) const;
   // Removes the regular file at `name`; false when nothing is there. A link,
   // a folder or anything else is left (NotRegular).
   Result<bool, FileError> remove_own(std::string_view name) const;
 
  private:
+  friend Result<FolderName, FileError> follow_link(const std::shared_ptr<const Folder>& folder,
+                                                   std::string_view name);
   int fd_ = -1;
   std::filesystem::path path_;
 };
 using SharedFolder = std::shared_ptr<const Folder>;
+
+// A file's place: the folder held open and the name in it.
+struct FolderName {
+  SharedFolder folder;
+  std::string name;
+};
+// Where a symbolic link at `name` leads, to the end of its chain (the
+// system's bound on it): the folder that holds the last name, opened from
+// `folder` as the link's text reads (following the links in it, as a save
+// follows the user's link), and that name. Not a link: `folder` and `name`.
+Result<FolderName, FileError> follow_link(const SharedFolder& folder, std::string_view name);
 
 // How private the last folder of a walk must be.
 enum class Reach : std::uint8_t {
@@ -88,15 +114,27 @@ Result<SharedFolder> open_private_folder(const std::filesystem::path& base,
 // missing and `make` asks it; an error when it cannot be opened.
 Result<SharedFolder> open_named_folder(const std::filesystem::path& dir, bool make);
 
+// A folder the user keeps where they choose (the settings folder): `dir`
+// opened once, a link at its name or above followed, and held; `linked`
+// tells whether its own name was a link (and so may lead into a folder of
+// anyone's files). Made with its parents when `make` asks it; Missing when
+// it is not there.
+struct KeptFolder {
+  SharedFolder folder;
+  bool linked = false;
+};
+Result<KeptFolder, FileError> open_kept_folder(const std::filesystem::path& dir, bool make);
+
 // The folder `name` in the temporary folder, made for the current user
 // alone (mode 0700 where modes exist; the user's id is appended to the name
 // on a temporary folder shared by all users), opened as above.
+// Every file of the program's there is written through what was opened:
+// the path is for handing to another program alone.
 Result<SharedFolder> open_private_temp_folder(std::string_view name);
-// The same, for a caller that hands the path to another program.
-Result<std::filesystem::path> private_temp_folder(std::string_view name);
 
 // `open_private_folder` of the last name of `dir` below its parent (made as
-// usual when missing), for a caller that keeps only the path.
+// usual when missing), for a caller that keeps only the path and writes
+// nothing there itself (it hands the path to another program).
 Result<void> make_private_folder(const std::filesystem::path& dir);
 
 }  // namespace pm::platform

@@ -103,6 +103,42 @@ Result<SharedFolder> open_named_folder(const std::filesystem::path& dir, bool ma
   return SharedFolder(std::make_shared<const Folder>(fd.release(), dir));
 }
 
+Result<KeptFolder, FileError> open_kept_folder(const std::filesystem::path& dir, bool make) {
+  auto fault = [](int e) {
+    return FileError{e == ENOENT ? FileFault::Missing : FileFault::Failed, errno_text(e)};
+  };
+  if (dir.native().find('\0') != std::string::npos)
+    return Err(FileError{FileFault::BadPath, "the path holds a NUL byte"});
+  const std::filesystem::path parent = dir.has_parent_path() ? dir.parent_path() : ".";
+  const std::string name = dir.filename().native();
+  if (name.empty() || name == "." || name == "..")
+    return Err(FileError{FileFault::BadPath, "not a single folder name"});
+  if (make) {
+    std::error_code ec;
+    std::filesystem::create_directories(parent, ec);
+  }
+  WalkFd above{::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (above.fd < 0) return Err(fault(errno));
+  if (make && ::mkdirat(above.fd, name.c_str(), 0777) != 0 && errno != EEXIST) return Err(fault(errno));
+  // Opened without following first: what is held is then the very folder
+  // that was found to be no link.
+  KeptFolder out;
+  WalkFd fd{::openat(above.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+  if (fd.fd < 0) {
+    const int e = errno;
+    struct stat st {};
+    if (e != ELOOP && !(e == ENOTDIR && ::fstatat(above.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        S_ISLNK(st.st_mode)))
+      return Err(fault(e));
+    // Kept elsewhere through a link: followed, as the user placed it.
+    out.linked = true;
+    fd.fd = ::openat(above.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd.fd < 0) return Err(fault(errno));
+  }
+  out.folder = std::make_shared<const Folder>(fd.release(), dir);
+  return out;
+}
+
 Result<void> make_private_folder(const std::filesystem::path& dir) {
   PM_TRY(open_private_folder(dir.parent_path(), {utf8_from_path(dir.filename())}, Reach::UserOnly));
   return {};
@@ -113,11 +149,6 @@ Result<SharedFolder> open_private_temp_folder(std::string_view name) {
   // another user cannot take the name first.
   return open_private_folder(temp_dir(), {cat(name, "-", static_cast<unsigned long long>(::geteuid()))},
                              Reach::UserOnlyNarrowed);
-}
-
-Result<std::filesystem::path> private_temp_folder(std::string_view name) {
-  SharedFolder folder = PM_TRY(open_private_temp_folder(name));
-  return folder->path();
 }
 
 }  // namespace pm::platform

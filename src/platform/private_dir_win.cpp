@@ -49,6 +49,31 @@ Result<void, FileError> Folder::append_own(std::string_view name, std::string_vi
                                            std::uint64_t keep) const {
   return append_own_file(path_of(name), bytes, keep);
 }
+Result<void, FileError> Folder::write_new_via(std::string_view name, std::string_view temp,
+                                              std::string_view bytes) const {
+  PM_TRY(write_new_file(path_of(temp), bytes));
+  if (auto moved = platform::rename_to_free_name(path_of(temp), path_of(name)); !moved) {
+    std::error_code ec;
+    fs::remove(path_of(temp), ec);
+    return Err(std::move(moved.error()));
+  }
+  return {};
+}
+Result<void, FileError> Folder::write_new(std::string_view name, std::string_view bytes) const {
+  return write_new_file(path_of(name), bytes);
+}
+Result<void, FileError> Folder::rename_to_free_name(std::string_view from, std::string_view to) const {
+  return platform::rename_to_free_name(path_of(from), path_of(to));
+}
+
+Result<FolderName, FileError> follow_link(const SharedFolder& folder, std::string_view name) {
+  const fs::path target = PM_TRY(save_target(folder->path_of(name)));
+  if (target == folder->path_of(name)) return FolderName{folder, std::string(name)};
+  auto opened = open_named_folder(target.parent_path(), false);
+  if (!opened) return Err(FileError{FileFault::Failed, opened.error().message});
+  return FolderName{std::move(*opened), utf8_from_path(target.filename())};
+}
+
 Result<bool, FileError> Folder::remove_own(std::string_view name) const {
   const Entry e = look(name);
   if (e.kind == Kind::None) return false;
@@ -79,6 +104,15 @@ Result<SharedFolder> open_named_folder(const fs::path& dir, bool make) {
   return SharedFolder(std::make_shared<const Folder>(-1, dir));
 }
 
+Result<KeptFolder, FileError> open_kept_folder(const fs::path& dir, bool make) {
+  std::error_code ec;
+  if (make) fs::create_directories(dir, ec);
+  const bool linked = fs::is_symlink(dir, ec);
+  if (!fs::exists(dir, ec)) return Err(FileError{FileFault::Missing, "No such file or directory"});
+  if (!fs::is_directory(dir, ec)) return Err(FileError{FileFault::Failed, "not a folder"});
+  return KeptFolder{std::make_shared<const Folder>(-1, dir), linked};
+}
+
 Result<void> make_private_folder(const fs::path& dir) {
   PM_TRY(open_private_folder(dir.parent_path(), {utf8_from_path(dir.filename())}, Reach::UserOnly));
   return {};
@@ -87,11 +121,6 @@ Result<void> make_private_folder(const fs::path& dir) {
 // The temporary folder and the folders made in it are the user's own.
 Result<SharedFolder> open_private_temp_folder(std::string_view name) {
   return open_private_folder(temp_dir(), {std::string(name)}, Reach::UserOnlyNarrowed);
-}
-
-Result<fs::path> private_temp_folder(std::string_view name) {
-  SharedFolder folder = PM_TRY(open_private_temp_folder(name));
-  return folder->path();
 }
 
 }  // namespace pm::platform

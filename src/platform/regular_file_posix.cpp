@@ -158,9 +158,27 @@ Result<std::string, FileError> read_own_file(const fs::path& path, std::uint64_t
 }
 
 namespace {
+FileError taken_fault() { return FileError{FileFault::Taken, "the name is taken"}; }
+
+// Renames `from` to `to` (both relative to `at`) only while nothing stands
+// at `to`: the check and the rename are one step.
+Result<void, FileError> rename_free_at(int at, const fs::path& from, const fs::path& to) {
+  if (::renameat2(at, from.c_str(), at, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (errno == EEXIST) return Err(taken_fault());
+  if (errno != EINVAL && errno != ENOSYS) return Err(system_fault(errno));
+  // A file system without that rename: a second name made only where none
+  // is, then the first removed.
+  if (::linkat(at, from.c_str(), at, to.c_str(), 0) != 0)
+    return Err(errno == EEXIST ? taken_fault() : system_fault(errno));
+  if (::unlinkat(at, from.c_str(), 0) != 0) return Err(system_fault(errno));
+  return {};
+}
+
 // `at`: as for `open_checked`; then `path` and `temp` are names in it.
+// With `replace` false the new file takes `path` only while nothing stands
+// there.
 Result<void, FileError> write_own_at(const fs::path& path, const fs::path& temp, std::string_view bytes,
-                                     bool& temp_taken, int at = AT_FDCWD) {
+                                     bool& temp_taken, int at = AT_FDCWD, bool replace = true) {
   if (holds_nul(path) || holds_nul(temp)) return Err(nul_fault());
   // Looked at, never opened: the rename below replaces a link itself and
   // would fail on a folder; a pipe or a device is no file of the program's.
@@ -178,7 +196,12 @@ Result<void, FileError> write_own_at(const fs::path& path, const fs::path& temp,
     if (made) ::unlinkat(at, temp.c_str(), 0);
     return Err(FileError{FileFault::Failed, ec.message()});
   }
-  if (::renameat(at, temp.c_str(), at, path.c_str()) != 0) {
+  if (!replace) {
+    if (auto taken = rename_free_at(at, temp, path); !taken) {
+      ::unlinkat(at, temp.c_str(), 0);
+      return Err(std::move(taken.error()));
+    }
+  } else if (::renameat(at, temp.c_str(), at, path.c_str()) != 0) {
     const int e = errno;
     ::unlinkat(at, temp.c_str(), 0);
     return Err(e == EISDIR ? kind_fault(S_IFDIR) : system_fault(e));
@@ -301,15 +324,7 @@ Result<void, FileError> write_new_file(const fs::path& path, std::string_view by
 
 Result<void, FileError> rename_to_free_name(const fs::path& from, const fs::path& to) {
   if (holds_nul(from) || holds_nul(to)) return Err(nul_fault());
-  auto taken = [] { return FileError{FileFault::Taken, "the name is taken"}; };
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
-  if (errno == EEXIST) return Err(taken());
-  if (errno != EINVAL && errno != ENOSYS) return Err(system_fault(errno));
-  // A file system without that rename: a second name made only where none
-  // is, then the first removed.
-  if (::link(from.c_str(), to.c_str()) != 0) return Err(errno == EEXIST ? taken() : system_fault(errno));
-  if (::unlink(from.c_str()) != 0) return Err(system_fault(errno));
-  return {};
+  return rename_free_at(AT_FDCWD, from, to);
 }
 
 Result<fs::path, FileError> save_target(const fs::path& path) {
@@ -498,6 +513,66 @@ Result<void, FileError> Folder::append_own(std::string_view name, std::string_vi
   if (!single_name(name)) return Err(name_fault());
   const std::string log = PM_TRY(appended_log(std::string(name), bytes, keep, fd_));
   return write_own(name, log);
+}
+
+Result<void, FileError> Folder::write_new_via(std::string_view name, std::string_view temp,
+                                              std::string_view bytes) const {
+  if (!single_name(name) || !single_name(temp)) return Err(name_fault());
+  bool taken = false;
+  return write_own_at(std::string(name), std::string(temp), bytes, taken, fd_, false);
+}
+
+Result<void, FileError> Folder::write_new(std::string_view name, std::string_view bytes) const {
+  if (!single_name(name)) return Err(name_fault());
+  const std::string file(name);
+  bool made = false;
+  if (const std::error_code ec = write_file_synced_at(fd_, file, bytes, &made)) {
+    if (ec == std::errc::file_exists || ec == std::errc::too_many_symbolic_link_levels)
+      return Err(taken_fault());
+    // Only a file this call made is removed: O_EXCL made it ours.
+    if (made) ::unlinkat(fd_, file.c_str(), 0);
+    return Err(FileError{FileFault::Failed, ec.message()});
+  }
+  ::fsync(fd_);
+  return {};
+}
+
+Result<void, FileError> Folder::rename_to_free_name(std::string_view from, std::string_view to) const {
+  if (!single_name(from) || !single_name(to)) return Err(name_fault());
+  return rename_free_at(fd_, std::string(from), std::string(to));
+}
+
+Result<FolderName, FileError> follow_link(const SharedFolder& folder, std::string_view name) {
+  if (!single_name(name)) return Err(name_fault());
+  FolderName at{folder, std::string(name)};
+  // The system's own bound on a chain of links.
+  for (int hops = 0; hops <= 40; ++hops) {
+    struct stat st {};
+    if (::fstatat(at.folder->fd_, at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) return at;  // where a new file goes
+      return Err(system_fault(errno));
+    }
+    if (!S_ISLNK(st.st_mode)) return at;
+    std::string text(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlinkat(at.folder->fd_, at.name.c_str(), text.data(), text.size());
+    if (n < 0) return Err(system_fault(errno));
+    if (static_cast<std::size_t>(n) >= text.size()) return Err(system_fault(ENAMETOOLONG));
+    text.resize(static_cast<std::size_t>(n));
+    const fs::path lead(text);
+    const std::string last = lead.filename().native();
+    if (!single_name(last)) return Err(FileError{FileFault::NotRegular, "a link to a folder"});
+    if (lead.has_parent_path()) {
+      // The folder the link names, from the one that holds the link (an
+      // absolute text starts from the root): opened once, and held.
+      const fs::path dir = lead.parent_path();
+      Fd opened{::openat(at.folder->fd_, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+      if (opened.fd < 0) return Err(system_fault(errno));
+      const fs::path shown = dir.is_absolute() ? dir : at.folder->path() / dir;
+      at.folder = std::make_shared<const Folder>(std::exchange(opened.fd, -1), shown);
+    }
+    at.name = last;
+  }
+  return Err(system_fault(ELOOP));
 }
 
 Result<bool, FileError> Folder::remove_own(std::string_view name) const {

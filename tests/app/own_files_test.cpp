@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -131,8 +132,10 @@ fs::path report_folder(const Tree& t) {
 fs::path report_file(const Tree& t, const Engine&) {
   return report_folder(t) / "Kestrova-Book-Edition-startup-error.txt";
 }
+// At the number the entry took: another number when something stood at
+// the document's own (a name taken is never written over).
 fs::path entry(const Tree& t, const Engine& e, const char* ext) {
-  return recovery_entry_path(t.recovery, e.docs.front().uid, ext);
+  return recovery_entry_path(t.recovery, recovery_entry_number(t.recovery, e.docs.front().uid), ext);
 }
 // The name the next temporary file beside `target` takes.
 fs::path next_temp(const fs::path& target) {
@@ -588,8 +591,13 @@ TEST_F(OwnFiles, AStartLeavesAHardLinkedFileOfTheUsersAsItWas) {
 }
 
 // One request over the program's control socket; its answer line.
+std::string answer_line(platform::LoopbackSocket& socket);
 std::string ask(platform::LoopbackSocket& socket, const std::string& request) {
   if (!socket.write_all(request + "\n")) return {};
+  return answer_line(socket);
+}
+// The next answer line.
+std::string answer_line(platform::LoopbackSocket& socket) {
   std::string got;
   char buf[4096];
   while (got.find('\n') == std::string::npos) {
@@ -598,6 +606,49 @@ std::string ask(platform::LoopbackSocket& socket, const std::string& request) {
     got.append(buf, *n);
   }
   return got.substr(0, got.find('\n'));
+}
+
+// The program itself, started with a control port, its state in `state`
+// and its other folders in `root`; what it says goes to `err`. No pid when
+// it could not be started.
+struct Started {
+  pid_t pid = -1;
+  std::uint16_t port = 0;
+};
+Started start_program(const fs::path& state, const fs::path& root, const fs::path& err) {
+  std::vector<std::string> env = {"XDG_STATE_HOME=" + state.string(),
+                                  "XDG_CONFIG_HOME=" + (root / "config").string(),
+                                  "HOME=" + root.string(),
+                                  "TMPDIR=" + root.string(),
+                                  "SDL_VIDEODRIVER=offscreen",
+                                  "PATH=/nonexistent",
+                                  "LP_NUM_THREADS=2"};
+  std::vector<char*> cenv;
+  for (std::string& e : env) cenv.push_back(e.data());
+  cenv.push_back(nullptr);
+  Started out;
+  {
+    auto listener = platform::LoopbackListener::bind(0);
+    if (!listener) return out;
+    out.port = listener->port();
+  }
+  std::string program = PM_KESTROVA, control = "--control", port_text = cat(out.port);
+  char* argv[] = {program.data(), control.data(), port_text.data(), nullptr};
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  if (::posix_spawn(&out.pid, argv[0], &fa, nullptr, argv, cenv.data()) != 0) out.pid = -1;
+  posix_spawn_file_actions_destroy(&fa);
+  return out;
+}
+// Whether the program said it listens, within a minute.
+bool listening(const fs::path& err) {
+  for (int i = 0; i < 1200; ++i) {
+    if (slurp(err).find("listening on") != std::string::npos) return true;
+    ::usleep(50'000);
+  }
+  return false;
 }
 
 // The program itself, with a link at each private folder of its state (the
@@ -665,37 +716,12 @@ TEST_F(OwnFiles, AStartPassesOverAPrivateFolderThatIsALink) {
     }
     const auto before = snapshot(home);
 
-    std::vector<std::string> env = {"XDG_STATE_HOME=" + state.string(),
-                                    "XDG_CONFIG_HOME=" + (root / "config").string(),
-                                    "HOME=" + root.string(),
-                                    "TMPDIR=" + root.string(),
-                                    "SDL_VIDEODRIVER=offscreen",
-                                    "PATH=/nonexistent",
-                                    "LP_NUM_THREADS=2"};
-    std::vector<char*> cenv;
-    for (std::string& e : env) cenv.push_back(e.data());
-    cenv.push_back(nullptr);
-    auto listener = platform::LoopbackListener::bind(0);
-    ASSERT_TRUE(listener.has_value());
-    const std::uint16_t port = listener->port();
-    listener = Err(Error("closed"));
-    std::string program = PM_KESTROVA, control = "--control", port_text = cat(port);
-    char* argv[] = {program.data(), control.data(), port_text.data(), nullptr};
     const fs::path err = root / "err.txt";
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    ASSERT_EQ(::posix_spawn(&pid, argv[0], &fa, nullptr, argv, cenv.data()), 0);
-    posix_spawn_file_actions_destroy(&fa);
-    bool listening = false;
-    for (int i = 0; i < 1200 && !listening; ++i) {
-      listening = slurp(err).find("listening on") != std::string::npos;
-      if (!listening) ::usleep(50'000);
-    }
+    const auto [pid, port] = start_program(state, root, err);
+    ASSERT_GT(pid, 0);
+    const bool listens = listening(err);
     std::string saved;
-    if (listening) {
+    if (listens) {
       auto socket = platform::connect_loopback(port);
       ASSERT_TRUE(socket.has_value());
       ask(*socket, R"({"method":"command","params":{"command":"file.new","params":{"preset":"A4"}}})");
@@ -716,7 +742,7 @@ TEST_F(OwnFiles, AStartPassesOverAPrivateFolderThatIsALink) {
       (void)::waitpid(pid, &status, 0);
     }
     const std::string said = slurp(err);
-    ASSERT_TRUE(listening) << said;
+    ASSERT_TRUE(listens) << said;
     EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
     EXPECT_EQ(saved.find(R"("saved":1)") != std::string::npos, c.copies_kept) << saved;
     if (c.linked.empty()) {
@@ -739,6 +765,197 @@ TEST_F(OwnFiles, AStartPassesOverAPrivateFolderThatIsALink) {
               std::string::npos)
         << said;
   }
+}
+
+// A second process that exchanges `a` (a folder of the program's) with `b`
+// (a link to a folder of the user's) in one step, back and forth, until it
+// is stopped: what the program checked may be the one, and what it writes
+// through the other.
+class Exchanger {
+ public:
+  Exchanger(fs::path a, fs::path b) : a_(std::move(a)), b_(std::move(b)) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // Bounded even if never stopped.
+      for (long i = 0; i < 20'000'000; ++i)
+        if (::renameat2(AT_FDCWD, a_.c_str(), AT_FDCWD, b_.c_str(), RENAME_EXCHANGE) != 0) ::_exit(1);
+      ::_exit(0);
+    }
+  }
+  // Stops it, with the folder back at its name.
+  ~Exchanger() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      (void)::waitpid(pid_, nullptr, 0);
+    }
+    if (fs::is_symlink(fs::symlink_status(a_)))
+      (void)::renameat2(AT_FDCWD, a_.c_str(), AT_FDCWD, b_.c_str(), RENAME_EXCHANGE);
+  }
+  Exchanger(const Exchanger&) = delete;
+  Exchanger& operator=(const Exchanger&) = delete;
+
+ private:
+  fs::path a_, b_;
+  pid_t pid_ = -1;
+};
+
+// The settings folder and the user's own folder of the temporary area,
+// each exchanged for a link to a folder of the user's while the program
+// uses it, round after round: what the program opened is what it writes
+// in, so the user's folder never changes (no file replaced, none added,
+// no temporary file left), and the settings read at the start are written
+// where they were read.
+TEST_F(OwnFiles, AFolderExchangedForALinkWhileInUseIsNeverWrittenThrough) {
+  constexpr int kRounds = 150;
+  const fs::path root = base_ / "exchanged", users = root / "users";
+  fs::create_directories(users);
+  std::ofstream(users / "prefs.json") << R"({"theme": "dark"})";
+  std::ofstream(users / "ui.json") << R"({"width": 800})";
+  const auto users_before = snapshot(users);
+
+  // The settings folder: read while it is the program's, written at exit.
+  const fs::path own = root / "config" / "Kestrova Dive Ridider", own_link = root / "config" / "swap";
+  fs::create_directories(own);
+  fs::create_directory_symlink(users, own_link);
+  int written_where_read = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    std::ofstream(own / "prefs.json") << own_settings_text(R"({"polygonSides": 7})", "prefs.json");
+    // Half the rounds read the folder while it is exchanged too: the start
+    // may then have opened the user's folder through the link, and finds
+    // no file of the program's there.
+    const bool read_in_race = round % 2 == 1;
+    SettingsFile f{own / "prefs.json", prefs_keys()};
+    std::optional<Result<void>> stored;
+    {
+      std::optional<Exchanger> exchanging;
+      if (read_in_race) exchanging.emplace(own, own_link);
+      const bool read = load_settings<Prefs>(f, read_prefs).has_value();
+      if (!read_in_race) {
+        ASSERT_TRUE(read);
+      }
+      if (!exchanging) exchanging.emplace(own, own_link);
+      stored = store_settings(f, cat(R"({"polygonSides": )", round, "}"));
+    }
+    ASSERT_EQ(snapshot(users), users_before) << "round " << round;
+    const bool written_here =
+        slurp(own / "prefs.json").find(cat(R"("polygonSides": )", round)) != std::string::npos;
+    // Written, then where it was read; refused only where the user's
+    // folder was what the start opened.
+    EXPECT_EQ(stored->has_value(), written_here) << "round " << round;
+    if (!written_here) {
+      EXPECT_TRUE(read_in_race && f.foreign) << "round " << round;
+    }
+    written_where_read += written_here;
+  }
+  EXPECT_GE(written_where_read, kRounds / 2);
+
+  // The picture copy of links.editTarget for a document never saved.
+  ::setenv("TMPDIR", root.c_str(), 1);
+  auto temp = platform::open_private_temp_folder("Kestrova images");
+  ASSERT_TRUE(temp.has_value());
+  const fs::path images = (*temp)->path(), images_link = root / "images-swap";
+  temp = Err(Error("closed"));
+  fs::create_directory_symlink(users, images_link);
+  Engine engine = engine_new();
+  Document doc;
+  Asset a;
+  a.id = issue_id(doc);
+  a.name = "cover.png";
+  a.mime = "image/png";
+  const std::string png = "\x89PNG\r\n\x1a\n the copy's bytes";
+  a.bytes = share(Bytes(png.begin(), png.end()));
+  const Id asset = a.id;
+  doc.assets[a.id] = share(std::move(a));
+  add_document(engine, doc_slot_new(std::move(doc)));
+  int copied = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    {
+      const Exchanger exchanging(images, images_link);
+      auto edited =
+          run_command(engine, "links.editTarget", json::parse(cat(R"({"asset": )", asset, "}")).value());
+      if (edited) {
+        ++copied;
+        ASSERT_TRUE(run_command(engine, "edit.undo", json::Object{}).has_value());
+      }
+    }
+    ASSERT_EQ(snapshot(users), users_before) << "round " << round;
+    for (const auto& e : fs::directory_iterator(images)) fs::remove(e.path());
+  }
+  // Refused only where the walk found the link.
+  EXPECT_GT(copied, 0);
+}
+
+// Two programs save their unsaved documents (the same number in each) into
+// one folder at the same moment, round after round: a copy takes its name
+// only where nothing stands at the rename, so one of them is refused with
+// the other session's copies named, and no answer says saved while its copy
+// is gone.
+TEST_F(OwnFiles, TwoProgramsSavingIntoOneFolderAtOnceKeepEachCopy) {
+  constexpr int kRounds = 25;
+  struct Running {
+    Started started;
+    fs::path err;
+  };
+  std::vector<Running> programs;
+  // Each stopped whatever the test's end.
+  struct Stopper {
+    std::vector<Running>& programs;
+    ~Stopper() {
+      for (const Running& r : programs) {
+        ::kill(r.started.pid, SIGKILL);
+        (void)::waitpid(r.started.pid, nullptr, 0);
+      }
+    }
+  } stopper{programs};
+  for (const char* name : {"one", "two"}) {
+    const fs::path root = base_ / cat("session-", name);
+    fs::create_directories(root);
+    Running r{start_program(root / "state", root, root / "err.txt"), root / "err.txt"};
+    ASSERT_GT(r.started.pid, 0);
+    programs.push_back(r);
+  }
+  std::vector<platform::LoopbackSocket> sockets;
+  for (const Running& r : programs) {
+    ASSERT_TRUE(listening(r.err)) << slurp(r.err);
+    auto socket = platform::connect_loopback(r.started.port);
+    ASSERT_TRUE(socket.has_value());
+    sockets.push_back(std::move(*socket));
+  }
+  for (std::size_t i = 0; i < sockets.size(); ++i) {
+    ask(sockets[i], R"({"method":"command","params":{"command":"file.new","params":{"preset":"A4"}}})");
+    ask(sockets[i],
+        cat(R"({"method":"command","params":{"command":"frame.create","params":{"rect":[72,72,400,300],"content":"text","text":"Words of session )",
+            i, R"("}}})"));
+  }
+  int refused = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    const fs::path folder = base_ / cat("shared-", round);
+    const std::string request =
+        cat(R"({"method":"command","params":{"command":"file.recovery.save","params":{"dir":)",
+            json::to_compact(json::Value(utf8_from_path(folder))), "}}}\n");
+    // Both asked before either answer is read.
+    for (platform::LoopbackSocket& socket : sockets) ASSERT_TRUE(socket.write_all(request));
+    int saved = 0;
+    for (platform::LoopbackSocket& socket : sockets) {
+      const std::string answer = answer_line(socket);
+      if (answer.find(R"("saved":1)") != std::string::npos) {
+        ++saved;
+      } else {
+        EXPECT_NE(answer.find("holds the recovery copies of another session"), std::string::npos) << answer;
+        ++refused;
+      }
+    }
+    // Every copy answered saved is there, under its own description.
+    std::set<std::string> writers;
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.path().extension() == ".json")
+        if (auto d = json::parse(slurp(e.path())); d && d->is_object())
+          if (auto w = d->as_object().find("writer"); w != d->as_object().end() && w->second.is_string())
+            writers.insert(w->second.as_string());
+    EXPECT_EQ(saved, 1) << "round " << round;
+    EXPECT_EQ(static_cast<int>(writers.size()), saved) << "round " << round;
+  }
+  EXPECT_EQ(refused, kRounds);
 }
 
 // ---------------------------------------------------------------------------
@@ -916,28 +1133,44 @@ TEST_F(OwnFiles, EverySiteTakesOnlyAFreeName) {
   }
 }
 
-// ui.json, prefs.json and window.json, each at its name and behind a link:
-// a file the program did not write (another program's JSON) is neither
-// read, written over nor moved, and the store says so.
+// ui.json, prefs.json and window.json holding another program's JSON: in
+// the program's own folder, reached through no link, the file is the
+// program's (its unknown keys skipped, the file written at exit); behind a
+// link at its name or at the settings folder it is neither read, written
+// over nor moved, and the store says so.
 TEST_F(OwnFiles, NoSettingsFileOfAnotherProgramIsWritten) {
   const std::string theirs = R"({"theme": "dark", "width": 800, "rulers": true})";
+  enum class Reached { Plainly, FileLink, FolderLink };
   std::size_t cell = 0;
   for (const char* name : {"ui.json", "prefs.json", "window.json"}) {
-    for (const bool linked : {false, true}) {
-      SCOPED_TRACE(cat(name, linked ? " behind a link" : " at its name"));
+    for (const Reached how : {Reached::Plainly, Reached::FileLink, Reached::FolderLink}) {
+      SCOPED_TRACE(cat(name, how == Reached::Plainly    ? " at its name"
+                             : how == Reached::FileLink ? " behind a link at its name"
+                                                        : " in a settings folder that is a link"));
       const fs::path root = base_ / cat("settings-", cell++), dir = root / "settings";
-      fs::create_directories(dir);
       fs::create_directories(root / "home");
-      const fs::path held = linked ? root / "home" / name : dir / name;
+      if (how == Reached::FolderLink)
+        fs::create_directory_symlink(root / "home", dir);
+      else
+        fs::create_directories(dir);
+      const fs::path held = how == Reached::FileLink ? root / "home" / name : dir / name;
       std::ofstream(held) << theirs;
-      if (linked) fs::create_symlink(held, dir / name);
+      if (how == Reached::FileLink) fs::create_symlink(held, dir / name);
       // The keys are the record's own, as the program gives them.
       SettingsFile f{dir / name, std::string_view(name) == "ui.json"      ? ui_state_keys()
                                  : std::string_view(name) == "prefs.json" ? prefs_keys()
                                                                           : window_place_keys()};
-      EXPECT_FALSE(read_settings_bytes(f).has_value());
-      EXPECT_TRUE(f.foreign);
+      const bool read = read_settings_bytes(f).has_value();
       const auto stored = store_settings(f, R"({"x": 1})");
+      if (how == Reached::Plainly) {
+        EXPECT_TRUE(read);
+        EXPECT_FALSE(f.foreign);
+        ASSERT_TRUE(stored.has_value()) << stored.error().message;
+        EXPECT_EQ(slurp(held), own_settings_text(R"({"x": 1})", name));
+        continue;
+      }
+      EXPECT_FALSE(read);
+      EXPECT_TRUE(f.foreign);
       ASSERT_FALSE(stored.has_value());
       EXPECT_NE(stored.error().message.find("left in place"), std::string::npos) << stored.error().message;
       EXPECT_EQ(slurp(held), theirs);
@@ -976,7 +1209,7 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
       // In a folder held open (`platform::Folder`), and the folders walked to.
       "write_own(", "write_own_via(", "append_own(", "remove_own(", "open_private_folder(",
       "open_named_folder(", "open_private_temp_folder(", "private_recovery_folder(", "write_new_file(",
-      "rename_to_free_name(",
+      "rename_to_free_name(", "write_new(", "write_new_via(", "open_kept_folder(",
       // Renamed or deleted.
       "rename(", "renameat(", "MoveFile", "fs::remove(", "filesystem::remove(", "::remove(", "std::remove(",
       "remove_all(", "unlink(", "unlinkat(", "rmdir(", "DeleteFile", "RemoveDirectory",
@@ -1003,40 +1236,47 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
         "write_own_file and its forms, the log's append, a save's leftover removed; a new file at a free "
         "name, a rename to a free name"}},
       {"platform/regular_file_posix.cpp",
-       {26,
+       {32,
         "reads opened O_RDONLY; write_own_file: a new temporary file, renamed over, removed when the rename "
         "fails; the log's append reads then writes through write_own_file; a leftover removed through no "
         "link; the same relative to a held folder (the *at calls), and a regular file there removed; "
         "write_new_file (O_EXCL, O_NOFOLLOW), removed only when it made it; rename_to_free_name "
-        "(RENAME_NOREPLACE, else link then unlink)"}},
+        "(RENAME_NOREPLACE, else link then unlink), the same relative to a held folder, and a new file there "
+        "taking its "
+        "name only where none stands"}},
       {"platform/regular_file_win.cpp", {16, "the same on Windows"}},
       {"platform/synced_file.h", {1, "a new file only (O_EXCL, O_NOFOLLOW), synced"}},
       {"platform/synced_file_posix.cpp", {5, "the same; the folder opened read-only to sync it"}},
       {"platform/synced_file_win.cpp", {2, "the same on Windows (CREATE_NEW)"}},
       {"platform/private_dir.h",
-       {9, "the private folders walked to and held, and their files written, appended and removed in them"}},
+       {12,
+        "the private folders walked to and held, and their files written, appended, renamed to a free name "
+        "and "
+        "removed in them; a folder the user keeps, opened once"}},
       {"platform/private_dir_posix.cpp",
-       {15,
+       {19,
         "the walk: mkdirat 0700 step by step, each opened O_NOFOLLOW and checked, never given a new mode "
         "(but "
-        "the temporary area's own folder, narrowed); a folder the caller names, made as named"}},
-      {"platform/private_dir_win.cpp", {19, "the same on Windows, by path"}},
+        "the temporary area's own folder, narrowed); a folder the caller names, made as named; the settings "
+        "folder, made as named, opened once (a link at its name followed, and said)"}},
+      {"platform/private_dir_win.cpp", {28, "the same on Windows, by path"}},
       {"app/settings/settings_store.cpp",
        {3,
-        "ui.json, prefs.json, window.json: their folder, an unreadable file of the program's set aside at a "
-        "free name, the new file"}},
+        "ui.json, prefs.json, window.json: their folder, opened once and held, an unreadable file of the "
+        "program's set aside at a free name, the new file, all in that folder"}},
       {"app/startup.cpp",
        {5,
         "startup.log in $XDG_STATE_HOME/<program>/Logs as walked to; the start-up report in the temporary "
         "area's private folder; zenity, its text one argument"}},
       {"engine/recovery.cpp",
-       {16,
+       {19,
         "in $XDG_STATE_HOME/Pressmere/Recovery and Saving as walked to (or a folder the caller names): "
         "recovery copy and description, mark, note of a save; removed: a note of ours, its leftover, the "
-        "program's own marks and half-written copies"}},
+        "program's own marks and half-written copies; a new entry's description and copy taken only where "
+        "nothing stands"}},
       {"engine/recovery_entry.h", {1, "the session's own recovery folder, made for the user alone"}},
       {"engine/recovery_entry.cpp",
-       {6,
+       {7,
         "an entry's files, each only when the program wrote it, the copy only as its description records "
         "it; a folder of the session's own, opened through no link"}},
       {"images/svg.cpp", {3, "the compiled-in fonts for SVG: memory, else the user's own temporary folder"}},
@@ -1056,7 +1296,10 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
       {"engine/cmd/kestrova/folded.cpp", {1, "the folded PDF"}},
       {"engine/cmd/library/library.cpp", {1, "a library the user saves"}},
       {"engine/cmd/links/edit_original.cpp",
-       {3, "a picture copy for editing, at a free name in a folder beside the document or the user's own"}},
+       {4,
+        "a picture copy for editing, at a free name in a folder beside the document or the user's own, "
+        "written "
+        "in the folder opened"}},
       {"engine/cmd/output/output.cpp", {4, "exports"}},
       {"engine/cmd/output/package.cpp",
        {6, "a package, in the folder the user chose (refused unless empty)"}},
@@ -1095,8 +1338,18 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
         for (auto at = line.find(token); at != std::string::npos; at = line.find(token, at + 1))
           if (at == 0 || (at >= 2 && line[at - 1] == '>' && line[at - 2] == '-') ||
               !(std::isalnum(static_cast<unsigned char>(line[at - 1])) || line[at - 1] == '_' ||
-                line[at - 1] == '>'))
-            ++found[fs::relative(e.path(), src).generic_string()];
+                line[at - 1] == '>')) {
+            const std::string file = fs::relative(e.path(), src).generic_string();
+            ++found[file];
+            // A private folder is written in through what its walk opened:
+            // the walks that hand back a path alone serve only a caller that
+            // hands the path to another program, and none does now.
+            if ((std::string_view(token) == "make_private_folder(" ||
+                 std::string_view(token) == "private_temp_folder(") &&
+                !file.starts_with("platform/"))
+              ADD_FAILURE() << file << ": " << token
+                            << " hands back a path; write through the folder it opened";
+          }
     }
   }
   for (const auto& [file, count] : found) {

@@ -161,5 +161,35 @@ TEST_F(SettingsAtStart, SettingsKeptThroughLinksAreWrittenWhereTheyLead) {
   EXPECT_NE(written.find(R"("polygonSides": 9)"), std::string::npos) << written;
 }
 
+// In the program's own settings folder, reached through no link, a
+// prefs.json holding a key of no record (or the array form) is the
+// program's: the start reads it, the window says nothing, and exit writes
+// the settings made, the unknown key gone.
+TEST_F(SettingsAtStart, AFileInTheOwnFolderIsReadWhateverKeysItHolds) {
+  const struct {
+    const char* what;
+    const char* prefs;
+    unsigned sides;
+  } cases[] = {{"a key of no record", R"({"polygonSides": 9, "note": "mine"})", 9},
+               {"the array form", "[false, true, 9]", 9}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    put("prefs.json", c.prefs);
+    put("ui.json", R"({"language": "", "theirs": {"width": 800}})");
+    if (!start()) GTEST_SKIP() << "no offscreen window on this machine";
+    EXPECT_EQ(app_->engine().prefs.polygonSides, c.sides);
+    EXPECT_EQ(app_->ui().status_message, "");
+    app_->engine().prefs.starInset = 0.25f;
+    app_->save_settings();
+    const std::string written = slurp(settings_ / "prefs.json");
+    EXPECT_NE(written.find(R"("polygonSides": 9)"), std::string::npos) << written;
+    EXPECT_NE(written.find(R"("starInset": 0.25)"), std::string::npos) << written;
+    EXPECT_EQ(written.find("note"), std::string::npos) << written;
+    EXPECT_EQ(slurp(settings_ / "ui.json").find("theirs"), std::string::npos);
+    app_.reset();
+    window_.reset();
+  }
+}
+
 }  // namespace
 }  // namespace pm::app

@@ -48,7 +48,7 @@ TEST_F(SettingsStore, MissingFileIsNotUnreadable) {
   write_prefs(prefs_default(), text);
   ASSERT_TRUE(store_settings(f, text).has_value());  // the folder is made
   EXPECT_EQ(get(f.path), own_settings_text(text, "prefs.json"));
-  EXPECT_FALSE(fs::exists(kept_copy_path(f.path).string() + "-2"));
+  EXPECT_FALSE(fs::exists(f.path.string() + ".unreadable-2"));
   auto again = load_settings<Prefs>(f, read_prefs);
   ASSERT_TRUE(again.has_value());
   EXPECT_EQ(*again, prefs_default());
@@ -205,9 +205,13 @@ TEST_F(SettingsStore, AFileOfExactly16MiBIsRead) {
   EXPECT_FALSE(f.unreadable || f.foreign);
 }
 
-// What the program wrote carries its key; a file written before it holds
-// nothing but settings. Anything else, at the name or behind a link there,
-// is read for nothing, left as it was and named, and exit writes nothing.
+// In the program's own settings folder, reached through no link, a file at
+// a settings name is the program's, read as the settings rules say (a key
+// the record does not know skipped, the array form taken), and exit writes
+// it. Behind a link it must show it is the program's: what the program
+// wrote carries its key, a file written before it holds nothing but
+// settings; anything else there is read for nothing, left as it was and
+// named, and exit writes nothing.
 TEST_F(SettingsStore, OnlyAFileTheProgramWroteIsReadReplacedOrSetAside) {
   std::string old_form;
   write_prefs(prefs_default(), old_form);
@@ -216,43 +220,57 @@ TEST_F(SettingsStore, OnlyAFileTheProgramWroteIsReadReplacedOrSetAside) {
   const struct {
     const char* name;
     std::string bytes;
-    Is is;
+    Is plain, linked;    // at the name, and behind a link there
+    unsigned sides = 6;  // what a file read gives
   } cases[] = {
-      {"a user's JSON", R"({"victim": "OLD-CONTENT"})", Theirs},
+      {"a user's JSON", R"({"victim": "OLD-CONTENT"})", Ours, Theirs},
+      {"a key of no record beside a setting", R"({"polygonSides": 9, "note": "mine"})", Ours, Theirs, 9},
       {"another program's settings, a key of ours among them",
-       R"({"polygonSides": 6, "theme": "dark", "window": {"width": 800}})", Theirs},
-      {"a plain text", "polygonSides = 6\n", Theirs},
-      {"a JSON array", "[false, true, 8]", Theirs},
-      {"a JSON string", R"("polygonSides")", Theirs},
-      {"our key nested, not at the top", R"({"other": {"kestrovaDiveRididerSettings": "prefs.json"}})",
+       R"({"polygonSides": 6, "theme": "dark", "window": {"width": 800}})", Ours, Theirs},
+      {"a plain text", "polygonSides = 6\n", OursDamaged, Theirs},
+      {"the array form", "[false, true, 8]", Ours, Theirs, 8},
+      {"a JSON string", R"("polygonSides")", OursDamaged, Theirs},
+      {"our key nested, not at the top", R"({"other": {"kestrovaDiveRididerSettings": "prefs.json"}})", Ours,
        Theirs},
-      {"an empty object", "{}", Ours},
-      {"written before our key", old_form, Ours},
-      {"with our key", own, Ours},
+      {"an empty object", "{}", Ours, Ours},
+      {"written before our key", old_form, Ours, Ours},
+      {"with our key", own, Ours, Ours, 7},
       {"with our key and keys of a later version", own_settings_text(R"({"later": [1, 2]})", "prefs.json"),
-       Ours},
+       Ours, Ours},
       {"with our key, a value refused", own_settings_text(R"({"polygonSides": "six"})", "prefs.json"),
-       OursDamaged},
-      {"written before our key, a value refused", R"({"polygonSides": "six"})", OursDamaged},
+       OursDamaged, OursDamaged},
+      {"written before our key, a value refused", R"({"polygonSides": "six"})", OursDamaged, OursDamaged},
   };
-  for (const bool linked : {false, true}) {
+  // At the name; the same with the per-user base a link (a dotfiles
+  // set-up keeps ~/.config elsewhere), which is followed as the user's own;
+  // behind a link at the name.
+  enum Where { AtTheName, BaseLinked, BehindALink };
+  for (const Where where : {AtTheName, BaseLinked, BehindALink}) {
+    const bool linked = where == BehindALink;
     for (const auto& c : cases) {
-      SCOPED_TRACE(cat(c.name, linked ? ", behind a link" : ", at the name"));
+      SCOPED_TRACE(cat(c.name, linked                ? ", behind a link"
+                               : where == BaseLinked ? ", its base a link"
+                                                     : ", at the name"));
       fs::remove_all(dir_);
-      const fs::path held = linked ? dir_ / "dotfiles" / "prefs.json" : dir_ / "own" / "prefs.json";
+      const fs::path base = where == BaseLinked ? dir_ / "base" : dir_;
+      if (where == BaseLinked) {
+        fs::create_directories(dir_ / "elsewhere");
+        fs::create_directory_symlink(dir_ / "elsewhere", base);
+      }
+      const fs::path held = linked ? dir_ / "dotfiles" / "prefs.json" : base / "own" / "prefs.json";
       put(held, c.bytes);
-      SettingsFile f{dir_ / "own" / "prefs.json", prefs_keys()};
+      SettingsFile f{base / "own" / "prefs.json", prefs_keys()};
       fs::create_directories(f.path.parent_path());
       if (linked) fs::create_symlink(held, f.path);
-      const bool read = load_settings<Prefs>(f, read_prefs).has_value();
+      const auto read = load_settings<Prefs>(f, read_prefs);
       const std::string notice = unreadable_settings_notice(f, false);
       const auto stored = store_settings(f, R"({"polygonSides": 9})");
       if (linked) {
         EXPECT_EQ(fs::read_symlink(f.path), held);
       }
-      switch (c.is) {
+      switch (linked ? c.linked : c.plain) {
         case Theirs:
-          EXPECT_FALSE(read);
+          EXPECT_FALSE(read.has_value());
           EXPECT_TRUE(f.foreign);
           EXPECT_EQ(notice,
                     "prefs.json is no file settings can be kept in, so its settings are the defaults and are "
@@ -264,13 +282,14 @@ TEST_F(SettingsStore, OnlyAFileTheProgramWroteIsReadReplacedOrSetAside) {
           EXPECT_EQ(std::distance(fs::directory_iterator(held.parent_path()), fs::directory_iterator()), 1);
           break;
         case Ours:
-          EXPECT_TRUE(read);
+          ASSERT_TRUE(read.has_value());
+          EXPECT_EQ(read->polygonSides, c.sides);
           EXPECT_EQ(notice, "");
           ASSERT_TRUE(stored.has_value()) << stored.error().message;
           EXPECT_EQ(get(held), own_settings_text(R"({"polygonSides": 9})", "prefs.json"));
           break;
         case OursDamaged:
-          EXPECT_FALSE(read);
+          EXPECT_FALSE(read.has_value());
           EXPECT_TRUE(f.unreadable && !f.foreign);
           EXPECT_TRUE(notice.ends_with("kept as prefs.json.unreadable")) << notice;
           ASSERT_TRUE(stored.has_value()) << stored.error().message;
@@ -281,15 +300,25 @@ TEST_F(SettingsStore, OnlyAFileTheProgramWroteIsReadReplacedOrSetAside) {
   }
 }
 
-// The question is asked again at exit: a file of the user's put at the
-// name, or behind its link, while the program ran is left as it is.
+// The question is asked again at exit: a file of the user's put behind the
+// settings file's link while the program ran is left as it is; in the
+// program's own folder the name is the program's, and exit writes it.
 TEST_F(SettingsStore, AFilePutThereSinceTheStartIsLeftAtExit) {
-  SettingsFile f{dir_ / "prefs.json", prefs_keys()};
-  put(f.path, "{}");
+  put(dir_ / "dotfiles" / "prefs.json", "{}");
+  fs::create_directories(dir_ / "own");
+  fs::create_symlink(dir_ / "dotfiles" / "prefs.json", dir_ / "own" / "prefs.json");
+  SettingsFile f{dir_ / "own" / "prefs.json", prefs_keys()};
   ASSERT_TRUE(load_settings<Prefs>(f, read_prefs).has_value());
-  put(f.path, R"({"victim": "OLD-CONTENT"})");
+  put(dir_ / "dotfiles" / "prefs.json", R"({"victim": "OLD-CONTENT"})");
   ASSERT_FALSE(store_settings(f, "{}").has_value());
-  EXPECT_EQ(get(f.path), R"({"victim": "OLD-CONTENT"})");
+  EXPECT_EQ(get(dir_ / "dotfiles" / "prefs.json"), R"({"victim": "OLD-CONTENT"})");
+
+  SettingsFile g{dir_ / "own" / "ui.json", prefs_keys()};
+  put(g.path, "{}");
+  ASSERT_TRUE(load_settings<Prefs>(g, read_prefs).has_value());
+  put(g.path, R"({"victim": "OLD-CONTENT"})");
+  ASSERT_TRUE(store_settings(g, "{}").has_value());
+  EXPECT_EQ(get(g.path), own_settings_text("{}", "ui.json"));
 }
 
 // The keys an older file may hold are the record mapping's own: every file

@@ -25,31 +25,87 @@ bool settings_are_ours(std::string_view bytes, std::span<const std::string> keys
   });
 }
 
+std::shared_ptr<SettingsFolder> settings_folder(const fs::path& dir) {
+  auto folder = std::make_shared<SettingsFolder>();
+  folder->path = dir;
+  return folder;
+}
+
+namespace {
+
+// The file's folder, opened once: none while it is missing (and `make` does
+// not ask it) or when it cannot be opened (`fault` says why).
+const platform::SharedFolder& held_folder(const SettingsFile& file, bool make) {
+  if (!file.folder) file.folder = settings_folder(file.path.parent_path());
+  SettingsFolder& folder = *file.folder;
+  if (!folder.held && (!folder.fault || make)) {
+    auto opened = platform::open_kept_folder(folder.path, make);
+    if (opened) {
+      folder.held = std::move(opened->folder);
+      folder.linked = opened->linked;
+      folder.fault.reset();
+    } else if (make || opened.error().fault != platform::FileFault::Missing) {
+      folder.fault = opened.error().message;
+    }
+  }
+  return folder.held;
+}
+
+// Where the file is: in the folder, or where a link at its name leads; and
+// whether a link leads there, so that the file must show it is the
+// program's.
+struct Place {
+  platform::FolderName at;
+  bool needs_proof = false;
+};
+Result<Place> place_of(const SettingsFile& file, const platform::SharedFolder& folder) {
+  const std::string name = utf8_from_path(file.path.filename());
+  if (folder->look(name).kind != platform::Folder::Kind::Link)
+    return Place{platform::FolderName{folder, name}, file.folder->linked};
+  auto followed = platform::follow_link(folder, name);
+  if (!followed) return Err(followed.error().message);
+  return Place{std::move(*followed), true};
+}
+
+}  // namespace
+
 std::optional<std::string> read_settings_bytes(SettingsFile& file) {
+  const platform::SharedFolder& folder = held_folder(file, false);
+  if (!folder) {
+    // A folder that cannot be searched hides a file that may be there.
+    if (file.folder->fault) file.foreign = true;
+    return std::nullopt;
+  }
+  auto place = place_of(file, folder);
+  if (!place) {
+    file.foreign = true;
+    return std::nullopt;
+  }
+  const platform::Folder& dir = *place->at.folder;
+  if (dir.look(place->at.name).kind == platform::Folder::Kind::None) return std::nullopt;
   // A folder, a pipe, a device (a link to /dev/zero) or a file over the
   // bound is never read: start-up must neither stop nor wait on it.
-  auto bytes = platform::read_regular_file(file.path, platform::kSmallFileLimit);
+  auto bytes = dir.read_own(place->at.name, platform::kSmallFileLimit);
   if (!bytes) {
-    // A folder that cannot be searched hides a file that may be there.
     if (bytes.error().fault != platform::FileFault::Missing) file.foreign = true;
     return std::nullopt;
   }
-  // Another program's file, or a text of the user's, is not read as ours.
-  if (!settings_are_ours(*bytes, file.keys)) {
+  // Where a link leads, another program's file, or a text of the user's,
+  // is not read as ours.
+  if (place->needs_proof && !settings_are_ours(*bytes, file.keys)) {
     file.foreign = true;
     return std::nullopt;
   }
   return std::move(*bytes);
 }
 
-fs::path kept_copy_path(const fs::path& file) {
-  const fs::path first = file.parent_path() / path_from_utf8(utf8_from_path(file.filename()) + ".unreadable");
+std::string kept_copy_name(const platform::Folder& folder, std::string_view name) {
+  const std::string first = cat(name, ".unreadable");
   // A name taken by anything, a link that leads nowhere too, is not reused.
-  if (platform::name_is_free(first)) return first;
+  if (folder.look(first).kind == platform::Folder::Kind::None) return first;
   for (int n = 2;; ++n) {
-    fs::path p = first;
-    p += path_from_utf8(cat("-", n));
-    if (platform::name_is_free(p)) return p;
+    std::string next = cat(first, "-", n);
+    if (folder.look(next).kind == platform::Folder::Kind::None) return next;
   }
 }
 
@@ -64,8 +120,10 @@ std::string unreadable_settings_notice(const SettingsFile& file, bool french) {
         names);
   }
   if (!file.unreadable) return {};
-  auto target = platform::save_target(file.path);
-  const std::string names[] = {name, utf8_from_path(kept_copy_path(target ? *target : file.path).filename())};
+  const platform::SharedFolder& folder = held_folder(file, false);
+  auto place = folder ? place_of(file, folder) : Result<Place>(Err(std::string("no folder")));
+  const std::string names[] = {
+      name, place ? kept_copy_name(*place->at.folder, place->at.name) : cat(name, ".unreadable")};
   return localize_format(
       french, "{} could not be read, so its settings are the defaults; at exit it is kept as {}", names);
 }
@@ -93,44 +151,47 @@ std::string own_settings_text(std::string_view bytes, std::string_view name) {
 }
 
 Result<void> store_settings(const SettingsFile& file, std::string_view bytes) {
-  std::error_code ec;
-  const fs::path folder = file.path.parent_path();
-  if (!folder.empty()) {
-    fs::create_directories(folder, ec);
-    if (ec) return Err(cat(utf8_from_path(folder), ": ", ec.message()));
-  }
+  const platform::SharedFolder& folder = held_folder(file, true);
+  if (!folder) return Err(cat(utf8_from_path(file.folder->path), ": ", file.folder->fault.value_or("")));
   // The settings file itself, or the one a link at its name leads to
   // (settings kept in another folder), as a save writes a document. A
   // folder, a pipe or a device is none of the program's: it stays where it
   // is, under its name, and the settings are not written.
-  auto target = platform::save_target(file.path);
-  if (!target)
-    return Err(cat(utf8_from_path(file.path), ": left in place (", target.error().message,
+  auto place = place_of(file, folder);
+  if (!place)
+    return Err(cat(utf8_from_path(file.path), ": left in place (", place.error().message,
                    "); the settings were not kept"));
+  const platform::Folder& dir = *place->at.folder;
+  const std::string& name = place->at.name;
+  const fs::path target = dir.path_of(name);
   // Asked now, not taken from the start: the file may have been put there
   // since. Only a file the program wrote is replaced or set aside.
-  if (!platform::name_is_free(*target)) {
-    auto held = platform::read_regular_file(*target, platform::kSmallFileLimit);
-    if (!held)
+  if (dir.look(name).kind != platform::Folder::Kind::None) {
+    auto held = dir.read_own(name, platform::kSmallFileLimit);
+    if (!held && held.error().fault != platform::FileFault::Missing)
       return Err(cat(utf8_from_path(file.path), ": left in place (", held.error().message,
                      "); the settings were not kept"));
-    if (!settings_are_ours(*held, file.keys))
+    if (held && place->needs_proof && !settings_are_ours(*held, file.keys))
       return Err(cat(
           utf8_from_path(file.path), ": left in place (",
-          *target == file.path ? std::string("it") : cat("it leads to ", utf8_from_path(*target), ", which"),
+          target == file.path ? std::string("it") : cat("it leads to ", utf8_from_path(target), ", which"),
           " holds no settings of the program's); the settings were not kept"));
-    // Set aside by renaming: a huge file need not be copied.
-    if (file.unreadable) {
-      const fs::path keep = kept_copy_path(*target);
-      if (auto kept = platform::rename_to_free_name(*target, keep); !kept)
-        return Err(cat("kept the unreadable ", utf8_from_path(*target), ": ", kept.error().message));
+    // Set aside by renaming, to a name nothing stands at when it is taken:
+    // a huge file need not be copied.
+    if (held && file.unreadable) {
+      for (int tries = 0;; ++tries) {
+        auto kept = dir.rename_to_free_name(name, kept_copy_name(dir, name));
+        if (kept) break;
+        if (kept.error().fault != platform::FileFault::Taken || tries == 100)
+          return Err(cat("kept the unreadable ", utf8_from_path(target), ": ", kept.error().message));
+      }
     }
   }
   // Through a new file of a name no one else chose, renamed over the file:
   // nothing at any name beside it is written through.
   const std::string own = own_settings_text(bytes, utf8_from_path(file.path.filename()));
-  if (auto written = platform::write_own_file(*target, own); !written)
-    return Err(cat(utf8_from_path(*target), ": ", written.error().message));
+  if (auto written = dir.write_own(name, own); !written)
+    return Err(cat(utf8_from_path(target), ": ", written.error().message));
   return {};
 }
 

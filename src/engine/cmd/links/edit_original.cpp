@@ -25,10 +25,10 @@ namespace {
 using json::Object;
 using json::Value;
 
-// Equal when `path` is a regular file holding exactly `bytes`.
+// Equal when `name` is a regular file of `folder` holding exactly `bytes`.
 // The file itself, not one a link there leads to.
-bool file_holds(const fs::path& path, const Bytes& bytes) {
-  auto read = platform::read_own_file(path, bytes.size());
+bool file_holds(const platform::Folder& folder, const std::string& name, const Bytes& bytes) {
+  auto read = folder.read_own(name, bytes.size());
   return read && std::equal(read->begin(), read->end(), bytes.begin(), bytes.end(),
                             [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
@@ -64,20 +64,20 @@ CommandResult handle_links_edit_target(Engine& engine, Value args) {
   if (asset->link && link_status(*asset, links_folder) != LinkStatus::Missing)
     return edit_target_result(asset->id, utf8_from_path(*resolved_link(*asset, links_folder)), false);
 
-  fs::path folder;
-  if (auto beside = edit_original_folder(slot.path)) {
-    folder = std::move(*beside);
-  } else {
-    // The shared temporary folder is open to every user: the copy goes to a
-    // folder of the user's own, made without following links.
-    auto temp = platform::private_temp_folder("Kestrova images");
-    if (!temp) return Err(CommandError::msg(temp.error().message));
-    folder = std::move(*temp);
-  }
   // Only the name's last part, never "." or "..": a name from a file of
   // unknown origin must not lead out of the folder.
   const std::string file_name = safe_file_name(asset->name, default_extract_name(asset->id, asset->mime));
-  const fs::path written = PM_TRY(extract_link_for_editing(folder, file_name, *asset->bytes));
+  fs::path written;
+  if (auto beside = edit_original_folder(slot.path)) {
+    written = PM_TRY(extract_link_for_editing(*beside, file_name, *asset->bytes));
+  } else {
+    // The shared temporary folder is open to every user: the copy goes to a
+    // folder of the user's own, made without following links, and is
+    // written in what that walk opened.
+    auto temp = platform::open_private_temp_folder("Kestrova images");
+    if (!temp) return Err(CommandError::msg(temp.error().message));
+    written = PM_TRY(extract_link_for_editing(**temp, file_name, *asset->bytes));
+  }
   const std::string path_text = utf8_from_path(written);
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     const auto it = doc.assets.find(asset->id);
@@ -116,27 +116,30 @@ Result<fs::path, CommandError> extract_link_for_editing(const fs::path& folder, 
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return Err(file_error(folder, ec));
+  auto opened = platform::open_named_folder(folder, false);
+  if (!opened) return Err(CommandError::msg(opened.error().message));
+  return extract_link_for_editing(**opened, file_name, bytes);
+}
+
+Result<fs::path, CommandError> extract_link_for_editing(const platform::Folder& folder,
+                                                        std::string_view file_name, const Bytes& bytes) {
   const std::string name(file_name);
   const std::size_t dot = name.rfind('.');
   const bool has_ext = dot != std::string::npos && dot != 0;
   const std::string stem = has_ext ? name.substr(0, dot) : name;
   const std::string ext = has_ext ? name.substr(dot + 1) : std::string();
   for (int n = 1; n <= 999; ++n) {
-    const fs::path candidate =
-        folder /
-        path_from_utf8(n == 1 ? name : cat(stem, " (", n, ")", has_ext ? cat(".", ext) : std::string()));
+    const std::string candidate =
+        n == 1 ? name : cat(stem, " (", n, ")", has_ext ? cat(".", ext) : std::string());
     // Any entry already there (even one that cannot be read) is kept: only
-    // a free name is written, and an equal file is reused.
-    if (platform::name_is_free(candidate)) {
-      auto made = platform::write_new_file(
-          candidate, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-      if (made) return candidate;
-      // Taken since it was looked at: the next name.
-      if (made.error().fault != platform::FileFault::Taken)
-        return Err(file_error(candidate, made.error().message));
-      continue;
-    }
-    if (file_holds(candidate, bytes)) return candidate;
+    // a free name is written (made O_EXCL, so one taken since is never
+    // opened), and an equal file is reused.
+    auto made = folder.write_new(candidate,
+                                 std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (made) return folder.path_of(candidate);
+    if (made.error().fault != platform::FileFault::Taken)
+      return Err(file_error(folder.path_of(candidate), made.error().message));
+    if (file_holds(folder, candidate, bytes)) return folder.path_of(candidate);
   }
   return Err(invalid_params_error("links.editTarget", "no free file name"));
 }

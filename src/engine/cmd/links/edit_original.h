@@ -17,6 +17,9 @@
 
 namespace pm {
 
+namespace platform {
+class Folder;
+}
 struct Engine;
 struct Item;
 
@@ -38,6 +41,11 @@ std::string default_extract_name(Id id, std::string_view mime);
 // ({n})" with its extension for n up to 999, reusing an equal file and never
 // replacing any other entry. The folder is made when missing.
 Result<std::filesystem::path, CommandError> extract_link_for_editing(const std::filesystem::path& folder,
+                                                                     std::string_view file_name,
+                                                                     const Bytes& bytes);
+// The same in a folder held open (the user's own folder of the temporary
+// area): every name is looked at and written in what was opened.
+Result<std::filesystem::path, CommandError> extract_link_for_editing(const platform::Folder& folder,
                                                                      std::string_view file_name,
                                                                      const Bytes& bytes);
 
