@@ -159,12 +159,24 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
     if (engine.recovery_dir) (void)save_recovery_entries(engine, *engine.recovery_dir);
   });
   a->dialogs_ = std::make_shared<FileDialogs>(window.toolkit_window().repaint_function());
-  a->ui_ = std::make_unique<UiApp>(new_ui_app(engine, make_host_services(a->dialogs_, [&engine] {
-                                                const DocSlot* slot = engine.active_slot();
-                                                return slot != nullptr && slot->path
-                                                           ? utf8_from_path(slot->path->parent_path())
-                                                           : std::string();
-                                              })));
+  // A paste that waits for another program's clipboard draws the window,
+  // which the user can stop, while it waits.
+  auto clipboard_waiting = [app = a.get()](float spent) {
+    if (!app->window_.shown()) return true;
+    const bool french = french_interface();
+    return app->window_.toolkit_window().show_progress(localize_text(french, "Reading the clipboard\u2026"),
+                                                       spent, "", localize_text(french, "Stop"));
+  };
+  a->ui_ =
+      std::make_unique<UiApp>(new_ui_app(engine, make_host_services(
+                                                     a->dialogs_,
+                                                     [&engine] {
+                                                       const DocSlot* slot = engine.active_slot();
+                                                       return slot != nullptr && slot->path
+                                                                  ? utf8_from_path(slot->path->parent_path())
+                                                                  : std::string();
+                                                     },
+                                                     std::move(clipboard_waiting))));
   a->ui_->services.after_this_frame = [app = a.get()](std::function<void()> work) {
     app->after_this_frame_.push_back(std::move(work));
     app->window_.repaint();

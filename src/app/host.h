@@ -45,8 +45,11 @@ using DocumentFolder = std::function<std::string()>;
 
 // Without `dialogs`, the file dialogs block the interface until answered.
 // The dialogs start in `document_folder`'s answer when it gives one, else in
-// the user's documents folder.
+// the user's documents folder. `clipboard_waiting` draws the window while a
+// paste waits for the clipboard's owner (with the share of the wait spent;
+// false: the user stopped it).
 HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs = nullptr,
-                                DocumentFolder document_folder = {});
+                                DocumentFolder document_folder = {},
+                                std::function<bool(float spent)> clipboard_waiting = {});
 
 }  // namespace pm::app

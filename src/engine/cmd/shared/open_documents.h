@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "base/json/value.h"
 #include "base/result.h"
@@ -20,9 +21,16 @@ struct Engine;
 std::optional<std::size_t> document_open_at(const Engine& engine, const std::filesystem::path& path,
                                             std::optional<std::size_t> except);
 
+// The other files the program holds open that `path` names (the same file
+// through another spelling or a link too): "the open book" or "the open
+// library", whose every change is written to its file; none for any other.
+std::optional<std::string_view> held_file_at(const Engine& engine, const std::filesystem::path& path);
+
 // An export, a snippet, a book or a library written over an open document's
 // file (the active one's too) would replace that document's saved work
-// while it shows as saved: refused, naming the document.
+// while it shows as saved: refused, naming the document. The same for the
+// open book's and library's own files, which the next change there would
+// write over again.
 Result<void, CommandError> refuse_open_documents_file(const Engine& engine,
                                                       const std::filesystem::path& target);
 // The same for the file a command's `path` argument names, when it names one.
