@@ -50,6 +50,9 @@ namespace {
 
 // What a write of the program's own files left alone, named on the status line.
 constexpr std::string_view kLeftInPlace = "Left in place, not a file of the program's: {}";
+constexpr std::string_view kNoAutomaticCopies =
+    "No automatic copies of unsaved documents are made this session: the recovery folder was left in place, "
+    "not a file of the program's: {}";
 
 double system_clock_ms() {
   return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch())
@@ -230,6 +233,10 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
     const std::string said = localize_format(!ui.state.language.empty(), kLeftInPlace, std::array{names});
     ui.status_message = ui.status_message.empty() ? said : cat(ui.status_message, "; ", said);
   }
+  // Without its recovery folder the session makes no automatic copies: the
+  // user reads that until reading it, not until the next message.
+  if (!folders.recovery && !folders.passed_over.empty())
+    ui.kept_notices.push_back(KeptNotice{std::string(kNoAutomaticCopies), {folders.passed_over.front()}});
   if (a->recovery_pending_) {
     const std::string_view recovering =
         localize_text(!ui.state.language.empty(), "Recovering unsaved documents…");

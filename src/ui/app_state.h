@@ -123,6 +123,16 @@ struct DocumentReport {
   friend bool operator==(const DocumentReport&, const DocumentReport&) = default;
 };
 
+// A notice the status line keeps until the user reads it (a click on it),
+// while the messages after it come and go: an English template and the
+// values of its "{}" marks, shown in the interface's language.
+struct KeptNotice {
+  std::string text;
+  std::vector<std::string> values;
+
+  friend bool operator==(const KeptNotice&, const KeptNotice&) = default;
+};
+
 // How many reports a document keeps, the oldest dropped first.
 inline constexpr std::size_t kKeptDocumentReports = 8;
 
@@ -134,6 +144,7 @@ struct UiApp {
   UiState state;
   HostServices services;
   std::string status_message;
+  std::vector<KeptNotice> kept_notices;  // oldest first
   // The last openings and exports of each document, by slot uid, newest
   // last: the status line's list shows them after the line moved on.
   std::map<std::uint64_t, std::vector<DocumentReport>> document_reports;
