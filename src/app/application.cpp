@@ -162,6 +162,7 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
     if (engine.recovery_dir) (void)save_recovery_entries(engine, *engine.recovery_dir);
   });
   a->dialogs_ = std::make_shared<FileDialogs>(window.toolkit_window().repaint_function());
+  read_field_pastes_through_x(window.toolkit_window().context());
   // A paste that waits for another program's clipboard draws the window,
   // which the user can stop, while it waits.
   auto clipboard_waiting = [app = a.get()](float spent) {

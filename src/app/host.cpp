@@ -1,9 +1,11 @@
 #include "app/host.h"
 
 #include <SDL.h>
+#include <imgui.h>
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "app/x11_clipboard.h"
@@ -54,7 +56,29 @@ int count_clipboard_taken(void*, SDL_Event* event) {
   return 0;
 }
 
+// A text field's paste: the clipboard's text, or nothing.
+const char* field_clipboard_text(void*) {
+  // The toolkit keeps the pointer until the next call, on this thread alone.
+  static std::string text;
+  const ClipboardRead r = x11_clipboard_read();
+  if (r.offer == ClipboardOffer::Unknown) {
+    char* sdl = SDL_GetClipboardText();
+    text = sdl ? sdl : "";
+    SDL_free(sdl);
+  } else {
+    text = r.text.value_or(std::string());
+  }
+  return text.c_str();
+}
+
 }  // namespace
+
+void read_field_pastes_through_x(ImGuiContext& context) {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(&context);
+  ImGui::GetIO().GetClipboardTextFn = field_clipboard_text;
+  ImGui::SetCurrentContext(previous);
+}
 
 HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs, DocumentFolder document_folder,
                                 std::function<bool(float spent)> clipboard_waiting) {

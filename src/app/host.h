@@ -11,6 +11,8 @@
 #include "platform/file_dialogs.h"
 #include "ui/app_state.h"
 
+struct ImGuiContext;
+
 namespace pm::app {
 
 // The file dialogs that are open while the window goes on drawing and
@@ -51,5 +53,11 @@ using DocumentFolder = std::function<std::string()>;
 HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs = nullptr,
                                 DocumentFolder document_folder = {},
                                 std::function<bool(float spent)> clipboard_waiting = {});
+
+// The interface's text fields paste through the same reader of the
+// clipboard as the Paste commands (within its bound, SDL's off X only):
+// SDL's, which the toolkit's back end would ask, takes the clipboard from
+// an owner that does not answer.
+void read_field_pastes_through_x(ImGuiContext& context);
 
 }  // namespace pm::app

@@ -1152,6 +1152,42 @@ TEST_F(ClipboardUnderXvfb, AStalledOwnerHoldsAPasteWithinOneBoundAndKeepsItsClip
   }
 }
 
+// A text field's Ctrl+V reads the clipboard as the Paste commands do:
+// another program's STRING text comes in as Latin-1, and an owner that
+// answers nothing keeps its clipboard.
+TEST_F(ClipboardUnderXvfb, ATextFieldsPasteReadsTheClipboardAsPasteDoes) {
+  start("us");
+  if (IsSkipped() || HasFatalFailure()) return;
+  focus();
+  UiApp& ui = app_->ui();
+  key("ctrl+n");
+  ASSERT_TRUE(ui.open_dialog && ui.open_dialog->dialog == "newDocument");
+  const auto paste_into_pages = [&] {
+    click_at(control("##field.pages"));
+    key("ctrl+a");
+    key("ctrl+v");
+    key("Tab");
+  };
+  {
+    ForeignClipboardOwner other(display_, "12", {"STRING"});
+    ASSERT_TRUE(other.owned());
+    frames(5);
+    paste_into_pages();
+    ASSERT_TRUE(ui.open_dialog);
+    EXPECT_EQ(dialog_field_text(ui.open_dialog->values, "pages"), "12");
+  }
+  {
+    ForeignClipboardOwner silent(display_, "3", {"UTF8_STRING"}, false, 0, Stall::Silent);
+    ASSERT_TRUE(silent.owned());
+    frames(5);
+    paste_into_pages();
+    ASSERT_TRUE(ui.open_dialog);
+    EXPECT_EQ(dialog_field_text(ui.open_dialog->values, "pages"), "12");
+    EXPECT_TRUE(silent.still_owns(display_)) << "the field's paste took the other program's clipboard";
+  }
+  key("Escape");
+}
+
 // A picture another program copied before the start reads as no text, not
 // as an empty clipboard; a frame copied here, then another picture copied
 // there: Ctrl+Alt+Shift+V with nothing selected pastes the frame where it
