@@ -171,7 +171,10 @@ TEST(WriteOverAnotherOpenDocument, NoCommandReplacesTheOpenBooksOrLibrarysFile) 
       const CommandResult r = run_command(engine, row.command, json::Value(std::move(args)));
       const std::string said = lost_answer(r);
       const std::string what = cat(row.command, " {", row.path, "}: ", said);
-      if (read_whole_file(held).value() != kept) changed.push_back(what);
+      // A new library in the open one's place writes its file, as a Save
+      // As onto the active document's own file does.
+      const bool replaces = held == library && row.command == "library.new";
+      if (read_whole_file(held).value() != kept && !replaces) changed.push_back(what);
       if (said.find(cat(": ", holder, " is that file")) != std::string::npos) ++writers;
     }
     EXPECT_TRUE(changed.empty()) << holder << " written over by " << changed.size()

@@ -48,8 +48,10 @@ std::optional<std::string_view> held_file_at(const Engine& engine, const fs::pat
   return std::nullopt;
 }
 
-Result<void, CommandError> refuse_open_documents_file(const Engine& engine, const fs::path& target) {
-  if (const std::optional<std::string_view> held = held_file_at(engine, target))
+Result<void, CommandError> refuse_open_documents_file(const Engine& engine, const fs::path& target,
+                                                      bool replaces_library) {
+  if (const std::optional<std::string_view> held = held_file_at(engine, target);
+      held && !(replaces_library && *held == "the open library"))
     return Err(CommandError::msg(cat("can't write to ", utf8::sanitize(utf8_from_path(target)), ": ", *held,
                                      " is that file; choose another name, or close it first")));
   const std::optional<std::size_t> open = document_open_at(engine, target, std::nullopt);
@@ -59,10 +61,11 @@ Result<void, CommandError> refuse_open_documents_file(const Engine& engine, cons
                                    ") is that file; choose another name, or close that document first")));
 }
 
-Result<void, CommandError> refuse_open_documents_path(const Engine& engine, const json::Value& args) {
+Result<void, CommandError> refuse_open_documents_path(const Engine& engine, const json::Value& args,
+                                                      bool replaces_library) {
   const json::Value* path = args.is_object() ? args.find("path") : nullptr;
   if (!path || !path->is_string() || path->as_string().empty()) return {};
-  return refuse_open_documents_file(engine, path_from_utf8(path->as_string()));
+  return refuse_open_documents_file(engine, path_from_utf8(path->as_string()), replaces_library);
 }
 
 }  // namespace pm

@@ -31,9 +31,14 @@ std::optional<std::string_view> held_file_at(const Engine& engine, const std::fi
 // while it shows as saved: refused, naming the document. The same for the
 // open book's and library's own files, which the next change there would
 // write over again.
+// `replaces_library`: the command puts a new library in the open one's
+// place, whose file is then its own to write (as a Save As onto the
+// active document's own file).
 Result<void, CommandError> refuse_open_documents_file(const Engine& engine,
-                                                      const std::filesystem::path& target);
+                                                      const std::filesystem::path& target,
+                                                      bool replaces_library = false);
 // The same for the file a command's `path` argument names, when it names one.
-Result<void, CommandError> refuse_open_documents_path(const Engine& engine, const json::Value& args);
+Result<void, CommandError> refuse_open_documents_path(const Engine& engine, const json::Value& args,
+                                                      bool replaces_library = false);
 
 }  // namespace pm
