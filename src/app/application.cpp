@@ -88,6 +88,7 @@ std::string file_error_line(std::string_view file, std::string_view message) {
 Application::Application(AppWindow& window) : wall_clock_ms(system_clock_ms), window_(window) {}
 
 Application::~Application() {
+  forget_field_paste_waiting();
   stop_threads();
   set_crash_save({});
   keep_save_notes_in(std::nullopt);
@@ -162,7 +163,6 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
     if (engine.recovery_dir) (void)save_recovery_entries(engine, *engine.recovery_dir);
   });
   a->dialogs_ = std::make_shared<FileDialogs>(window.toolkit_window().repaint_function());
-  read_field_pastes_through_x(window.toolkit_window().context());
   // A paste that waits for another program's clipboard draws the window,
   // which the user can stop, while it waits.
   auto clipboard_waiting = [app = a.get()](float spent) {
@@ -171,6 +171,7 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
     return app->window_.toolkit_window().show_progress(localize_text(french, "Reading the clipboard\u2026"),
                                                        spent, "", localize_text(french, "Stop"));
   };
+  read_field_pastes_through_x(window.toolkit_window().context(), clipboard_waiting);
   a->ui_ =
       std::make_unique<UiApp>(new_ui_app(engine, make_host_services(
                                                      a->dialogs_,

@@ -56,11 +56,18 @@ int count_clipboard_taken(void*, SDL_Event* event) {
   return 0;
 }
 
+// What draws the window while a text field's paste waits; set once, with
+// the window, and read on the interface thread alone.
+ClipboardWaiting& field_paste_waiting() {
+  static ClipboardWaiting* const waiting = new ClipboardWaiting;
+  return *waiting;
+}
+
 // A text field's paste: the clipboard's text, or nothing.
 const char* field_clipboard_text(void*) {
   // The toolkit keeps the pointer until the next call, on this thread alone.
   static std::string text;
-  const ClipboardRead r = x11_clipboard_read();
+  const ClipboardRead r = x11_clipboard_read(field_paste_waiting());
   if (r.offer == ClipboardOffer::Unknown) {
     char* sdl = SDL_GetClipboardText();
     text = sdl ? sdl : "";
@@ -73,12 +80,15 @@ const char* field_clipboard_text(void*) {
 
 }  // namespace
 
-void read_field_pastes_through_x(ImGuiContext& context) {
+void read_field_pastes_through_x(ImGuiContext& context, std::function<bool(float spent)> waiting) {
+  field_paste_waiting() = std::move(waiting);
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(&context);
   ImGui::GetIO().GetClipboardTextFn = field_clipboard_text;
   ImGui::SetCurrentContext(previous);
 }
+
+void forget_field_paste_waiting() { field_paste_waiting() = {}; }
 
 HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs, DocumentFolder document_folder,
                                 std::function<bool(float spent)> clipboard_waiting) {

@@ -55,9 +55,11 @@ HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs = nullptr,
                                 std::function<bool(float spent)> clipboard_waiting = {});
 
 // The interface's text fields paste through the same reader of the
-// clipboard as the Paste commands (within its bound, SDL's off X only):
-// SDL's, which the toolkit's back end would ask, takes the clipboard from
-// an owner that does not answer.
-void read_field_pastes_through_x(ImGuiContext& context);
+// clipboard as the Paste commands (within its bound, the window drawn by
+// `waiting` meanwhile, SDL's off X only): SDL's, which the toolkit's back
+// end would ask, takes the clipboard from an owner that does not answer.
+void read_field_pastes_through_x(ImGuiContext& context, std::function<bool(float spent)> waiting = {});
+// The window that drew the waits is going: the field pastes draw nothing.
+void forget_field_paste_waiting();
 
 }  // namespace pm::app

@@ -1081,7 +1081,9 @@ TEST_F(ClipboardUnderXvfb, PasteReadsTheTextAsItsOwnerNamesIt) {
     ForeignClipboardOwner other(display_, c.given, {c.form});
     ASSERT_TRUE(other.owned());
     frames(5);
-    app_->ui().status_message.clear();
+    // An earlier message on the line, which the paste's success clears, does
+    // not keep the paste from saying what it changed.
+    app_->ui().status_message = "Saved";
     key("ctrl+v");
     EXPECT_EQ(story_text(story), "Bonjour" + c.pasted) << app_->ui().status_message;
     const std::string said = c.says.empty() ? std::string()

@@ -45,7 +45,9 @@ void select_all_in_view(UiApp& app) {
 void run_and_say_warnings(UiApp& app, std::string_view id, json::Value args, std::string also = {}) {
   const std::string before = app.status_message;
   CommandResult r = run_ui_command(app, id, std::move(args));
-  if (!r || app.status_message != before) return;
+  // A message of its own is one the line did not hold before: the earlier
+  // message, which the command's success clears, is none.
+  if (!r || (!app.status_message.empty() && app.status_message != before)) return;
   if (!also.empty()) {
     if (r->is_null()) *r = json::Value(json::Object{});
     if (r->is_object()) {
