@@ -50,6 +50,9 @@ namespace {
 
 // What a write of the program's own files left alone, named on the status line.
 constexpr std::string_view kLeftInPlace = "Left in place, not a file of the program's: {}";
+constexpr std::string_view kNoAutomaticCopies =
+    "No automatic copies of unsaved documents are made this session: the recovery folder was left in place, "
+    "not a file of the program's: {}";
 
 double system_clock_ms() {
   return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch())
@@ -85,6 +88,7 @@ std::string file_error_line(std::string_view file, std::string_view message) {
 Application::Application(AppWindow& window) : wall_clock_ms(system_clock_ms), window_(window) {}
 
 Application::~Application() {
+  forget_field_paste_waiting();
   stop_threads();
   set_crash_save({});
   keep_save_notes_in(std::nullopt);
@@ -160,12 +164,25 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
     if (engine.recovery_dir) (void)save_recovery_entries(engine, *engine.recovery_dir);
   });
   a->dialogs_ = std::make_shared<FileDialogs>(window.toolkit_window().repaint_function());
-  a->ui_ = std::make_unique<UiApp>(new_ui_app(engine, make_host_services(a->dialogs_, [&engine] {
-                                                const DocSlot* slot = engine.active_slot();
-                                                return slot != nullptr && slot->path
-                                                           ? utf8_from_path(slot->path->parent_path())
-                                                           : std::string();
-                                              })));
+  // A paste that waits for another program's clipboard draws the window,
+  // which the user can stop, while it waits.
+  auto clipboard_waiting = [app = a.get()](float spent) {
+    if (!app->window_.shown()) return true;
+    const bool french = french_interface();
+    return app->window_.toolkit_window().show_progress(localize_text(french, "Reading the clipboard\u2026"),
+                                                       spent, "", localize_text(french, "Stop"));
+  };
+  read_field_pastes_through_x(window.toolkit_window().context(), clipboard_waiting);
+  a->ui_ =
+      std::make_unique<UiApp>(new_ui_app(engine, make_host_services(
+                                                     a->dialogs_,
+                                                     [&engine] {
+                                                       const DocSlot* slot = engine.active_slot();
+                                                       return slot != nullptr && slot->path
+                                                                  ? utf8_from_path(slot->path->parent_path())
+                                                                  : std::string();
+                                                     },
+                                                     std::move(clipboard_waiting))));
   a->ui_->services.after_this_frame = [app = a.get()](std::function<void()> work) {
     app->after_this_frame_.push_back(std::move(work));
     app->window_.repaint();
@@ -223,6 +240,10 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
     const std::string said = localize_format(!ui.state.language.empty(), kLeftInPlace, std::array{names});
     ui.status_message = ui.status_message.empty() ? said : cat(ui.status_message, "; ", said);
   }
+  // Without its recovery folder the session makes no automatic copies: the
+  // user reads that until reading it, not until the next message.
+  if (!folders.recovery && !folders.passed_over.empty())
+    ui.kept_notices.push_back(KeptNotice{std::string(kNoAutomaticCopies), {folders.passed_over.front()}});
   if (a->recovery_pending_) {
     const std::string_view recovering =
         localize_text(!ui.state.language.empty(), "Recovering unsaved documents…");

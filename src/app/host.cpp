@@ -1,9 +1,11 @@
 #include "app/host.h"
 
 #include <SDL.h>
+#include <imgui.h>
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "app/x11_clipboard.h"
@@ -54,24 +56,51 @@ int count_clipboard_taken(void*, SDL_Event* event) {
   return 0;
 }
 
+// What draws the window while a text field's paste waits; set once, with
+// the window, and read on the interface thread alone.
+ClipboardWaiting& field_paste_waiting() {
+  static ClipboardWaiting* const waiting = new ClipboardWaiting;
+  return *waiting;
+}
+
+// A text field's paste: the clipboard's text, or nothing.
+const char* field_clipboard_text(void*) {
+  // The toolkit keeps the pointer until the next call, on this thread alone.
+  static std::string text;
+  const ClipboardRead r = x11_clipboard_read(field_paste_waiting());
+  if (r.offer == ClipboardOffer::Unknown) {
+    char* sdl = SDL_GetClipboardText();
+    text = sdl ? sdl : "";
+    SDL_free(sdl);
+  } else {
+    text = r.text.value_or(std::string());
+  }
+  return text.c_str();
+}
+
 }  // namespace
 
-HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs, DocumentFolder document_folder) {
+void read_field_pastes_through_x(ImGuiContext& context, std::function<bool(float spent)> waiting) {
+  field_paste_waiting() = std::move(waiting);
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(&context);
+  ImGui::GetIO().GetClipboardTextFn = field_clipboard_text;
+  ImGui::SetCurrentContext(previous);
+}
+
+void forget_field_paste_waiting() { field_paste_waiting() = {}; }
+
+HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs, DocumentFolder document_folder,
+                                std::function<bool(float spent)> clipboard_waiting) {
   // Where the user was: the document's folder, else the documents folder.
   auto start = [document_folder = std::move(document_folder)] {
     return platform::dialog_start_folder(document_folder ? document_folder() : std::string());
   };
+  // SDL's reader, off X only: on X it asks for UTF-8 alone, hands back an
+  // earlier owner's text when refused, and when the owner does not answer
+  // makes this program the owner of an empty text, the other program's
+  // copy gone for every program.
   platform::HostServices native = platform::native_host_services([]() -> std::optional<std::string> {
-    // On X the owner is asked in every text form it offers: SDL asks for
-    // UTF-8 alone, and hands back an earlier owner's text when refused.
-    switch (const ClipboardRead r = x11_clipboard_read(); r.offer) {
-      case ClipboardOffer::Text:
-        return r.text;
-      case ClipboardOffer::NoText:
-        return std::nullopt;
-      case ClipboardOffer::Unknown:
-        break;
-    }
     if (!SDL_HasClipboardText()) return std::nullopt;
     char* text = SDL_GetClipboardText();
     if (!text) return std::nullopt;
@@ -105,7 +134,35 @@ HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs, DocumentFo
   };
   s.pick_folder = [start] { return platform::pick_folder(platform::run_program, start()); };
   s.read_file_bytes = native.read_file_bytes;
-  s.read_clipboard_text = native.clipboard_text;
+  // On X the owner is asked in every text form it offers, once for the
+  // paste's text and for who holds the clipboard, within one bound.
+  s.read_clipboard = [waiting = std::move(clipboard_waiting), sdl = native.clipboard_text] {
+    const ClipboardRead r = x11_clipboard_read(waiting);
+    ClipboardContent c;
+    switch (r.offer) {
+      case ClipboardOffer::Text:
+        c.text = r.text;
+        c.replaced_controls = r.replaced_controls;
+        // Offered but given in no form: not text that can be pasted, and
+        // never this program's own (SDL answers in UTF-8). An empty text
+        // may be this program's (copied objects leave one): whether another
+        // program took the clipboard since the last copy here tells.
+        if (!r.text) c.other_content = true;
+        if (r.text && !r.text->empty()) c.other_content = false;
+        break;
+      case ClipboardOffer::NoText:
+        c.other_content = r.owned;
+        break;
+      case ClipboardOffer::NoAnswer:
+        // An owner that says nothing keeps its clipboard: nothing to paste.
+        c.other_content = true;
+        break;
+      case ClipboardOffer::Unknown:
+        if (sdl) c.text = sdl();
+        break;
+    }
+    return c;
+  };
   // Once, and again after SDL started anew (which forgets its watches).
   SDL_DelEventWatch(count_clipboard_taken, nullptr);
   SDL_AddEventWatch(count_clipboard_taken, nullptr);
@@ -114,24 +171,6 @@ HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs, DocumentFo
   // empty clipboard.
   if (x11_clipboard_has_owner()) g_clipboard_taken.fetch_add(1, std::memory_order_relaxed);
   s.clipboard_taken_count = [] { return g_clipboard_taken.load(std::memory_order_relaxed); };
-  s.clipboard_holds_other_content = []() -> std::optional<bool> {
-    const ClipboardRead r = x11_clipboard_read();
-    switch (r.offer) {
-      case ClipboardOffer::Text:
-        // Offered but given in no form: not text that can be pasted, and
-        // never this program's own (SDL answers in UTF-8). An empty text
-        // may be this program's (copied objects leave one): whether another
-        // program took the clipboard since the last copy here tells.
-        if (!r.text) return true;
-        if (r.text->empty()) return std::nullopt;
-        return false;
-      case ClipboardOffer::NoText:
-        return x11_clipboard_has_owner();
-      case ClipboardOffer::Unknown:
-        break;
-    }
-    return std::nullopt;
-  };
   // The menus name the dead keys that run shortcuts (see gl_window.cpp).
   ui::set_dead_key_labels(x11_dead_key_label);
   if (native.write_file_bytes)

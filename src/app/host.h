@@ -11,6 +11,8 @@
 #include "platform/file_dialogs.h"
 #include "ui/app_state.h"
 
+struct ImGuiContext;
+
 namespace pm::app {
 
 // The file dialogs that are open while the window goes on drawing and
@@ -45,8 +47,19 @@ using DocumentFolder = std::function<std::string()>;
 
 // Without `dialogs`, the file dialogs block the interface until answered.
 // The dialogs start in `document_folder`'s answer when it gives one, else in
-// the user's documents folder.
+// the user's documents folder. `clipboard_waiting` draws the window while a
+// paste waits for the clipboard's owner (with the share of the wait spent;
+// false: the user stopped it).
 HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs = nullptr,
-                                DocumentFolder document_folder = {});
+                                DocumentFolder document_folder = {},
+                                std::function<bool(float spent)> clipboard_waiting = {});
+
+// The interface's text fields paste through the same reader of the
+// clipboard as the Paste commands (within its bound, the window drawn by
+// `waiting` meanwhile, SDL's off X only): SDL's, which the toolkit's back
+// end would ask, takes the clipboard from an owner that does not answer.
+void read_field_pastes_through_x(ImGuiContext& context, std::function<bool(float spent)> waiting = {});
+// The window that drew the waits is going: the field pastes draw nothing.
+void forget_field_paste_waiting();
 
 }  // namespace pm::app

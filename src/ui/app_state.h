@@ -58,6 +58,18 @@ struct UiApp;
 // answered: the path, or none when the dialog was cancelled.
 using PathAnswer = std::function<void(UiApp&, std::optional<std::string>)>;
 
+// The system clipboard as a paste reads it, in one read.
+struct ClipboardContent {
+  std::optional<std::string> text;
+  // With no text: whether another program holds the clipboard with
+  // something other than text (true), nobody or text holds it (false), or
+  // it cannot be told (none: the count of takings below decides).
+  std::optional<bool> other_content;
+  // Characters the text's form does not carry (the C1 controls of a
+  // Latin-1 form), replaced by U+FFFD.
+  std::size_t replaced_controls = 0;
+};
+
 // The platform's services, each optional (an empty function is a missing
 // service). The two pickers block the interface thread until the user
 // answers; their `start_` forms, used in their place when set, do not.
@@ -69,14 +81,10 @@ struct HostServices {
   // Writes the file; answers the error's text, or none.
   std::function<std::optional<std::string>(std::string_view path, std::string_view bytes)> write_file_bytes;
   std::function<Result<std::string>(std::string_view path)> read_file_bytes;
-  std::function<std::optional<std::string>()> read_clipboard_text;
+  std::function<ClipboardContent()> read_clipboard;
   // How many times another program took the clipboard from this one (to
   // put text or anything else there); empty: not known.
   std::function<std::uint64_t()> clipboard_taken_count;
-  // Asked at paste time: whether another program holds the clipboard with
-  // something other than text (true), nobody or text holds it (false), or
-  // it cannot be told (none: the count above decides).
-  std::function<std::optional<bool>()> clipboard_holds_other_content;
   // A second way to obtain a file, used only without `pick_file`.
   std::function<void(std::string_view purpose)> request_file;
   std::function<void(std::string_view purpose, PathAnswer done)> start_pick_file;
@@ -115,6 +123,16 @@ struct DocumentReport {
   friend bool operator==(const DocumentReport&, const DocumentReport&) = default;
 };
 
+// A notice the status line keeps until the user reads it (a click on it),
+// while the messages after it come and go: an English template and the
+// values of its "{}" marks, shown in the interface's language.
+struct KeptNotice {
+  std::string text;
+  std::vector<std::string> values;
+
+  friend bool operator==(const KeptNotice&, const KeptNotice&) = default;
+};
+
 // How many reports a document keeps, the oldest dropped first.
 inline constexpr std::size_t kKeptDocumentReports = 8;
 
@@ -126,6 +144,7 @@ struct UiApp {
   UiState state;
   HostServices services;
   std::string status_message;
+  std::vector<KeptNotice> kept_notices;  // oldest first
   // The last openings and exports of each document, by slot uid, newest
   // last: the status line's list shows them after the line moved on.
   std::map<std::uint64_t, std::vector<DocumentReport>> document_reports;

@@ -286,6 +286,37 @@ TEST(FrameStep, AStartNamesAPrivateFolderItPassedOver) {
   EXPECT_TRUE(fs::is_empty(users / "Recovery"));
 }
 
+// The recovery folder itself a link to a folder of the user's: the session
+// makes no automatic copies, and the status line keeps saying so, in the
+// interface's language, while the messages after the start come and go.
+TEST(FrameStep, WithoutItsRecoveryFolderTheSessionSaysItMakesNoCopies) {
+  fs::path users;
+  Fixture f({}, [&](const fs::path& dir) {
+    users = dir / "users-folder";
+    fs::create_directories(users);
+    fs::create_directories(dir / "Pressmere");
+    fs::create_directory_symlink(users, dir / "Pressmere" / "Recovery");
+  });
+  if (!f.window) GTEST_SKIP() << "no offscreen window on this machine";
+  EXPECT_FALSE(f.app->engine().recovery_dir.has_value());
+  UiApp& ui = f.app->ui();
+  const std::string why = (f.dir / "Pressmere" / "Recovery").string() + ": is a symbolic link";
+  ASSERT_EQ(ui.kept_notices.size(), 1u) << ui.status_message;
+  EXPECT_EQ(ui.kept_notices.front().values, std::vector<std::string>{why});
+  ASSERT_TRUE(run_ui_command(ui, "file.new", json::Object{}).has_value());
+  set_status_message(ui, "Saved");
+  for (int i = 0; i < 5; ++i) f.frame();
+  ASSERT_EQ(ui.kept_notices.size(), 1u);
+  const KeptNotice& notice = ui.kept_notices.front();
+  for (const bool french : {false, true}) {
+    const std::string read = localize_format(french, notice.text, notice.values);
+    EXPECT_NE(read.find(french ? "Aucune copie automatique" : "No automatic copies"), std::string::npos)
+        << read;
+    EXPECT_NE(read.find(why), std::string::npos) << read;
+  }
+  EXPECT_TRUE(fs::is_empty(users));
+}
+
 // What a save killed halfway left beside the user's file goes at the next
 // start, named in the status line; a temporary file of a save still running
 // in another process, one no note names, and notes that are no files stay,

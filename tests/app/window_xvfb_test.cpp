@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/x11_clipboard.h"
 #include "base/json/value.h"
 #include "base/json/writer.h"
 #include "doc/edit/doc_geometry.h"
@@ -44,6 +45,7 @@
 #include "ui/dialogs/dialog_fields.h"
 #include "ui/dialogs/document/close_prompt.h"
 #include "ui/edition/import_images_dialog.h"
+#include "ui/i18n/translate.h"
 #include "ui/shared/panel_support.h"
 #include "ui/shared/shortcut_texts.h"
 #include "ui/xvfb_server.h"
@@ -51,6 +53,7 @@
 // Last: its macros (None, Status, Bool) would reach the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace pm::app {
 namespace {
@@ -637,6 +640,11 @@ TEST_F(WindowUnderXvfb, TheWindowManagersCloseButtonAsksFirstAndCancelKeepsTheCh
   EXPECT_TRUE(slot().unsaved());
 }
 
+// How an owner of the clipboard fails: it announces a text in pieces under
+// every form and sends none, or it answers nothing at all, not even what
+// it offers.
+enum class Stall { No, Pieces, Silent };
+
 // Another program holding the clipboard: an X client of its own that owns
 // CLIPBOARD and answers with the text under the target names it offers
 // (UTF8_STRING unless told), or offers only a PNG picture. `refuse`: it
@@ -645,8 +653,8 @@ class ForeignClipboardOwner {
  public:
   ForeignClipboardOwner(const std::string& display, std::optional<std::string> text,
                         std::vector<std::string> offered = {"UTF8_STRING"}, bool refuse = false,
-                        std::size_t piece = 0)
-      : text_(std::move(text)), offered_(std::move(offered)), refuse_(refuse), piece_(piece) {
+                        std::size_t piece = 0, Stall stall = Stall::No)
+      : text_(std::move(text)), offered_(std::move(offered)), refuse_(refuse), piece_(piece), stall_(stall) {
     thread_ = std::thread([this, display] { serve(display); });
     for (int i = 0; i < 200 && !owned_; ++i) std::this_thread::sleep_for(5ms);
   }
@@ -655,6 +663,14 @@ class ForeignClipboardOwner {
     thread_.join();
   }
   bool owned() const { return owned_; }
+  // Whether its window still owns the clipboard, asked of the server.
+  bool still_owns(const std::string& display) const {
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) return false;
+    const bool owns = XGetSelectionOwner(x, XInternAtom(x, "CLIPBOARD", False)) == window_;
+    XCloseDisplay(x);
+    return owns;
+  }
 
  private:
   void serve(const std::string& display) {
@@ -670,6 +686,7 @@ class ForeignClipboardOwner {
       offered.push_back(XInternAtom(x, "image/png", False));
     XSetSelectionOwner(x, clipboard, w, CurrentTime);
     XSync(x, False);
+    window_ = w;
     owned_ = XGetSelectionOwner(x, clipboard) == w;
     while (!stop_) {
       while (XPending(x) > 0) {
@@ -687,7 +704,7 @@ class ForeignClipboardOwner {
           XFlush(x);
           continue;
         }
-        if (e.type != SelectionRequest) continue;
+        if (e.type != SelectionRequest || stall_ == Stall::Silent) continue;
         const XSelectionRequestEvent& r = e.xselectionrequest;
         XEvent reply{};
         reply.xselection.type = SelectionNotify;
@@ -700,6 +717,12 @@ class ForeignClipboardOwner {
         if (r.target == targets) {
           XChangeProperty(x, r.requestor, property, XA_ATOM, 32, PropModeReplace,
                           reinterpret_cast<const unsigned char*>(offered.data()), int(offered.size()));
+          reply.xselection.property = property;
+        } else if (stall_ == Stall::Pieces) {
+          // Announced in pieces, and then nothing.
+          const long size = long(text_ ? text_->size() : 1);
+          XChangeProperty(x, r.requestor, property, XInternAtom(x, "INCR", False), 32, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(&size), 1);
           reply.xselection.property = property;
         } else if (text_ && !refuse_ && piece_ > 0 &&
                    std::find(offered.begin() + 1, offered.end(), r.target) != offered.end()) {
@@ -728,6 +751,8 @@ class ForeignClipboardOwner {
   std::vector<std::string> offered_;
   bool refuse_ = false;
   std::size_t piece_ = 0;  // 0: the whole text at once
+  Stall stall_ = Stall::No;
+  std::atomic<Window> window_{0};
   struct Sending {
     Window requestor;
     Atom property, type;
@@ -1000,6 +1025,169 @@ TEST_F(ClipboardUnderXvfb, PasteTakesAnotherProgramsTextInEveryFormItOffers) {
         << app_->ui().status_message;
     other.reset();
   }
+}
+
+// The window's mean brightness on the server, asked on a connection of its
+// own (from any thread); -1 when it cannot be read.
+double window_brightness(const std::string& display, const std::string& window_id) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (!x) return -1;
+  const Window w = static_cast<Window>(std::stoul(window_id));
+  double mean = -1;
+  XWindowAttributes at{};
+  if (XGetWindowAttributes(x, w, &at) && at.width > 0 && at.height > 0)
+    if (XImage* image = XGetImage(x, w, 0, 0, unsigned(at.width), unsigned(at.height), AllPlanes, ZPixmap)) {
+      double sum = 0;
+      std::size_t n = 0;
+      for (int py = 0; py < at.height; py += 7)
+        for (int px = 0; px < at.width; px += 7, ++n) {
+          const unsigned long pixel = XGetPixel(image, px, py);
+          sum += double((pixel >> 16) & 0xff) + double((pixel >> 8) & 0xff) + double(pixel & 0xff);
+        }
+      mean = n ? sum / double(n) : -1;
+      XDestroyImage(image);
+    }
+  XCloseDisplay(x);
+  return mean;
+}
+
+// Another program's text read as its owner names it, pasted with Ctrl+V at
+// a caret: a form that names UTF-8 keeps its valid characters and gives
+// U+FFFD for an invalid byte; Latin-1 only for STRING and a text/plain that
+// names no charset and is not UTF-8, whose C1 controls become U+FFFD; each
+// change said in the status line, in the interface's language.
+TEST_F(ClipboardUnderXvfb, PasteReadsTheTextAsItsOwnerNamesIt) {
+  start("us");
+  if (IsSkipped() || HasFatalFailure()) return;
+  constexpr std::string_view kInvalid = "{} invalid UTF-8 sequence(s) were replaced by U+FFFD";
+  constexpr std::string_view kControls = "{} control character(s) or noncharacter(s) were replaced by U+FFFD";
+  struct Case {
+    std::string form, given, pasted;
+    std::string_view says;  // empty: nothing said
+    const char* count;
+  };
+  const Case cases[] = {
+      {"UTF8_STRING", "ok \xc3\xa9 \xff end", "ok \u00e9 \ufffd end", kInvalid, "1"},
+      {"UTF8_STRING", "ok \xc3\xa9 end", "ok \u00e9 end", {}, ""},
+      {"text/plain;charset=utf-8", "Caf\xc3\xa9 \xe9", "Caf\u00e9 \ufffd", kInvalid, "1"},
+      {"STRING", "a\x85z\xe9\x9f", "a\ufffdz\u00e9\ufffd", kControls, "2"},
+      {"text/plain", "Caf\xe9\x80", "Caf\u00e9\ufffd", kControls, "1"},
+      {"text/plain", "Caf\xc3\xa9", "Caf\u00e9", {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form + " " + c.pasted);
+    const Id story = caret_in_a_story();
+    ASSERT_NE(story, 0u);
+    ForeignClipboardOwner other(display_, c.given, {c.form});
+    ASSERT_TRUE(other.owned());
+    frames(5);
+    // An earlier message on the line, which the paste's success clears, does
+    // not keep the paste from saying what it changed.
+    app_->ui().status_message = "Saved";
+    key("ctrl+v");
+    EXPECT_EQ(story_text(story), "Bonjour" + c.pasted) << app_->ui().status_message;
+    const std::string said = c.says.empty() ? std::string()
+                                            : localize_format(!app_->ui().state.language.empty(), c.says,
+                                                              std::array<std::string, 1>{c.count});
+    if (said.empty())
+      EXPECT_EQ(app_->ui().status_message, "");
+    else
+      EXPECT_NE(app_->ui().status_message.find(said), std::string::npos) << app_->ui().status_message;
+  }
+}
+
+// An owner that announces its text in pieces and then sends nothing holds
+// a paste at most the one bound, however many forms it offers, and the
+// window draws meanwhile (dimmed, the paste's own frame over it) and
+// answers: Escape ends the wait. An owner that answers nothing, not even
+// what it offers, keeps its clipboard, and the paste says it holds no text.
+TEST_F(ClipboardUnderXvfb, AStalledOwnerHoldsAPasteWithinOneBoundAndKeepsItsClipboard) {
+  start("us");
+  if (IsSkipped() || HasFatalFailure()) return;
+  const std::vector<std::string> forms{
+      "UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "STRING", "TEXT", "COMPOUND_TEXT"};
+  struct Case {
+    std::size_t forms;
+    Stall stall;
+    bool escape;  // Escape pressed during the wait
+  };
+  const Case cases[] = {{1, Stall::Pieces, false},
+                        {6, Stall::Pieces, false},
+                        {6, Stall::Pieces, true},
+                        {1, Stall::Silent, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.forms) + (c.stall == Stall::Silent ? " silent" : " in pieces") +
+                 (c.escape ? ", Escape" : ""));
+    const Id story = caret_in_a_story();
+    ASSERT_NE(story, 0u);
+    ForeignClipboardOwner other(display_, "jamais",
+                                std::vector<std::string>(forms.begin(), forms.begin() + long(c.forms)), false,
+                                0, c.stall);
+    ASSERT_TRUE(other.owned());
+    frames(5);
+    const double before = window_brightness(display_, window_id_);
+    std::atomic<double> during{-1};
+    std::thread watch([&] {
+      std::this_thread::sleep_for(1200ms);
+      during = window_brightness(display_, window_id_);
+      if (c.escape) (void)x("key Escape");
+    });
+    app_->ui().status_message.clear();
+    const auto asked = std::chrono::steady_clock::now();
+    key("ctrl+v");
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+    watch.join();
+    std::printf("paste with %zu form(s)%s%s: %.2f s\n", c.forms, c.stall == Stall::Silent ? ", silent" : "",
+                c.escape ? ", Escape" : "", took);
+    EXPECT_EQ(story_text(story), "Bonjour");
+    EXPECT_NE(app_->ui().status_message.find("the clipboard holds no text"), std::string::npos)
+        << app_->ui().status_message;
+    EXPECT_LT(took, kClipboardWaitMs / 1000.0 + 2.0);
+    if (c.escape) {
+      EXPECT_LT(took, 4.0) << "Escape did not end the wait";
+    }
+    if (c.stall == Stall::Pieces) {
+      EXPECT_GE(during, 0.0);
+      EXPECT_LT(during, before * 0.85) << "the window was not drawn while the paste waited";
+    }
+    EXPECT_TRUE(other.still_owns(display_)) << "the paste took the other program's clipboard";
+  }
+}
+
+// A text field's Ctrl+V reads the clipboard as the Paste commands do:
+// another program's STRING text comes in as Latin-1, and an owner that
+// answers nothing keeps its clipboard.
+TEST_F(ClipboardUnderXvfb, ATextFieldsPasteReadsTheClipboardAsPasteDoes) {
+  start("us");
+  if (IsSkipped() || HasFatalFailure()) return;
+  focus();
+  UiApp& ui = app_->ui();
+  key("ctrl+n");
+  ASSERT_TRUE(ui.open_dialog && ui.open_dialog->dialog == "newDocument");
+  const auto paste_into_pages = [&] {
+    click_at(control("##field.pages"));
+    key("ctrl+a");
+    key("ctrl+v");
+    key("Tab");
+  };
+  {
+    ForeignClipboardOwner other(display_, "12", {"STRING"});
+    ASSERT_TRUE(other.owned());
+    frames(5);
+    paste_into_pages();
+    ASSERT_TRUE(ui.open_dialog);
+    EXPECT_EQ(dialog_field_text(ui.open_dialog->values, "pages"), "12");
+  }
+  {
+    ForeignClipboardOwner silent(display_, "3", {"UTF8_STRING"}, false, 0, Stall::Silent);
+    ASSERT_TRUE(silent.owned());
+    frames(5);
+    paste_into_pages();
+    ASSERT_TRUE(ui.open_dialog);
+    EXPECT_EQ(dialog_field_text(ui.open_dialog->values, "pages"), "12");
+    EXPECT_TRUE(silent.still_owns(display_)) << "the field's paste took the other program's clipboard";
+  }
+  key("Escape");
 }
 
 // A picture another program copied before the start reads as no text, not

@@ -142,6 +142,50 @@ TEST(WriteOverAnotherOpenDocument, NoCommandReplacesItsFile) {
   std::printf("%zu path arguments, %zu writers refused\n", rows, writers);
 }
 
+// Every command argument that names a file, given the open book's or the
+// open library's own file: no command writes over it; a writer refuses,
+// naming what holds it, and the book and library read as they were.
+TEST(WriteOverAnotherOpenDocument, NoCommandReplacesTheOpenBooksOrLibrarysFile) {
+  LostFolder f;
+  const std::string book = f.path("held.book"), library = f.path("held.library");
+  for (const std::string& held : {book, library}) {
+    const std::string_view holder = held == book ? "the open book" : "the open library";
+    std::size_t writers = 0, rows = 0;
+    std::vector<std::string> changed;
+    for (const OwnTextArgument& row : own_text_arguments()) {
+      if (row.why != OwnText::Path || row.path.find('.') != std::string_view::npos) continue;
+      ++rows;
+      fs::remove(book);
+      fs::remove(library);
+      Engine engine = engine_new();
+      engine.commands = command_registry();
+      ASSERT_TRUE(run_command(engine, "book.new", lost_path_arg(book)));
+      ASSERT_TRUE(run_command(engine, "library.new", lost_path_arg(library)));
+      add_document(engine, doc_slot_new(test::sample_document(1, 1)));
+      ASSERT_TRUE(run_command(engine, "file.saveAs", lost_path_arg(f.path("doc.kvbe"))));
+      (void)run_command(engine, "edit.selectAll", json::Value());
+      ASSERT_TRUE(run_command(engine, "library.add", json::Value()).has_value());
+      const std::string kept = read_whole_file(held).value();
+      json::Object args;
+      args.insert_or_assign(std::string(row.path), json::Value(held));
+      const CommandResult r = run_command(engine, row.command, json::Value(std::move(args)));
+      const std::string said = lost_answer(r);
+      const std::string what = cat(row.command, " {", row.path, "}: ", said);
+      // A new library in the open one's place writes its file, as a Save
+      // As onto the active document's own file does.
+      const bool replaces = held == library && row.command == "library.new";
+      if (read_whole_file(held).value() != kept && !replaces) changed.push_back(what);
+      if (said.find(cat(": ", holder, " is that file")) != std::string::npos) ++writers;
+    }
+    EXPECT_TRUE(changed.empty()) << holder << " written over by " << changed.size()
+                                 << ", first: " << changed.front();
+    // The exports, the snippet, the book, the library, the swatches and the
+    // saves.
+    EXPECT_GE(writers, 14u) << holder << ": " << rows << " rows";
+    std::printf("%s: %zu path arguments, %zu writers refused\n", std::string(holder).c_str(), rows, writers);
+  }
+}
+
 // A story holding tables nested `depth` deep, one 1 × 1 table in the cell
 // of the one around it.
 Document nested_tables(std::size_t depth) {

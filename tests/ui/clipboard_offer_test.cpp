@@ -19,9 +19,8 @@ namespace {
 
 struct OfferDesk {
   OfferDesk() {
-    app.services.read_clipboard_text = [this] { return text; };
+    app.services.read_clipboard = [this] { return ClipboardContent{text, other, replaced}; };
     app.services.clipboard_taken_count = [this] { return taken; };
-    app.services.clipboard_holds_other_content = [this] { return other; };
     run("file.new", "{}");
     story = run("frame.create", R"({"rect":[40,40,300,140],"content":"text","text":"alpha beta"})")
                 .find("story")
@@ -45,6 +44,7 @@ struct OfferDesk {
   std::optional<std::string> text;  // what the clipboard offers as text
   std::uint64_t taken = 0;
   std::optional<bool> other;  // asked at paste time; none: cannot be told
+  std::size_t replaced = 0;   // C1 controls the read replaced
   Id story = 0, r1 = 0, r2 = 0;
 };
 
@@ -72,6 +72,40 @@ TEST(ClipboardOffer, PasteAsksWhoHoldsTheClipboard) {
     EXPECT_NE(d.app.status_message.find(c.says), std::string::npos)
         << c.taken << " " << c.other.has_value() << ": " << d.app.status_message;
     EXPECT_EQ(d.story_text(), "alpha beta");
+  }
+}
+
+// Text the clipboard gave with an invalid byte, or with characters its form
+// could not carry (replaced by U+FFFD as it was read): the paste gives the
+// valid characters as they are, U+FFFD for the rest, and says so.
+TEST(ClipboardOffer, APasteSaysWhatItsTextLost) {
+  struct Case {
+    const char* given;
+    std::size_t replaced;
+    const char* pasted;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"ok \xc3\xa9 \xff end", 0, "ok \u00e9 \ufffd end",
+       "1 invalid UTF-8 sequence(s) were replaced by U+FFFD"},
+      {"a\ufffdb\ufffd", 2, "a\ufffdb\ufffd",
+       "2 control character(s) or noncharacter(s) were replaced by U+FFFD"},
+      {"plain", 0, "plain", ""},
+  };
+  for (const Case& c : cases) {
+    OfferDesk d;
+    d.text = c.given;
+    d.replaced = c.replaced;
+    d.other = false;
+    d.app.state.language.clear();  // the English interface
+    d.caret_at_end();
+    d.app.status_message.clear();
+    activate_menu_entry(d.app, "edit.paste", json::Value());
+    EXPECT_EQ(d.story_text(), std::string("alpha beta") + c.pasted) << c.pasted;
+    if (*c.says)
+      EXPECT_NE(d.app.status_message.find(c.says), std::string::npos) << d.app.status_message;
+    else
+      EXPECT_EQ(d.app.status_message, "") << c.pasted;
   }
 }
 

@@ -56,7 +56,11 @@ class Desk {
  public:
   Desk() {
     app.canvas_rect = ScreenRect{0, 0, 800, 600};  // text pasted without a caret goes to the view's centre
-    app.services.read_clipboard_text = [this] { return system.text; };
+    app.services.read_clipboard = [this] {
+      ClipboardContent c;
+      c.text = system.text;
+      return c;
+    };
     offer_taken_count(app.services, [this] { return system.taken; });
     run("file.new", "{}");
     alpha =

@@ -19,7 +19,11 @@ TEST_F(MenuActivateTest, ClipboardCommandsFromAMenu) {
   command("edit.paste");
   command("edit.copy", json::Value(obj({{"text", "abc"}})));
   command("edit.cut", json::Value(obj({{"other", 1}})));
-  app.services.read_clipboard_text = [] { return std::optional<std::string>("hello"); };
+  app.services.read_clipboard = [] {
+    ClipboardContent c;
+    c.text = "hello";
+    return c;
+  };
   activate_menu_entry(app, "edit.paste", json::Value());
   activate_menu_entry(app, "edit.paste", json::Object{});  // given arguments: run as they are
   EXPECT_EQ(calls_of("edit.paste"),
@@ -40,7 +44,7 @@ TEST_F(MenuActivateTest, PasteTellsWhetherTheClipboardChangedElsewhere) {
   command("edit.paste", Err(CommandError::msg("the clipboard holds no text")));
   std::uint64_t taken = 4;
   app.services.clipboard_taken_count = [&] { return taken; };
-  app.services.read_clipboard_text = [] { return std::optional<std::string>(); };
+  app.services.read_clipboard = [] { return ClipboardContent{}; };
   activate_menu_entry(app, "edit.copy", json::Value());
   EXPECT_EQ(app.pending_clipboard_text, std::optional<std::string>(""));
   app.pending_clipboard_text.reset();           // the next frame hands it to the clipboard

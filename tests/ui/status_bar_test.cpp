@@ -183,6 +183,41 @@ TEST_F(StatusBarTest, TheErrorCountOpensThePreflightPanel) {
   EXPECT_EQ(app_.requested_panel, std::optional<std::string>("preflight"));
 }
 
+// A kept notice stands before the message of the moment, with how many
+// more wait, in both layouts of the bar; each click on it marks the oldest
+// read, until none is left.
+TEST_F(StatusBarTest, AKeptNoticeStaysUntilAClickOnIt) {
+  for (const bool with_document : {false, true}) {
+    SCOPED_TRACE(with_document);
+    if (with_document) open_document(1);
+    app_.kept_notices = {KeptNotice{"Left in place, not a file of the program's: {}", {"/tmp/a"}},
+                         KeptNotice{"Left in place, not a file of the program's: {}", {"/tmp/b"}}};
+    std::optional<ImRect> notice;
+    props::install_control_rect_recorder([&](std::string_view salt, ImVec2 min, ImVec2 max) {
+      if (salt == "status_kept_notice") notice = ImRect(min, max);
+    });
+    for (const char* message : {"Saved", "Exported", ""}) {
+      app_.status_message = message;
+      notice.reset();
+      ui_.frames(2, body({}));
+      ASSERT_TRUE(notice) << message;
+      EXPECT_EQ(app_.kept_notices.size(), 2u) << message;
+    }
+    for (const std::size_t left : {1u, 0u}) {
+      ASSERT_TRUE(notice);
+      ui_.click(notice->GetCenter(), body({}));
+      EXPECT_EQ(app_.kept_notices.size(), left);
+      if (left == 1) {
+        EXPECT_EQ(app_.kept_notices.front().values.front(), "/tmp/b");
+      }
+      notice.reset();
+      ui_.frames(2, body({}));
+      EXPECT_EQ(notice.has_value(), left > 0);
+    }
+    props::install_control_rect_recorder({});
+  }
+}
+
 // A message longer than the bar ends in "…" at the window's edge, in both
 // layouts of the bar (over a document and over the start screen).
 TEST_F(StatusBarTest, ALongMessageStopsAtTheWindowsEdge) {

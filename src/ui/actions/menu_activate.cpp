@@ -2,6 +2,7 @@
 #include <string>
 #include <utility>
 
+#include "doc/text/outside_text.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "engine/runner.h"
@@ -38,22 +39,33 @@ void select_all_in_view(UiApp& app) {
 }
 
 // A command chosen from a menu that did what it could but left something
-// out (captions cut at their bound, say) says so, unless it said so itself.
-void run_and_say_warnings(UiApp& app, std::string_view id, json::Value args) {
+// out (captions cut at their bound, say) says so, unless it said so itself;
+// `also`, what the way in changed before the command saw it, is said with
+// its warnings.
+void run_and_say_warnings(UiApp& app, std::string_view id, json::Value args, std::string also = {}) {
   const std::string before = app.status_message;
-  const CommandResult r = run_ui_command(app, id, std::move(args));
-  if (!r || app.status_message != before) return;
+  CommandResult r = run_ui_command(app, id, std::move(args));
+  // A message of its own is one the line did not hold before: the earlier
+  // message, which the command's success clears, is none.
+  if (!r || (!app.status_message.empty() && app.status_message != before)) return;
+  if (!also.empty()) {
+    if (r->is_null()) *r = json::Value(json::Object{});
+    if (r->is_object()) {
+      json::Value& list = r->as_object()["warnings"];
+      if (!list.is_array()) list = json::Value(json::Array{});
+      list.as_array().emplace_back(std::move(also));
+    }
+  }
   if (std::string warnings = said_warnings(app, *r); !warnings.empty())
     set_status_message(app, std::move(warnings));
 }
 
 // Whether another program put something other than text on the clipboard:
-// asked of the clipboard at paste time where that can be told, otherwise
+// told by the paste's read of the clipboard where it can be, otherwise
 // whether another program took it after the last copy here.
-bool clipboard_holds_other_content(const UiApp& app) {
-  if (!app.services.read_clipboard_text) return false;
-  if (app.services.clipboard_holds_other_content)
-    if (std::optional<bool> other = app.services.clipboard_holds_other_content()) return *other;
+bool clipboard_holds_other_content(const UiApp& app, const ClipboardContent& read) {
+  if (!app.services.read_clipboard) return false;
+  if (read.other_content) return *read.other_content;
   return app.services.clipboard_taken_count &&
          app.services.clipboard_taken_count() != app.clipboard_taken_at_copy;
 }
@@ -106,20 +118,24 @@ void activate_menu_entry(UiApp& app, std::string_view id, const json::Value& arg
   if (id == "edit.paste" || id == "edit.pasteWithoutFormatting" || id == "edit.pasteInPlace" ||
       id == "edit.pasteInto") {
     json::Object paste;
-    std::optional<std::string> text;
     // A copy made since the last frame has not reached the system clipboard
-    // yet: it is what was copied last.
+    // yet: it is what was copied last. The clipboard is read once, for its
+    // text and for who holds it.
+    ClipboardContent read;
     const bool copy_pending = app.pending_clipboard_text.has_value();
     if (copy_pending)
-      text = app.pending_clipboard_text;
-    else if (app.services.read_clipboard_text)
-      text = app.services.read_clipboard_text();
-    if (text && !text->empty())
-      paste.emplace("text", std::move(*text));
-    else if (!copy_pending && clipboard_holds_other_content(app))
+      read.text = app.pending_clipboard_text;
+    else if (app.services.read_clipboard)
+      read = app.services.read_clipboard();
+    std::string mended;
+    if (read.text && !read.text->empty()) {
+      paste.emplace("text", std::move(*read.text));
+      if (read.replaced_controls > 0) mended = control_characters_warning(read.replaced_controls);
+    } else if (!copy_pending && clipboard_holds_other_content(app, read)) {
       // No text, and another program holds the clipboard: a picture, say.
       // Nobody holding it, nothing was copied at all.
       paste.emplace("otherContent", true);
+    }
     // Text pasted without an insertion point goes onto the page in view,
     // at the view's centre.
     if (id == "edit.paste")
@@ -128,7 +144,7 @@ void activate_menu_entry(UiApp& app, std::string_view id, const json::Value& arg
         if (centre->at)
           paste.emplace("at", json::Array{json::Value(centre->at->x), json::Value(centre->at->y)});
       }
-    return run_and_say_warnings(app, id, json::Value(std::move(paste)));
+    return run_and_say_warnings(app, id, json::Value(std::move(paste)), std::move(mended));
   }
   if (id == "file.print") return open_print_dialog(app);
   // Preflight Document shows what the checks found, in the Preflight panel.

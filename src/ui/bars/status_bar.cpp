@@ -129,6 +129,44 @@ void status_message_label(BarRow& row, const UiApp& app, const StatusBarColors& 
   }
 }
 
+// A kept notice's colour: it is not the message of the moment.
+constexpr ImU32 kKeptNoticeColor = IM_COL32(240, 184, 72, 255);
+
+// The notices kept until read, before the message: the oldest, cut to half
+// the bar while a message shows beside it, with how many more wait; the
+// hover reads them whole, and a click on it marks the oldest read.
+void kept_notices_label(BarRow& row, UiApp& app) {
+  if (app.kept_notices.empty()) return;
+  const auto in_language = [&](const KeptNotice& notice) {
+    return localize_format(app.french, notice.text, notice.values);
+  };
+  std::string shown = shown_status_message(in_language(app.kept_notices.front()));
+  if (app.kept_notices.size() > 1) shown = cat(shown, " (+", app.kept_notices.size() - 1, ")");
+  const VerbatimTexts as_translated;
+  ui::RichText rich;
+  rich.size = kMessageSize;
+  rich.color = kKeptNoticeColor;
+  row.next(kMessageSize);
+  const float room = ImGui::GetContentRegionAvail().x * (app.status_message.empty() ? 1.0f : 0.5f);
+  rich.text = fit_to_width(shown, ui::rich_text_format(rich), room);
+  ui::rtl_label_rich_text(rich);
+  props::note_control("status_kept_notice");  // where tests driving the pointer find it
+  if (ImGui::IsItemHovered()) {
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 40);
+    for (const KeptNotice& notice : app.kept_notices) {
+      const std::string whole = status_message_tooltip(in_language(notice));
+      ImGui::TextUnformatted(whole.c_str());
+    }
+    const std::string hint(localize_text(app.french, "Click to dismiss"));
+    ImGui::TextDisabled("%s", hint.c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
+    if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) app.kept_notices.erase(app.kept_notices.begin());
+  }
+  row.space(12);
+}
+
 // "3 warnings ▾" while the active document's last openings and exports left
 // something out; a click opens their list. Kept across tab switches, when
 // the status message has long moved on.
@@ -228,6 +266,7 @@ StatusBarRequest show_status_bar_content(UiApp& app, const StatusBarColors& colo
   const std::optional<std::size_t> active = active_document_index(app);
   // Over the start screen (Home) the document's zoom and pages are out of view.
   if (!active || start_screen_shown(app)) {
+    kept_notices_label(row, app);
     status_message_label(row, app, colors);
     return request;
   }
@@ -319,6 +358,7 @@ StatusBarRequest show_status_bar_content(UiApp& app, const StatusBarColors& colo
 
   std::optional<ImVec2> reports_at;  // where the list opens above the bar
   warnings_button(row, app, reports_at);
+  kept_notices_label(row, app);
   status_message_label(row, app, colors, &reports_at);
   if (reports_at) document_reports_popup(app, ImVec2(reports_at->x, reports_at->y - 2));
   return request;

@@ -1,8 +1,9 @@
 #pragma once
 // The content of the status bar along the bottom of the window: the zoom
 // menu, page navigation around a page field, the preflight profile, the
-// error dot and count, and the status message. Without a document, or over
-// the start screen, only the message.
+// error dot and count, the notices kept until read and the status message.
+// Without a document, or over the start screen, only the notices and the
+// message.
 
 #include <imgui.h>
 

@@ -848,15 +848,22 @@ bool GlWindow::show_progress(std::string_view title, float fraction, std::string
     return true;
   }
   ImGuiContext* previous = ImGui::GetCurrentContext();
+  // The two contexts share the font atlas, and the progress back end gives
+  // it a texture of its own: the interface's texture is given back after,
+  // as a frame of the interface may be half drawn under a wait (a text
+  // field's paste) and its draw list holds the texture it began with.
+  ImGui::SetCurrentContext(ctx_);
+  ImFontAtlas* const shared_fonts = ImGui::GetIO().Fonts;
+  const ImTextureID interface_texture = shared_fonts->TexID;
   if (!progress_ctx_) {
-    ImGui::SetCurrentContext(ctx_);
-    ImFontAtlas* fonts = ImGui::GetIO().Fonts;
+    ImFontAtlas* fonts = shared_fonts;
     const ImGuiStyle style = ImGui::GetStyle();
     progress_ctx_ = ImGui::CreateContext(fonts);
     ImGui::SetCurrentContext(progress_ctx_);
     ImGui::GetIO().IniFilename = nullptr;
     ImGui::GetStyle() = style;
     if (!ImGui_ImplSDL2_InitForOpenGL(n.window, n.gl) || !ImGui_ImplOpenGL3_Init("#version 330")) {
+      shared_fonts->SetTexID(interface_texture);
       ImGui::SetCurrentContext(previous);
       return true;
     }
@@ -940,6 +947,7 @@ bool GlWindow::show_progress(std::string_view title, float fraction, std::string
   if (offscreen_) glFinish();
   // The next interface frame sends the whole window again.
   n.screen_whole = false;
+  shared_fonts->SetTexID(interface_texture);
   ImGui::SetCurrentContext(previous);
   return go_on;
 }

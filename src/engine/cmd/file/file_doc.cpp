@@ -470,6 +470,11 @@ namespace {
 // showing one file, each Save overwriting the other's work: refused, as
 // editors refuse a file open in another window.
 Result<void, CommandError> refuse_another_documents_file(const Engine& engine, const fs::path& target) {
+  // The open book's or library's file would be a document's now, and the
+  // next change there would write over the document.
+  if (const std::optional<std::string_view> held = held_file_at(engine, target))
+    return Err(CommandError::msg(cat("can't save to ", utf8_from_path(target), ": ", *held,
+                                     " is that file; close it first, or save under another name")));
   const std::optional<std::size_t> other = document_open_at(engine, target, engine.active);
   if (!other) return {};
   return Err(

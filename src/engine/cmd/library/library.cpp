@@ -46,7 +46,7 @@ Result<Library*, CommandError> open_library(Engine& engine, std::string_view com
 }
 
 CommandResult handle_library_new(Engine& engine, Value args) {
-  PM_TRY(refuse_open_documents_path(engine, args));
+  PM_TRY(refuse_open_documents_path(engine, args, true));
   Library library;
   if (auto path = json_get_str(args, "path")) library.path = path_from_utf8(*path);
   if (auto saved = save_library_file(library); !saved) return Err(saved.error());
