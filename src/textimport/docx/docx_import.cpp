@@ -604,7 +604,6 @@ Result<ImportedText, TextImportError> import_docx(std::string_view bytes) {
   DocxImportState st;
   if (auto styles = PM_TRY(read_tree(archive, "word/styles.xml"))) {
     st.styles = read_docx_styles(*styles);
-    st.reservedReplaced += st.styles.reservedReplaced;
     read_docx_style_numbering(st, *styles);
   }
   if (auto numbering = PM_TRY(read_tree(archive, "word/numbering.xml"))) read_docx_numbering(st, *numbering);

@@ -20,10 +20,10 @@ namespace pm {
 struct DocxStyles {
   std::map<std::string, std::string, std::less<>> paragraphIds;  // styleId → name
   std::map<std::string, std::string, std::less<>> characterIds;
-  std::vector<ImportedStyle> paragraph;  // in the part's order, names may repeat
+  // In the part's order, names may repeat; as the part gives them, marks and
+  // invalid UTF-8 among them (mend_imported_names mends them).
+  std::vector<ImportedStyle> paragraph;
   std::vector<ImportedStyle> character;
-  // Characters of the story's marks replaced in the names, as in the text.
-  std::size_t reservedReplaced = 0;
 };
 
 // The "val" of the first child of that name; "true" for a child without

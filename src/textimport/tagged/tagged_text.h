@@ -17,8 +17,9 @@
 
 namespace pm {
 
-// UTF-16 after its byte-order mark, else UTF-8 (invalid bytes as U+FFFD,
-// leading byte-order marks dropped).
+// UTF-16 after its byte-order mark (a lone surrogate as U+FFFD), else
+// UTF-8 as it is, its invalid bytes kept for the reader to mend and count
+// (leading byte-order marks dropped).
 std::string decode_tagged_text(std::string_view bytes);
 // The data begins, after white space in its first 64 bytes, with a header
 // tag ("<ASCII-", "<UNICODE-" or "<ANSI-").

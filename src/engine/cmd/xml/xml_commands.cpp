@@ -4,6 +4,7 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "doc/edit/doc_items.h"
+#include "doc/text/outside_names.h"
 #include "doc/text/text_unicode.h"
 #include "engine/args.h"
 #include "engine/availability.h"
@@ -232,7 +233,17 @@ CommandResult handle_xml_load_dtd(Engine& engine, Value args) {
   auto model = parse_dtd(*text);
   if (!model) return Err(invalid_params_error("xml.loadDtd", model.error().message));
   std::vector<std::string> names;
-  for (const ElementDecl& e : model->elements) names.push_back(e.name);
+  for (const ElementDecl& e : model->elements) {
+    // A tag's name is outside text that no XML name may hold mended: the
+    // DTD, kept beside the tags, would name another element than its tag.
+    std::string mended = e.name;
+    if (const OutsideTextMends mends = mend_outside_text(mended, true); mends.marks + mends.invalid > 0)
+      return Err(invalid_params_error(
+          "xml.loadDtd",
+          cat("<!ELEMENT ", shown_outside_name(e.name),
+              ">: an XML name holds no character of the marks and no byte that is not UTF-8")));
+    names.push_back(e.name);
+  }
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     ensure_xml_tags(doc.xml, names);
     if (doc.xml.root.empty()) doc.xml.root = names.front();
