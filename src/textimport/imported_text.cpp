@@ -49,8 +49,8 @@ bool needs_mend(std::string_view name) {
   return name.find('\xEE') != std::string_view::npos || !is_valid_utf8(name);
 }
 
-// The names of `styles` mended; `map` gains each name given and its new
-// name where they differ.
+// The names of `styles` mended; `map` gains each name given and the name
+// it takes.
 void mend_style_names(std::vector<ImportedStyle>& styles, const std::function<bool(std::string_view)>& held,
                       std::map<std::string, std::string, std::less<>>& map, std::vector<std::string>& renamed,
                       OutsideTextMends& mends) {
@@ -93,8 +93,11 @@ void mend_imported_names(ImportedText& imported, const std::function<bool(std::s
   for (ImportedStyle& s : imported.characterStyles)
     if (s.basedOn) follow(character, *s.basedOn);
   // Most files need nothing here: their story is not copied then.
+  const auto changed = [](const NameMap& map) {
+    return std::any_of(map.begin(), map.end(), [](const auto& entry) { return entry.first != entry.second; });
+  };
   const bool some =
-      !paragraph.empty() || !character.empty() || any_story_of(imported.story, [](const Story& story) {
+      changed(paragraph) || changed(character) || any_story_of(imported.story, [](const Story& story) {
         for (const ParaFormat& format : story.paras)
           if (needs_mend(format.style)) return true;
         for (const CharRun& run : story.chars)
