@@ -234,8 +234,9 @@ CommandResult handle_xml_load_dtd(Engine& engine, Value args) {
   if (!model) return Err(invalid_params_error("xml.loadDtd", model.error().message));
   std::vector<std::string> names;
   for (const ElementDecl& e : model->elements) {
-    // A tag's name is outside text that no XML name may hold mended: the
-    // DTD, kept beside the tags, would name another element than its tag.
+    // Each element becomes a tag of its name, kept beside the DTD that names
+    // it: a name the mend would change (no XML name holds such a character)
+    // is refused rather than made a tag the DTD does not name.
     std::string mended = e.name;
     if (const OutsideTextMends mends = mend_outside_text(mended, true); mends.marks + mends.invalid > 0)
       return Err(invalid_params_error(
