@@ -91,6 +91,7 @@ TEST(OutsideNames, WarningsShowTheNameBeforeAndAfter) {
       "the name \"MkS<U+E00A>\" is brought in as \"MkS\uFFFD 2\": with U+FFFD, it reads as another name "
       "of the file");
   EXPECT_EQ(shown_outside_name("a\xFF\xC3(\u00e9"), "a<0xFF><0xC3>(\u00e9");
+  EXPECT_EQ(shown_outside_name("s\xED\xA0\x80\xED\xBF\xBF"), "s<U+D800><U+DFFF>");
   // Counts join the warnings a reader already gives, once each.
   std::vector<std::string> notices = {"other", reserved_marks_warning(2)};
   add_outside_text_notices(notices, OutsideTextMends{3, 1});

@@ -2,15 +2,18 @@
 // two names of one file that differ only by what the mend changes (a mark's
 // character or a byte that is not UTF-8, against U+FFFD) stay two records,
 // each item keeping its own, and the warnings name the one renamed. The
-// walk takes every command that reads a file's bytes from the registry's
+// walk takes every command given a file's bytes or path from the registry's
 // rows, and every text reader from the place's dispatch: one without its
-// row here fails.
+// row here fails (our IDML's walk stands in the IDML suite: its row,
+// "file.openIdml", is where it joins).
 
 #include "doc/text/outside_names.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -26,6 +29,7 @@
 #include "engine/command_error.h"
 #include "engine/outside_args.h"
 #include "engine/runner.h"
+#include "output_fixtures.h"
 #include "outside_fixtures.h"
 #include "textimport/dispatch.h"
 #include "textimport/textimport_fixtures.h"
@@ -96,6 +100,35 @@ Color color_of(const Document& doc, std::string_view name) {
   return s ? std::get<SwatchColor>(s->value).color : Color{};
 }
 
+// An ASE file of RGB swatches named by UTF-16 units as they stand, a
+// lone surrogate among them.
+std::string ase_of_units(const std::vector<std::pair<std::u16string, Rgb>>& swatches) {
+  std::string out = "ASEF";
+  const auto u16 = [](std::string& to, std::uint16_t v) {
+    to += static_cast<char>(v >> 8);
+    to += static_cast<char>(v & 0xFF);
+  };
+  const auto u32 = [](std::string& to, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) to += static_cast<char>((v >> shift) & 0xFF);
+  };
+  u16(out, 1);
+  u16(out, 0);
+  u32(out, static_cast<std::uint32_t>(swatches.size()));
+  for (const auto& [name, rgb] : swatches) {
+    std::string entry;
+    u16(entry, static_cast<std::uint16_t>(name.size() + 1));
+    for (char16_t u : name) u16(entry, u);
+    u16(entry, 0);
+    entry += "RGB ";
+    for (float v : {rgb.r, rgb.g, rgb.b}) u32(entry, std::bit_cast<std::uint32_t>(v));
+    u16(entry, 2);
+    u16(out, 1);
+    u32(out, static_cast<std::uint32_t>(entry.size()));
+    out += entry;
+  }
+  return out;
+}
+
 const Color kRed{Rgb{1, 0, 0}}, kGreen{Rgb{0, 1, 0}}, kBlue{Rgb{0, 0, 1}};
 const std::string kRedGreen = ase_of({rgb(kMark, 1, 0, 0), rgb(kTwin, 0, 1, 0)});
 
@@ -119,6 +152,26 @@ TEST(OutsideNames, SwatchLoadKeepsTwinsApart) {
   EXPECT_EQ(doc_of(f.engine).swatches.size(), before + 2);
   EXPECT_EQ(color_of(doc_of(f.engine), kRenamed), kBlue);
   EXPECT_EQ(color_of(doc_of(f.engine), kTwin), kBlue);
+}
+
+TEST(OutsideNames, SwatchLoadKeepsALoneSurrogateApartFromItsTwin) {
+  // The file's names are UTF-16: a lone surrogate is what the mend changes there.
+  const std::string file =
+      ase_of_units({{u"Sg\xD800", Rgb{1, 0, 0}}, {u"Sg\xFFFD", Rgb{0, 1, 0}}, {u"Sg\xDC00", Rgb{0, 0, 1}}});
+  test::OutsideFixture f = test::outside_fixture();
+  const std::size_t before = doc_of(f.engine).swatches.size();
+  const Value loaded = ok(f.engine, "swatch.load", obj({{"base64", b64(file)}}));
+  EXPECT_EQ(loaded.find("added")->as_u64(), 3u) << json::to_compact(loaded);
+  EXPECT_EQ(doc_of(f.engine).swatches.size(), before + 3);
+  EXPECT_EQ(color_of(doc_of(f.engine), "Sg" + kR + " 2"), kRed);
+  EXPECT_EQ(color_of(doc_of(f.engine), "Sg" + kR), kGreen);
+  EXPECT_EQ(color_of(doc_of(f.engine), "Sg" + kR + " 3"), kBlue);
+  EXPECT_TRUE(says(loaded, invalid_utf8_warning(2))) << json::to_compact(loaded);
+  EXPECT_TRUE(says(loaded, outside_name_renamed_warning("Sg\xED\xA0\x80", "Sg" + kR + " 2")))
+      << json::to_compact(loaded);
+  // Loaded again, the file meets its own swatches.
+  const Value again = ok(f.engine, "swatch.load", obj({{"base64", b64(file)}}));
+  EXPECT_EQ(again.find("added")->as_u64(), 0u) << json::to_compact(again);
 }
 
 TEST(OutsideNames, SwatchLoadReplacesTheSwatchOfTheNameAsGiven) {
@@ -150,16 +203,17 @@ std::string docx_with_twins() {
     return cat("<w:style w:type=\"", type, "\" w:styleId=\"", id, "\"><w:name w:val=\"", name,
                "\"/><w:rPr><w:sz w:val=\"", half_points, "\"/></w:rPr></w:style>");
   };
-  const std::string styles = style("paragraph", "P1", kMark, 44) + style("paragraph", "P2", kTwin, 16) +
-                             style("paragraph", "P3", kBad, 40) + style("paragraph", "P4", kBadTwin, 12) +
-                             style("character", "C1", "Ck\uE00A", 60) +
-                             style("character", "C2", "Ck" + kR, 12);
+  // The ids of the last two differ only by what the mend changes as well.
+  const std::string styles =
+      style("paragraph", "P1", kMark, 44) + style("paragraph", "P2", kTwin, 16) +
+      style("paragraph", "P\xFF", kBad, 40) + style("paragraph", "P\uFFFD", kBadTwin, 12) +
+      style("character", "C1", "Ck\uE00A", 60) + style("character", "C2", "Ck" + kR, 12);
   const auto para = [](const char* id, const char* text, const char* run_style) {
     return cat("<w:p><w:pPr><w:pStyle w:val=\"", id, "\"/></w:pPr><w:r><w:rPr><w:rStyle w:val=\"", run_style,
                "\"/></w:rPr><w:t>", text, "</w:t></w:r></w:p>");
   };
-  return test::docx_of(para("P1", "big", "C1") + para("P2", "small", "C2") + para("P3", "bad", "C1") +
-                           para("P4", "badtwin", "C2"),
+  return test::docx_of(para("P1", "big", "C1") + para("P2", "small", "C2") + para("P\xFF", "bad", "C1") +
+                           para("P\uFFFD", "badtwin", "C2"),
                        styles);
 }
 
@@ -190,7 +244,9 @@ TEST(OutsideNames, DocxStylesKeepTheirTwinsApart) {
   EXPECT_TRUE(runs.count("Ck" + kR + " 2") && runs.count("Ck" + kR)) << json::to_compact(placed);
   const std::vector<std::string> said = warnings_of(placed);
   for (const std::string& w :
-       {reserved_marks_warning(2), invalid_utf8_warning(1), outside_name_renamed_warning(kMark, kRenamed),
+       // Two sequences: the name's, and the id's in the reference of the
+       // text's part (the reference finds its style as given).
+       {reserved_marks_warning(2), invalid_utf8_warning(2), outside_name_renamed_warning(kMark, kRenamed),
         outside_name_renamed_warning(kBad, kBadTwin + " 2"),
         outside_name_renamed_warning("Ck\uE00A", "Ck" + kR + " 2")})
     EXPECT_TRUE(std::find(said.begin(), said.end(), w) != said.end())
@@ -308,6 +364,24 @@ TEST(OutsideNames, EveryTextReaderKeepsTwinsApart) {
   }
 }
 
+TEST(OutsideNames, TaggedTextInUtf16KeepsALoneSurrogateApartFromItsTwin) {
+  const std::u16string text = u"<UNICODE-WIN>\n<ParaStyle:Sg\xD800>a\n<ParaStyle:Sg\xFFFD>b";
+  std::string bytes = "\xFF\xFE";
+  for (char16_t u : text) {
+    bytes += static_cast<char>(u & 0xFF);
+    bytes += static_cast<char>(u >> 8);
+  }
+  test::OutsideFixture f = fresh();
+  const Value placed = ok(f.engine, "file.place", obj({{"base64", b64(bytes)}, {"name", "t.txt"}}));
+  const Story& story = placed_story(f.engine, placed);
+  ASSERT_EQ(story.paras.size(), 2u) << json::to_compact(placed);
+  EXPECT_EQ(story.paras[0].style, "Sg" + kR + " 2");
+  EXPECT_EQ(story.paras[1].style, "Sg" + kR);
+  EXPECT_TRUE(says(placed, invalid_utf8_warning(1))) << json::to_compact(placed);
+  EXPECT_TRUE(says(placed, outside_name_renamed_warning("Sg\xED\xA0\x80", "Sg" + kR + " 2")))
+      << json::to_compact(placed);
+}
+
 // --- Every command that reads a file's bytes --------------------------------------
 
 // A data source's fields that the mend makes one: refused, the clash named
@@ -323,8 +397,8 @@ void data_source_twins(std::string_view command) {
   }
 }
 
-// Why a command that reads a file names no records of the file's naming, or
-// where its walk stands.
+// Why a command that reads or writes a file names no records of the file's
+// naming, or where its walk stands.
 const std::map<std::string_view, std::function<void()>>& byte_readers() {
   static const std::map<std::string_view, std::function<void()>> all = {
       {"file.place", [] { /* every text reader: EveryTextReaderKeepsTwinsApart */ }},
@@ -370,6 +444,14 @@ const std::map<std::string_view, std::function<void()>>& byte_readers() {
          (void)run_command(f.engine, "file.importXml",
                            obj({{"text", cat("<r><", kMark, "/><", kTwin, "/></r>")}}));
          EXPECT_EQ(doc_of(f.engine).xml.tags, before.tags);
+         // A file that is not UTF-8 is refused whole, so no element name
+         // is mended into another (only a file can hold such bytes).
+         test::TempFolder folder;
+         const auto file = folder / "x.xml";
+         std::ofstream(file, std::ios::binary) << "<r><X\xFF>new</X\xFF></r>";
+         const std::string text = doc_of(f.engine).stories.at(f.story)->text;
+         EXPECT_FALSE(run_command(f.engine, "file.importXml", obj({{"path", file.string()}})));
+         EXPECT_EQ(doc_of(f.engine).stories.at(f.story)->text, text);
        }},
       // A DTD's element names become tags, beside the DTD that names them:
       // one that the mend would change is refused, named.
@@ -390,6 +472,43 @@ const std::map<std::string_view, std::function<void()>>& byte_readers() {
       {"data.source.select", [] { data_source_twins("data.source.select"); }},
       {"data.fields", [] { data_source_twins("data.fields"); }},
       {"data.merge", [] { data_source_twins("data.merge"); }},
+      // Read from a path only.
+      {"file.open", [] { /* the readers of file.openBytes and file.openIdml */ }},
+      {"color.loadProfile", [] { /* ColorProfiles.DescriptionsStayOneOfAKind (tests/color) */ }},
+      // Our own recovery copies and book files keep the names as written.
+      {"file.recovery.list", [] {}},
+      {"file.recovery.open", [] {}},
+      {"book.open", [] {}},
+      {"book.add", [] {}},
+      // Pictures (their file names are text of the titles and the table, no
+      // record's name), and a printer's PDF template read for its boxes.
+      {"links.relink", [] {}},
+      {"links.relinkFolder", [] {}},
+      {"kestrova.importImages", [] {}},
+      {"kestrova.printerTemplate", [] {}},
+      {"kestrova.applyBleed", [] { /* its template, through kestrova.printerTemplate */ }},
+      {"file.exportEpub", [] { /* reads its cover, a picture */ }},
+      // Write only.
+      {"file.save", [] {}},
+      {"file.saveAs", [] {}},
+      {"file.saveACopy", [] {}},
+      {"file.recovery.save", [] {}},
+      {"snippet.export", [] {}},
+      {"file.exportIdml", [] {}},
+      {"file.exportPdf", [] {}},
+      {"file.exportFixedEpub", [] {}},
+      {"file.printBooklet", [] {}},
+      {"file.exportHtml", [] {}},
+      {"file.exportText", [] {}},
+      {"file.exportXml", [] {}},
+      {"file.exportFolded", [] {}},
+      {"kestrova.foldedTest", [] {}},
+      {"book.new", [] {}},
+      {"book.exportPdf", [] {}},
+      {"library.new", [] {}},
+      {"file.package", [] {}},
+      {"links.copyTo", [] {}},
+      {"swatch.save", [] {}},
   };
   return all;
 }
@@ -397,9 +516,9 @@ const std::map<std::string_view, std::function<void()>>& byte_readers() {
 TEST(OutsideNames, EveryCommandThatReadsAFileHasItsRow) {
   std::set<std::string_view> seen;
   for (const OwnTextArgument& arg : own_text_arguments()) {
-    if (arg.why != OwnText::Bytes || !seen.insert(arg.command).second) continue;
+    if ((arg.why != OwnText::Bytes && arg.why != OwnText::Path) || !seen.insert(arg.command).second) continue;
     const auto it = byte_readers().find(arg.command);
-    ASSERT_NE(it, byte_readers().end()) << arg.command << " reads a file's bytes and has no row here";
+    ASSERT_NE(it, byte_readers().end()) << arg.command << " reads or writes a file and has no row here";
     SCOPED_TRACE(std::string(arg.command));
     it->second();
   }

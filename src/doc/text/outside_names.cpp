@@ -61,7 +61,13 @@ std::string shown_outside_name(std::string_view name) {
     const utf8::Decoded d = utf8::decode(name, at);
     const bool invalid = d.cp == utf8::kReplacement && !utf8::is_encoding_of(name.substr(at, d.size), d.cp);
     char buf[16];
-    if (invalid) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(name[at + k]); };
+    if (invalid && d.size == 3 && byte(0) == 0xED && byte(1) >= 0xA0) {
+      // A lone surrogate of a UTF-16 name, kept as the bytes that would encode it.
+      std::snprintf(buf, sizeof buf, "<U+%04X>",
+                    static_cast<unsigned>(0xD000 | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F)));
+      out += buf;
+    } else if (invalid) {
       for (std::size_t k = 0; k < d.size; ++k) {
         std::snprintf(buf, sizeof buf, "<0x%02X>",
                       static_cast<unsigned>(static_cast<unsigned char>(name[at + k])));

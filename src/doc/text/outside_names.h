@@ -33,7 +33,9 @@ OutsideNames mend_outside_names(const std::vector<std::string>& given,
                                 const std::function<bool(std::string_view)>& held, bool marks = true);
 
 // `name` as a warning may show it: each of the marks' characters written
-// "<U+E00A>" and each byte that is not UTF-8 "<0xFF>".
+// "<U+E00A>", a lone surrogate of a UTF-16 name (as the three bytes that
+// would encode it) "<U+D800>", and each other byte that is not UTF-8
+// "<0xFF>".
 std::string shown_outside_name(std::string_view name);
 // "the name \"{given}\" is brought in as \"{name}\": with U+FFFD, it reads as
 // another name of the file", the given name as shown_outside_name shows it.

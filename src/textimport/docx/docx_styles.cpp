@@ -33,6 +33,17 @@ std::optional<std::string> docx_child_val(const OoxmlElement& element, std::stri
   return std::string("true");
 }
 
+std::optional<std::string> docx_child_given_val(const OoxmlElement& element, std::string_view name) {
+  const OoxmlElement* child = ooxml_child(element, name);
+  if (!child) return std::nullopt;
+  if (auto v = ooxml_given_attr(*child, "val")) return std::string(*v);
+  return std::string("true");
+}
+
+std::optional<std::string_view> docx_style_id(const OoxmlElement& style) {
+  return ooxml_given_attr(style, "styleId");
+}
+
 DocxToggle docx_toggle(const OoxmlElement& element, std::string_view name) {
   const auto v = docx_child_val(element, name);
   if (!v) return DocxToggle::Unset;
@@ -103,10 +114,7 @@ namespace {
 // A style's name as the part gives it: the place looks it up in the
 // document so first, and mends it only where it makes a style.
 std::optional<std::string> docx_style_name(const OoxmlElement& style) {
-  const OoxmlElement* child = ooxml_child(style, "name");
-  if (!child) return std::nullopt;
-  if (auto v = ooxml_given_attr(*child, "val")) return std::string(*v);
-  return std::string("true");
+  return docx_child_given_val(style, "name");
 }
 
 }  // namespace
@@ -116,12 +124,12 @@ DocxStyles read_docx_styles(const OoxmlElement& root) {
   std::map<std::string, std::string, std::less<>> raw_names;
   for_each_child(root, [&](const OoxmlElement& style) {
     if (style.name != "style") return;
-    const auto id = ooxml_attr(style, "styleId");
+    const auto id = docx_style_id(style);
     if (auto name = docx_style_name(style); id && name) raw_names.insert_or_assign(std::string(*id), *name);
   });
   for_each_child(root, [&](const OoxmlElement& style) {
     if (style.name != "style") return;
-    const auto id = ooxml_attr(style, "styleId");
+    const auto id = docx_style_id(style);
     const auto raw = docx_style_name(style);
     if (!id || !raw) return;
     const std::string_view type = ooxml_attr(style, "type").value_or("paragraph");
@@ -131,7 +139,7 @@ DocxStyles read_docx_styles(const OoxmlElement& root) {
     def.name = *raw;
     if (paragraph && def.name == "Normal") def.name = "[Basic Paragraph]";
     if (!paragraph && def.name == "Default Paragraph Font") def.name = "[None]";
-    if (const auto parent = docx_child_val(style, "basedOn"))
+    if (const auto parent = docx_child_given_val(style, "basedOn"))
       if (auto it = raw_names.find(*parent); it != raw_names.end())
         def.basedOn = it->second == "Normal" ? std::string("[Basic Paragraph]") : it->second;
     def.para = docx_paragraph_attrs(ooxml_child(style, "pPr"));

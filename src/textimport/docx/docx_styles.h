@@ -29,6 +29,12 @@ struct DocxStyles {
 // The "val" of the first child of that name; "true" for a child without
 // one; none without such a child.
 std::optional<std::string> docx_child_val(const OoxmlElement& element, std::string_view name);
+// The same as the part gives it, before its invalid UTF-8 was mended: for a
+// style's name, its id and the references to it, so that two of them that
+// the mend would make the same stay apart.
+std::optional<std::string> docx_child_given_val(const OoxmlElement& element, std::string_view name);
+// A style's id as the part gives it.
+std::optional<std::string_view> docx_style_id(const OoxmlElement& style);
 enum class DocxToggle : std::uint8_t { Unset, Off, On };
 DocxToggle docx_toggle(const OoxmlElement& element, std::string_view name);
 

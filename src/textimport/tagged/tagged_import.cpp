@@ -68,7 +68,15 @@ std::string decode_tagged_text(std::string_view bytes) {
           i += 2;
         }
       }
-      if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+      if (c >= 0xD800 && c <= 0xDFFF) {
+        // A lone surrogate as the three bytes that would encode it: no
+        // UTF-8, so that the reader mends and counts it, and a style's name
+        // holding one stays apart from its twin holding U+FFFD.
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+        continue;
+      }
       utf8::append(out, c);
     }
     return out;

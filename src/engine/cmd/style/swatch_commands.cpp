@@ -126,7 +126,9 @@ CommandResult handle_swatch_load(Engine& engine, json::Value args) {
   } else {
     return Err(invalid_params_error(kId, "give `path` or `base64`"));
   }
-  auto read = read_ase_swatches(byte_span(bytes));
+  // The names as the file gives them, for the lookup as given.
+  std::vector<std::string> given;
+  auto read = read_ase_swatches(byte_span(bytes), &given);
   if (!read) return Err(invalid_params_error(kId, read.error().message));
   const bool replace = arg_bool(args, "replace").value_or(false);
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
@@ -136,9 +138,6 @@ CommandResult handle_swatch_load(Engine& engine, json::Value args) {
     for (std::size_t i = 0; i < doc.swatches.size(); ++i) have.try_emplace(doc.swatches[i].name, i);
     // A name from the file is outside text, as the file's other text is,
     // mended only where it adds a swatch.
-    std::vector<std::string> given;
-    given.reserve(read->size());
-    for (const Swatch& in : *read) given.push_back(in.name);
     const OutsideNames names =
         mend_outside_names(given, [&](std::string_view name) { return have.count(std::string(name)) > 0; });
     std::uint64_t added = 0, replaced = 0;
