@@ -52,7 +52,10 @@ class Reader {
   std::size_t pos_ = 0;
 };
 
-std::string utf16_to_utf8(const std::vector<std::uint16_t>& units) {
+// A lone surrogate becomes U+FFFD, or with `as_given` the three bytes that
+// would encode it (no UTF-8, so that the name stays apart from one holding
+// U+FFFD until the load mends it).
+std::string utf16_to_utf8(const std::vector<std::uint16_t>& units, bool as_given) {
   std::string out;
   for (std::size_t i = 0; i < units.size(); ++i) {
     const std::uint16_t u = units[i];
@@ -60,6 +63,10 @@ std::string utf16_to_utf8(const std::vector<std::uint16_t>& units) {
         units[i + 1] <= 0xDFFF) {
       utf8::append(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
       ++i;
+    } else if (u >= 0xD800 && u <= 0xDFFF && as_given) {
+      out += static_cast<char>(0xE0 | (u >> 12));
+      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (u & 0x3F));
     } else if (u >= 0xD800 && u <= 0xDFFF) {
       utf8::append(out, utf8::kReplacement);
     } else {
@@ -70,7 +77,7 @@ std::string utf16_to_utf8(const std::vector<std::uint16_t>& units) {
 }
 
 // One colour entry; an unknown model gives no swatch.
-Result<std::optional<Swatch>> read_entry(std::span<const std::uint8_t> content) {
+Result<std::optional<Swatch>> read_entry(std::span<const std::uint8_t> content, std::string* given) {
   Reader r(content);
   std::uint16_t count;
   if (!r.u16(count)) return Err(kEndsEarly);
@@ -98,7 +105,8 @@ Result<std::optional<Swatch>> read_entry(std::span<const std::uint8_t> content) 
   std::uint16_t type = 0;
   (void)r.u16(type);  // optional: absent means process
   // A colour that is not a number could never be saved with a document.
-  std::string name = utf16_to_utf8(units);
+  std::string name = utf16_to_utf8(units, false);
+  if (given) *given = utf16_to_utf8(units, true);
   auto finite = [](std::initializer_list<float> fs) {
     return std::all_of(fs.begin(), fs.end(), [](float f) { return std::isfinite(f); });
   };
@@ -152,7 +160,9 @@ std::vector<std::uint16_t> name_units(std::string_view name) {
 
 }  // namespace
 
-Result<std::vector<Swatch>> read_ase_swatches(std::span<const std::uint8_t> bytes) {
+Result<std::vector<Swatch>> read_ase_swatches(std::span<const std::uint8_t> bytes,
+                                              std::vector<std::string>* given_names) {
+  if (given_names) given_names->clear();
   if (bytes.size() < 4) return Err(kEndsEarly);
   if (std::memcmp(bytes.data(), "ASEF", 4) != 0) return Err(kNotAse);
   Reader r(bytes.subspan(4));
@@ -168,8 +178,11 @@ Result<std::vector<Swatch>> read_ase_swatches(std::span<const std::uint8_t> byte
     std::span<const std::uint8_t> content;
     if (!r.u16(type) || !r.u32(length) || !r.bytes(length, content)) return Err(kEndsEarly);
     if (type != kColorEntry) continue;
-    std::optional<Swatch> s = PM_TRY(read_entry(content));
-    if (s) out.push_back(std::move(*s));
+    std::string given;
+    std::optional<Swatch> s = PM_TRY(read_entry(content, given_names ? &given : nullptr));
+    if (!s) continue;
+    out.push_back(std::move(*s));
+    if (given_names) given_names->push_back(std::move(given));
   }
   return out;
 }

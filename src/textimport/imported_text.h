@@ -4,6 +4,7 @@
 // value of two kinds. Plain text, the simplest importer, lives here too.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,10 @@ struct ImportedStyle {
   friend bool operator==(const ImportedStyle&, const ImportedStyle&) = default;
 };
 
+// The names of the styles, and the story's references to them, are as the
+// file gives them (marks' characters and invalid UTF-8 among them), so that
+// the place can look each up in the document as given first:
+// mend_imported_names mends them before they go further.
 struct ImportedText {
   Story story;  // story id 0
   std::vector<ImportedStyle> paragraphStyles;
@@ -49,6 +54,14 @@ inline constexpr std::uint64_t kMaxImportedParagraphs = 200'000;
 // "{what} makes {n} paragraphs; one import takes at most 200000", or "more
 // than 200000" for a reader that stopped at the cap.
 std::string too_many_paragraphs_text(std::string_view what, std::optional<std::uint64_t> paragraphs);
+
+// Mends the names of the styles `imported` brings, with the story's
+// references to them, as mend_outside_names does (outside_names.h): a name
+// the document holds as given (`held_paragraph`, `held_character`) is kept,
+// the others mended and kept one of a kind; the notices gain what was
+// replaced and renamed.
+void mend_imported_names(ImportedText& imported, const std::function<bool(std::string_view)>& held_paragraph,
+                         const std::function<bool(std::string_view)>& held_character);
 
 // Appends text in the format at the end of a story being imported. Table
 // links are checked only once the story holds a table: a check per

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <thread>
 
 #include "color/cms/generic_cmyk.h"
@@ -235,6 +237,79 @@ TEST(ColorProfiles, ListAndRegister) {
     EXPECT_NEAR(c[0], 0.25f, 0.01f) << name;
     EXPECT_NEAR(c[2], 0.75f, 0.01f) << name;
   }
+}
+
+// The generic CMYK profile under a description of these UTF-16 units.
+std::vector<std::uint8_t> profile_described(const std::vector<wchar_t>& units) {
+  const auto& generic = build_generic_cmyk_profile();
+  cmsHPROFILE h = cmsOpenProfileFromMem(generic.data(), static_cast<cmsUInt32Number>(generic.size()));
+  EXPECT_NE(h, nullptr);
+  if (!h) return {};
+  std::vector<wchar_t> text = units;
+  text.push_back(L'\0');
+  cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
+  cmsMLUsetWide(mlu, "en", "US", text.data());
+  cmsWriteTag(h, cmsSigProfileDescriptionTag, mlu);
+  cmsMLUfree(mlu);
+  // A version 4 profile keeps its description as UTF-16 (version 2 keeps ASCII).
+  cmsSetProfileVersion(h, 4.3);
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(h, nullptr, &size);
+  std::vector<std::uint8_t> out(size);
+  cmsSaveProfileToMem(h, out.data(), &size);
+  cmsCloseProfile(h);
+  return out;
+}
+
+// A profile's description is its name as the profile gives it: two that
+// differ stay two profiles, and one that the mend changes is kept apart
+// from the profile it would be named as.
+TEST(ColorProfiles, DescriptionsStayOneOfAKind) {
+  const std::size_t before = list_color_profiles().size();
+  const auto named = [](const std::vector<wchar_t>& units) {
+    const auto info = register_color_profile(profile_described(units));
+    EXPECT_TRUE(info.has_value()) << (info ? "" : info.error().message);
+    return info ? info->name : std::string();
+  };
+  // Beyond ASCII ("é" was a byte that is not UTF-8, "©" and "Ω" one byte).
+  EXPECT_EQ(named({L'W', L' ', 0xE9}), "W \u00e9");
+  EXPECT_EQ(named({L'W', L' ', 0xA9}), "W \u00a9");
+  EXPECT_EQ(named({L'W', L' ', 0x3A9}), "W \u03a9");
+  EXPECT_EQ(named({L'W', L' ', 0xD83D, 0xDE00}), "W \U0001F600");
+  // A lone surrogate beside its twin; loaded again, the same profile. (The
+  // library writes no lone surrogate: the twin's UTF-16 unit is changed.)
+  const std::vector<std::uint8_t> twin = profile_described({L'W', L' ', 0xFFFD});
+  const auto lone = [&](std::uint8_t high, std::uint8_t low) {
+    std::vector<std::uint8_t> out = twin;
+    const std::uint8_t unit[] = {0x00, 'W', 0x00, ' ', 0xFF, 0xFD};
+    const auto at = std::search(out.begin(), out.end(), std::begin(unit), std::end(unit));
+    EXPECT_NE(at, out.end());
+    if (at != out.end()) {
+      at[4] = high;
+      at[5] = low;
+    }
+    return out;
+  };
+  ASSERT_TRUE(register_color_profile(twin).has_value());
+  // Some editions of the library give no text for such a description (the
+  // profile is refused: it has none); the others give the unit, which
+  // takes a name of its own.
+  std::set<std::string> lone_names;
+  for (const auto& [unit, name] : {std::pair<std::uint8_t, const char*>{0xD8, "W \uFFFD 2"},
+                                   {0xD8, "W \uFFFD 2"},
+                                   {0xDC, "W \uFFFD 3"}}) {
+    const auto info = register_color_profile(lone(unit, 0x00));
+    if (!info) {
+      EXPECT_EQ(info.error().message, "the ICC profile has no description");
+      continue;
+    }
+    EXPECT_EQ(info->name, name);
+    lone_names.insert(info->name);
+  }
+  EXPECT_EQ(list_color_profiles().size(), before + 5 + lone_names.size());
+  const auto long_one = register_color_profile(profile_described(std::vector<wchar_t>(1025, L'x')));
+  ASSERT_FALSE(long_one.has_value());
+  EXPECT_EQ(long_one.error().message, "the ICC profile's description is longer than 1024 characters");
 }
 
 TEST(SoftProof, TablesPerTarget) {

@@ -325,17 +325,21 @@ TEST(Docx, StylesUsedWithTheirParents) {
   EXPECT_EQ(t.story.chars[0].format.over.underline, false);
 }
 
-// A style's name is outside text as the file's text is: a character of the
-// story's marks in it is replaced, the paragraph keeps naming its style,
-// and the notice counts it.
+// A style's name is outside text as the file's text is: the reader gives it
+// as the file does, and where it makes a style a character of the story's
+// marks in it is replaced, the paragraph keeps naming its style, and the
+// notice counts it.
 TEST(Docx, AStyleNameHoldingAMarkIsMendedAndCounted) {
   const std::string styles =
       "<w:style w:type=\"paragraph\" w:styleId=\"H\"><w:name w:val=\"Qq\uE00AHead\"/></w:style>"
       "<w:style w:type=\"paragraph\" w:styleId=\"S\"><w:name w:val=\"Sub\"/>"
       "<w:basedOn w:val=\"H\"/></w:style>";
-  const ImportedText t =
-      docx("<w:p><w:pPr><w:pStyle w:val=\"S\"/></w:pPr><w:r><w:t>a</w:t></w:r></w:p>", styles);
+  ImportedText t = docx("<w:p><w:pPr><w:pStyle w:val=\"S\"/></w:pPr><w:r><w:t>a</w:t></w:r></w:p>", styles);
   ASSERT_EQ(t.paragraphStyles.size(), 2u);
+  EXPECT_EQ(t.paragraphStyles[0].name, "Qq\uE00AHead");
+  EXPECT_TRUE(t.notices.empty());
+  const auto none = [](std::string_view) { return false; };
+  mend_imported_names(t, none, none);
   EXPECT_EQ(t.paragraphStyles[0].name, "Qq\uFFFDHead");
   EXPECT_EQ(t.paragraphStyles[1].basedOn, "Qq\uFFFDHead");
   EXPECT_EQ(t.story.paras[0].style, "Sub");

@@ -62,9 +62,13 @@ TEST(TaggedImport, StylesTextAndTags) {
   EXPECT_FALSE(z.format.over.size);
   EXPECT_FALSE(z.format.over.fontFamily);
 
-  // A style's name is outside text as the file's text is: a mark in it is
-  // replaced wherever the name stands, and counted.
-  const ImportedText marked = tagged(std::string(kHead) + "<ParaStyle:Qq\uE00AHead>a<CharStyle:Qq\uE00AEm>b");
+  // A style's name is outside text as the file's text is: given as the file
+  // does, and where it makes a style a mark in it is replaced wherever the
+  // name stands, and counted.
+  ImportedText marked = tagged(std::string(kHead) + "<ParaStyle:Qq\uE00AHead>a<CharStyle:Qq\uE00AEm>b");
+  EXPECT_EQ(marked.story.paras[0].style, "Qq\uE00AHead");
+  const auto none = [](std::string_view) { return false; };
+  mend_imported_names(marked, none, none);
   EXPECT_EQ(marked.story.paras[0].style, "Qq\uFFFDHead");
   EXPECT_EQ(names(marked.paragraphStyles), std::vector<std::string>{"Qq\uFFFDHead"});
   EXPECT_EQ(names(marked.characterStyles), std::vector<std::string>{"Qq\uFFFDEm"});

@@ -316,6 +316,13 @@ TEST(LocalizeTextTest, LossNoticesOfImportsAndExportsAreInFrench) {
             "2 caract\u00e8re(s) des plages U+E000\u2013U+E010 et U+E100\u2013U+E1FF omis");
   EXPECT_EQ(localize_warning(true, "4 invalid UTF-8 sequence(s) were replaced by U+FFFD"),
             "4 s\u00e9quence(s) UTF-8 invalide(s) remplac\u00e9e(s) par U+FFFD");
+  // A name renamed on its way in keeps its digits and its quotes.
+  EXPECT_EQ(
+      localize_warning(true,
+                       "the name \"MkS<U+E00A> 2\" is brought in as \"MkS\uFFFD 3\": with U+FFFD, it "
+                       "reads as another name of the file"),
+      "le nom \u00ab MkS<U+E00A> 2 \u00bb est import\u00e9 sous le nom \u00ab MkS\uFFFD 3 \u00bb : avec "
+      "U+FFFD, il se lit comme un autre nom du fichier");
 }
 
 TEST(LocalizeTextTest, FrenchFlagChoosesTheText) {

@@ -5,6 +5,7 @@
 #include <shared_mutex>
 
 #include "base/strings.h"
+#include "base/utf8.h"
 #include "color/cms/generic_cmyk.h"
 #include "color/cms/profiles_p.h"
 
@@ -92,6 +93,47 @@ Result<ProfilePtr> open_working_profile(std::string_view name, ColorProfileKind 
 
 namespace pm {
 
+namespace {
+
+// Characters a description may hold: more is no name a menu shows.
+constexpr std::size_t kMaxProfileDescription = 1024;
+
+// The profile's description as the profile gives it, in UTF-8 (the ASCII
+// form would make "é" a byte that is not UTF-8 and "©" the same as "Ω"),
+// or none when it is longer than kMaxProfileDescription characters. A unit
+// that is no character (a lone surrogate) is U+FFFD, counted in `mended`.
+std::optional<std::string> profile_description(cmsHPROFILE h, std::size_t& mended) {
+  const cmsUInt32Number need = cmsGetProfileInfo(h, cmsInfoDescription, "en", "US", nullptr, 0);
+  if (need == 0) return std::string();
+  const std::size_t units = need / sizeof(wchar_t);
+  // Two units a character at most (a surrogate pair), and the closing zero.
+  if (units > 2 * kMaxProfileDescription + 1) return std::nullopt;
+  std::vector<wchar_t> wide(units + 1, L'\0');
+  cmsGetProfileInfo(h, cmsInfoDescription, "en", "US", wide.data(), need);
+  std::string out;
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < units && wide[i] != 0; ++i, ++chars) {
+    char32_t cp = static_cast<char32_t>(wide[i]);
+    // The profile's text is UTF-16: a character past the first plane comes as two units.
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units) {
+      const auto low = static_cast<char32_t>(wide[i + 1]);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      }
+    }
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      cp = utf8::kReplacement;
+      ++mended;
+    }
+    utf8::append(out, cp);
+  }
+  if (chars > kMaxProfileDescription) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
 std::vector<ColorProfileInfo> list_color_profiles() {
   std::vector<ColorProfileInfo> out;
   for (const cms::ProfileEntry& e : cms::builtin_profiles()) out.push_back({e.name, e.kind, true});
@@ -130,18 +172,37 @@ Result<ColorProfileInfo> register_color_profile(std::span<const std::uint8_t> ic
     return Err(kind == ColorProfileKind::Cmyk
                    ? "the CMYK profile cannot convert colours both to and from CMYK"
                    : "the RGB profile cannot convert colours from RGB");
-  char buf[512] = {};
-  cmsGetProfileInfoASCII(h.get(), cmsInfoDescription, "en", "US", buf, sizeof buf);
-  std::string name(buf);
+  std::size_t mended = 0;
+  std::optional<std::string> described = profile_description(h.get(), mended);
+  if (!described)
+    return Err(cat("the ICC profile's description is longer than ", kMaxProfileDescription, " characters"));
+  std::string name = std::move(*described);
   if (name.empty()) return Err("the ICC profile has no description");
   for (const cms::ProfileEntry& e : cms::builtin_profiles())
     if (e.name == name) return Err(cat("`", name, "` is the name of a built-in profile"));
-  cms::ProfileEntry entry{name, kind, false, cms::ProfileEntry::Source::Icc,
-                          std::make_shared<const std::vector<std::uint8_t>>(icc.begin(), icc.end())};
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(icc.begin(), icc.end());
   cms::Registry& r = cms::registry();
   std::unique_lock lock(r.mu);
-  auto it =
-      std::find_if(r.registered.begin(), r.registered.end(), [&](const auto& e) { return e.name == name; });
+  const auto named = [&](std::string_view n) {
+    return std::find_if(r.registered.begin(), r.registered.end(), [&](const auto& e) { return e.name == n; });
+  };
+  auto it = named(name);
+  // A name the mend made finds only this same profile loaded before: beside
+  // another of that name it takes the first of "<name> 2", "<name> 3", …
+  // that is free or holds this profile.
+  if (mended > 0 && it != r.registered.end() && !(it->icc && *it->icc == *bytes)) {
+    const std::string base = name;
+    for (std::size_t n = 2;; ++n) {
+      name = cat(base, " ", n);
+      const auto& builtin = cms::builtin_profiles();
+      if (std::any_of(builtin.begin(), builtin.end(),
+                      [&](const cms::ProfileEntry& e) { return e.name == name; }))
+        continue;
+      it = named(name);
+      if (it == r.registered.end() || (it->icc && *it->icc == *bytes)) break;
+    }
+  }
+  cms::ProfileEntry entry{name, kind, false, cms::ProfileEntry::Source::Icc, std::move(bytes)};
   if (it != r.registered.end())
     *it = std::move(entry);
   else

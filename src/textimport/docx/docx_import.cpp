@@ -89,10 +89,10 @@ void read_docx_numbering(DocxImportState& st, const OoxmlElement& root) {
 
 void read_docx_style_numbering(DocxImportState& st, const OoxmlElement& root) {
   for_each_child(root, [&](const OoxmlElement& style) {
-    const auto id = ooxml_attr(style, "styleId");
+    const auto id = docx_style_id(style);
     if (style.name != "style" || !id) return;
     DocxStyleNumbering n;
-    n.basedOn = docx_child_val(style, "basedOn");
+    n.basedOn = docx_child_given_val(style, "basedOn");
     if (const OoxmlElement* ppr = ooxml_child(style, "pPr"))
       if (const OoxmlElement* num = ooxml_child(*ppr, "numPr")) {
         n.numId = docx_child_val(*num, "numId");
@@ -113,7 +113,7 @@ void count_docx_list_paragraph(DocxImportState& st, const OoxmlElement* ppr) {
       num_id = docx_child_val(*num, "numId");
       level = docx_child_val(*num, "ilvl");
     }
-    style = docx_child_val(*ppr, "pStyle");
+    style = docx_child_given_val(*ppr, "pStyle");
   }
   // The style chain, a bounded walk: parents may form a loop.
   for (int depth = 0; style && depth < 32 && (!num_id || !level); ++depth) {
@@ -294,7 +294,7 @@ void import_docx_run(DocxImportState& st, const OoxmlElement& run, Story& story,
   CharFormat format = char_format_default();
   const OoxmlElement* rpr = ooxml_child(run, "rPr");
   if (rpr)
-    if (const auto id = docx_child_val(*rpr, "rStyle"))
+    if (const auto id = docx_child_given_val(*rpr, "rStyle"))
       if (auto it = st.styles.characterIds.find(*id); it != st.styles.characterIds.end())
         format.style = it->second;
   format.over = docx_run_attrs(rpr);
@@ -371,7 +371,7 @@ void walk_docx_paragraph(DocxImportState& st, const OoxmlElement& p, Story& stor
   std::string style = "[Basic Paragraph]";
   const OoxmlElement* ppr = ooxml_child(p, "pPr");
   if (ppr)
-    if (const auto id = docx_child_val(*ppr, "pStyle"))
+    if (const auto id = docx_child_given_val(*ppr, "pStyle"))
       if (auto it = st.styles.paragraphIds.find(*id); it != st.styles.paragraphIds.end()) style = it->second;
   count_docx_list_paragraph(st, ppr);
   count_paragraph_looks(st.looks, ppr);
@@ -604,7 +604,6 @@ Result<ImportedText, TextImportError> import_docx(std::string_view bytes) {
   DocxImportState st;
   if (auto styles = PM_TRY(read_tree(archive, "word/styles.xml"))) {
     st.styles = read_docx_styles(*styles);
-    st.reservedReplaced += st.styles.reservedReplaced;
     read_docx_style_numbering(st, *styles);
   }
   if (auto numbering = PM_TRY(read_tree(archive, "word/numbering.xml"))) read_docx_numbering(st, *numbering);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "doc/text/outside_text.h"
 #include "doc/text/story_ops.h"
 
 namespace pm {
@@ -32,6 +31,17 @@ std::optional<std::string> docx_child_val(const OoxmlElement& element, std::stri
   if (!child) return std::nullopt;
   if (auto v = ooxml_attr(*child, "val")) return std::string(*v);
   return std::string("true");
+}
+
+std::optional<std::string> docx_child_given_val(const OoxmlElement& element, std::string_view name) {
+  const OoxmlElement* child = ooxml_child(element, name);
+  if (!child) return std::nullopt;
+  if (auto v = ooxml_given_attr(*child, "val")) return std::string(*v);
+  return std::string("true");
+}
+
+std::optional<std::string_view> docx_style_id(const OoxmlElement& style) {
+  return ooxml_given_attr(style, "styleId");
 }
 
 DocxToggle docx_toggle(const OoxmlElement& element, std::string_view name) {
@@ -99,34 +109,37 @@ CharAttrs docx_run_attrs(const OoxmlElement* rpr) {
   return out;
 }
 
+namespace {
+
+// A style's name as the part gives it: the place looks it up in the
+// document so first, and mends it only where it makes a style.
+std::optional<std::string> docx_style_name(const OoxmlElement& style) {
+  return docx_child_given_val(style, "name");
+}
+
+}  // namespace
+
 DocxStyles read_docx_styles(const OoxmlElement& root) {
   DocxStyles out;
   std::map<std::string, std::string, std::less<>> raw_names;
   for_each_child(root, [&](const OoxmlElement& style) {
     if (style.name != "style") return;
-    const auto id = ooxml_attr(style, "styleId");
-    auto name = docx_child_val(style, "name");
-    // A name is outside text, as the file's text is: its marks are
-    // replaced (and counted once, below).
-    if (id && name) {
-      replace_reserved_marks(*name);
-      raw_names.insert_or_assign(std::string(*id), *name);
-    }
+    const auto id = docx_style_id(style);
+    if (auto name = docx_style_name(style); id && name) raw_names.insert_or_assign(std::string(*id), *name);
   });
   for_each_child(root, [&](const OoxmlElement& style) {
     if (style.name != "style") return;
-    const auto id = ooxml_attr(style, "styleId");
-    const auto raw = docx_child_val(style, "name");
+    const auto id = docx_style_id(style);
+    const auto raw = docx_style_name(style);
     if (!id || !raw) return;
     const std::string_view type = ooxml_attr(style, "type").value_or("paragraph");
     const bool paragraph = type == "paragraph";
     if (!paragraph && type != "character") return;
     ImportedStyle def;
     def.name = *raw;
-    out.reservedReplaced += replace_reserved_marks(def.name);
     if (paragraph && def.name == "Normal") def.name = "[Basic Paragraph]";
     if (!paragraph && def.name == "Default Paragraph Font") def.name = "[None]";
-    if (const auto parent = docx_child_val(style, "basedOn"))
+    if (const auto parent = docx_child_given_val(style, "basedOn"))
       if (auto it = raw_names.find(*parent); it != raw_names.end())
         def.basedOn = it->second == "Normal" ? std::string("[Basic Paragraph]") : it->second;
     def.para = docx_paragraph_attrs(ooxml_child(style, "pPr"));

@@ -20,15 +20,21 @@ namespace pm {
 struct DocxStyles {
   std::map<std::string, std::string, std::less<>> paragraphIds;  // styleId → name
   std::map<std::string, std::string, std::less<>> characterIds;
-  std::vector<ImportedStyle> paragraph;  // in the part's order, names may repeat
+  // In the part's order, names may repeat; as the part gives them, marks and
+  // invalid UTF-8 among them (mend_imported_names mends them).
+  std::vector<ImportedStyle> paragraph;
   std::vector<ImportedStyle> character;
-  // Characters of the story's marks replaced in the names, as in the text.
-  std::size_t reservedReplaced = 0;
 };
 
 // The "val" of the first child of that name; "true" for a child without
 // one; none without such a child.
 std::optional<std::string> docx_child_val(const OoxmlElement& element, std::string_view name);
+// The same as the part gives it, before its invalid UTF-8 was mended: for a
+// style's name, its id and the references to it, so that two of them that
+// the mend would make the same stay apart.
+std::optional<std::string> docx_child_given_val(const OoxmlElement& element, std::string_view name);
+// A style's id as the part gives it.
+std::optional<std::string_view> docx_style_id(const OoxmlElement& style);
 enum class DocxToggle : std::uint8_t { Unset, Off, On };
 DocxToggle docx_toggle(const OoxmlElement& element, std::string_view name);
 

@@ -35,17 +35,50 @@ std::string xml_line_ends(std::string_view text) {
   return out;
 }
 
-std::vector<std::pair<std::string, std::string>> ooxml_attributes(std::string_view raw, std::size_t& mended) {
-  std::vector<std::pair<std::string, std::string>> out;
+// An attribute's value unescaped with its invalid UTF-8 kept as it is (the
+// XML reader unescapes UTF-8 only): each piece between invalid sequences on
+// its own, as no reference spans one.
+std::optional<std::string> unescape_keeping_invalid(std::string_view raw) {
+  std::string out;
+  std::size_t start = 0;
+  const auto piece = [&](std::size_t end) {
+    auto value = xml::unescape_value(raw.substr(start, end - start));
+    if (value) out += *value;
+    return value.has_value();
+  };
+  for (std::size_t at = 0; at < raw.size();) {
+    const utf8::Decoded d = utf8::decode(raw, at);
+    if (d.cp == utf8::kReplacement && !utf8::is_encoding_of(raw.substr(at, d.size), d.cp)) {
+      if (!piece(at)) return std::nullopt;
+      out.append(raw.substr(at, d.size));
+      start = at + d.size;
+    }
+    at += d.size;
+  }
+  if (!piece(raw.size())) return std::nullopt;
+  return out;
+}
+
+void ooxml_attributes(OoxmlElement& element, std::string_view raw, std::size_t& mended) {
+  std::vector<std::pair<std::string, std::string>>& out = element.attributes;
+  std::vector<std::pair<std::string, std::string>> given;
   xml::AttributeReader reader(raw);
   while (auto item = reader.next()) {
     if (!*item) continue;  // a malformed or repeated attribute is skipped
     auto value = xml::unescape_value((*item)->raw_value);
-    std::string text = value ? std::move(*value) : std::string();
-    mended += mend_invalid_utf8(text);
-    out.emplace_back(ooxml_local_name((*item)->name), std::move(text));
+    std::optional<std::string> kept;
+    if (!value && !is_valid_utf8((*item)->raw_value)) kept = unescape_keeping_invalid((*item)->raw_value);
+    std::string text = value ? std::move(*value) : kept ? std::move(*kept) : std::string();
+    std::string name = ooxml_local_name((*item)->name);
+    if (!is_valid_utf8(text)) {
+      given.emplace_back(name, text);
+      mended += mend_invalid_utf8(text);
+    }
+    out.emplace_back(std::move(name), std::move(text));
   }
-  return out;
+  if (!given.empty())
+    element.given =
+        std::make_shared<const std::vector<std::pair<std::string, std::string>>>(std::move(given));
 }
 
 }  // namespace
@@ -81,7 +114,7 @@ Result<OoxmlElement, TextImportError> parse_ooxml_tree(std::string_view bytes, s
   auto make = [&replaced](const xml::Event& e) {
     OoxmlElement el;
     el.name = ooxml_local_name(e.name);
-    el.attributes = ooxml_attributes(e.attrs, replaced);
+    ooxml_attributes(el, e.attrs, replaced);
     return el;
   };
   for (;;) {
@@ -160,6 +193,14 @@ std::optional<std::string_view> ooxml_attr(const OoxmlElement& element, std::str
   for (const auto& [key, value] : element.attributes)
     if (key == name) return std::string_view(value);
   return std::nullopt;
+}
+
+std::optional<std::string_view> ooxml_given_attr(const OoxmlElement& element, std::string_view name) {
+  const std::optional<std::string_view> mended = ooxml_attr(element, name);
+  if (mended && element.given)
+    for (const auto& [key, value] : *element.given)
+      if (key == name) return std::string_view(value);
+  return mended;
 }
 
 }  // namespace pm

@@ -4,6 +4,7 @@
 // of one part with every name reduced to its local name.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@ struct OoxmlElement {
   std::string name;                                             // local name
   std::vector<std::pair<std::string, std::string>> attributes;  // local names, unescaped values
   std::vector<OoxmlNode> children;
+  // The values as the part gives them of the attributes whose invalid
+  // UTF-8 was mended, for a name that must stay apart from its twin; none
+  // for most elements.
+  std::shared_ptr<const std::vector<std::pair<std::string, std::string>>> given;
 };
 
 // An element or a text; a text and each reference inside it are separate
@@ -56,6 +61,9 @@ const OoxmlElement* ooxml_child(const OoxmlElement& element, std::string_view na
 std::string ooxml_text(const OoxmlElement& element);
 // The value of the first attribute of that local name.
 std::optional<std::string_view> ooxml_attr(const OoxmlElement& element, std::string_view name);
+
+// The same as the part gives it, before its invalid UTF-8 was mended.
+std::optional<std::string_view> ooxml_given_attr(const OoxmlElement& element, std::string_view name);
 
 // Calls f(child) for every child element, in order.
 template <class F>

@@ -46,14 +46,6 @@ struct NameList {
   }
 };
 
-// A style's name from the file, outside text as its text is: the marks
-// in it replaced, and counted in `replaced`.
-std::string outside_name(std::string_view name, std::size_t& replaced) {
-  std::string out(name);
-  replaced += replace_reserved_marks(out);
-  return out;
-}
-
 }  // namespace
 
 std::string decode_tagged_text(std::string_view bytes) {
@@ -76,20 +68,26 @@ std::string decode_tagged_text(std::string_view bytes) {
           i += 2;
         }
       }
-      if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+      if (c >= 0xD800 && c <= 0xDFFF) {
+        // A lone surrogate as the three bytes that would encode it: no
+        // UTF-8, so that the reader mends and counts it, and a style's name
+        // holding one stays apart from its twin holding U+FFFD.
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+        continue;
+      }
       utf8::append(out, c);
     }
     return out;
   }
-  std::string out = utf8::sanitize(bytes);
   std::size_t start = 0;
-  while (out.compare(start, 3, "\xEF\xBB\xBF") == 0) start += 3;
-  out.erase(0, start);
-  return out;
+  while (bytes.substr(start, 3) == "\xEF\xBB\xBF") start += 3;
+  return std::string(bytes.substr(start));
 }
 
 bool is_tagged_text(std::string_view bytes) {
-  const std::string text = decode_tagged_text(bytes.substr(0, 64));
+  const std::string text = utf8::sanitize(decode_tagged_text(bytes.substr(0, 64)));
   const std::string_view s = trim_leading_unicode_space(text);
   return s.starts_with("<ASCII-") || s.starts_with("<UNICODE-") || s.starts_with("<ANSI-");
 }
@@ -102,6 +100,7 @@ Result<ImportedText, TextImportError> import_tagged_text(std::string_view bytes)
   NameList char_names;
   std::uint32_t dropped = 0;
   std::size_t replaced = 0;           // marks from the file, each now U+FFFD
+  std::size_t invalid = 0;            // invalid UTF-8 sequences, each now U+FFFD
   std::optional<std::uint32_t> high;  // a high surrogate tag waiting for its pair
 
   auto add_text = [&](std::string_view s) {
@@ -123,6 +122,11 @@ Result<ImportedText, TextImportError> import_tagged_text(std::string_view bytes)
     TaggedParagraph next;
     next.style = paras.back().style;
     paras.push_back(std::move(next));
+  };
+  const auto mended = [&](std::string_view value) {
+    std::string out(value);
+    invalid += mend_invalid_utf8(out);
+    return out;
   };
   auto tag = [&](std::string_view content) {
     const std::size_t colon = content.find(':');
@@ -152,11 +156,13 @@ Result<ImportedText, TextImportError> import_tagged_text(std::string_view bytes)
         add_text(utf8::encode(code));
       }
     } else if (name == "ParaStyle") {
-      const std::string v = outside_name(trim_unicode_space(value), replaced);
+      // A style's name as the file gives it: the place mends it where it
+      // makes a style.
+      const std::string v(trim_unicode_space(value));
       para_names.add(v);
       paras.back().style = v;
     } else if (name == "CharStyle") {
-      const std::string v = outside_name(trim_unicode_space(value), replaced);
+      const std::string v(trim_unicode_space(value));
       if (v.empty()) {
         current.style = "[None]";
       } else {
@@ -164,9 +170,9 @@ Result<ImportedText, TextImportError> import_tagged_text(std::string_view bytes)
         char_names.add(v);
       }
     } else if (name == "cFont") {
-      current.over.fontFamily = value.empty() ? std::nullopt : std::optional<std::string>(value);
+      current.over.fontFamily = value.empty() ? std::nullopt : std::optional<std::string>(mended(value));
     } else if (name == "cTypeface") {
-      current.over.fontStyle = value.empty() ? std::nullopt : std::optional<std::string>(value);
+      current.over.fontStyle = value.empty() ? std::nullopt : std::optional<std::string>(mended(value));
     } else if (name == "cSize") {
       const std::string_view v = trim_unicode_space(value);
       double size = 0;
@@ -175,7 +181,7 @@ Result<ImportedText, TextImportError> import_tagged_text(std::string_view bytes)
                               ? std::optional<double>(size)
                               : std::nullopt;
     } else if (name == "DefineParaStyle" || name == "DefineCharStyle") {
-      const std::string v = outside_name(trim_unicode_space(value.substr(0, value.find('='))), replaced);
+      const std::string v(trim_unicode_space(value.substr(0, value.find('='))));
       (name == "DefineParaStyle" ? para_names : char_names).add(v);
     } else if (name.starts_with("ASCII-") || name.starts_with("UNICODE-") || name.starts_with("ANSI-") ||
                name == "Version") {
@@ -191,6 +197,10 @@ Result<ImportedText, TextImportError> import_tagged_text(std::string_view bytes)
     // Every mark is three UTF-8 bytes led by EE.
     if (static_cast<unsigned char>(text[at]) == 0xEE && is_reserved_mark(d.cp)) {
       ++replaced;
+      add_text("\uFFFD");
+    } else if (d.cp == utf8::kReplacement &&
+               !utf8::is_encoding_of(std::string_view(text).substr(at, d.size), d.cp)) {
+      ++invalid;
       add_text("\uFFFD");
     } else {
       add_text(std::string_view(text).substr(at, d.size));
@@ -245,6 +255,7 @@ Result<ImportedText, TextImportError> import_tagged_text(std::string_view bytes)
       story.paras.edit_at(story.paras.size() - 1, [&](ParaFormat& f) { f.style = paras[k].style; });
   }
   if (replaced > 0) out.notices.push_back(reserved_marks_warning(replaced));
+  if (invalid > 0) out.notices.push_back(invalid_utf8_warning(invalid));
   out.story = std::move(story);
   for (std::string& name : para_names.names)
     out.paragraphStyles.push_back(ImportedStyle{std::move(name), {}, {}, {}});

@@ -17,8 +17,10 @@
 
 namespace pm {
 
-// UTF-16 after its byte-order mark, else UTF-8 (invalid bytes as U+FFFD,
-// leading byte-order marks dropped).
+// UTF-16 after its byte-order mark, else UTF-8 as it is (leading
+// byte-order marks dropped): what is not UTF-8 (a lone surrogate as the
+// three bytes that would encode it) is kept for the reader to mend and
+// count.
 std::string decode_tagged_text(std::string_view bytes);
 // The data begins, after white space in its first 64 bytes, with a header
 // tag ("<ASCII-", "<UNICODE-" or "<ANSI-").

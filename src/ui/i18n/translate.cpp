@@ -389,6 +389,7 @@ constexpr std::string_view kNamedWarnings[] = {
     "{} character(s) of the ranges U+E000\u2013U+E010 and U+E100\u2013U+E1FF were left out",
     "Record {}, field {}: frame {} holds text, so nothing was placed in it.",
     "{} invalid UTF-8 sequence(s) were replaced by U+FFFD",
+    "the name \"{}\" is brought in as \"{}\": with U+FFFD, it reads as another name of the file",
 };
 
 // The values standing for the pattern's "{}" in `text`, or none when the

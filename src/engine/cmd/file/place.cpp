@@ -359,6 +359,7 @@ CommandResult handle_place_styles(Engine& engine, json::Value args) {
   if (!imported) return Err(CommandError::invalid_params(kId, imported.error().text()));
   const DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
+  mend_names_for(*slot->document, *imported);
   auto names = [](const auto& defs) {
     json::Array out;
     for (const auto& def : defs) out.emplace_back(def.name);

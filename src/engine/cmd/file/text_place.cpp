@@ -112,6 +112,14 @@ Result<void, CommandError> fill_story(Document& doc, Id story_id, const Story& i
 
 }  // namespace
 
+void mend_names_for(const Document& doc, ImportedText& imported) {
+  const auto paragraph = style_index(doc.styles->paragraph);
+  const auto character = style_index(doc.styles->character);
+  mend_imported_names(
+      imported, [&](std::string_view name) { return paragraph.count(name) > 0; },
+      [&](std::string_view name) { return character.count(name) > 0; });
+}
+
 // --- Placing --------------------------------------------------------------------------
 
 CommandResult place_text_file(Engine& engine, const json::Value& args, std::string_view name,
@@ -125,6 +133,11 @@ CommandResult place_text_file(Engine& engine, const json::Value& args, std::stri
 
 CommandResult place_imported_text(Engine& engine, const json::Value& args, ImportedText imported) {
   if (arg_flag(args, "removeStyles")) strip_styles(imported);
+  DocSlot* slot = engine.active_slot();
+  if (!slot) return Err(CommandError::no_active_document());
+  // A style's name from the file finds the document's style of that name
+  // as given; only a name that makes a style is mended.
+  mend_names_for(*slot->document, imported);
   StyleConflicts mode = StyleConflicts::UseExisting;
   if (const auto given = json_get_str(args, "styleConflicts")) {
     if (*given == "redefine")
@@ -139,8 +152,6 @@ CommandResult place_imported_text(Engine& engine, const json::Value& args, Impor
   if (const Value* map = json_object_get(args, "styleMap"); map && map->is_object())
     for (const auto& [from, to] : map->as_object())
       if (to.is_string()) style_map.insert_or_assign(from, to.as_string());
-  DocSlot* slot = engine.active_slot();
-  if (!slot) return Err(CommandError::no_active_document());
 
   RenameMap rename = style_map;
   if (mode == StyleConflicts::AutoRename) {

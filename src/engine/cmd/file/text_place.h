@@ -32,6 +32,10 @@ CommandResult place_text_file(Engine& engine, const json::Value& args, std::stri
 // The same from text already imported.
 CommandResult place_imported_text(Engine& engine, const json::Value& args, ImportedText imported);
 
+// Mends the names of the styles `imported` brings as mend_imported_names
+// does, looked up in `doc`'s styles as given first.
+void mend_names_for(const Document& doc, ImportedText& imported);
+
 // Adds the imported definitions the document lacks; with Redefine also
 // overwrites the attributes of document styles of the same name.
 void merge_imported_styles(Document& doc, const ImportedText& imported, StyleConflicts mode);

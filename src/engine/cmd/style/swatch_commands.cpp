@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/strings.h"
 #include "color/ase.h"
 #include "doc/edit/doc_items.h"
-#include "doc/text/outside_text.h"
+#include "doc/text/outside_names.h"
 #include "engine/args.h"
 #include "engine/cmd/shared/open_documents.h"
 #include "engine/cmd/style/color_args.h"
@@ -125,19 +126,29 @@ CommandResult handle_swatch_load(Engine& engine, json::Value args) {
   } else {
     return Err(invalid_params_error(kId, "give `path` or `base64`"));
   }
-  auto read = read_ase_swatches(byte_span(bytes));
+  // The names as the file gives them, for the lookup as given.
+  std::vector<std::string> given;
+  auto read = read_ase_swatches(byte_span(bytes), &given);
   if (!read) return Err(invalid_params_error(kId, read.error().message));
   const bool replace = arg_bool(args, "replace").value_or(false);
-  // A name from the file is outside text, as the file's other text is.
-  OutsideTextMends mends;
-  for (Swatch& in : *read) mends += mend_outside_text(in.name, true);
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
+    // Positions, not views of the names: the list grows as swatches are added.
+    std::unordered_map<std::string, std::size_t> have;
+    have.reserve(doc.swatches.size() + read->size());
+    for (std::size_t i = 0; i < doc.swatches.size(); ++i) have.try_emplace(doc.swatches[i].name, i);
+    // A name from the file is outside text, as the file's other text is,
+    // mended only where it adds a swatch.
+    const OutsideNames names =
+        mend_outside_names(given, [&](std::string_view name) { return have.count(std::string(name)) > 0; });
     std::uint64_t added = 0, replaced = 0;
-    for (Swatch& in : *read) {
-      if (Swatch* have = find_swatch(doc.swatches, in.name)) {
-        if (!have->locked && replace) {
-          have->value = in.value;
-          have->hidden = false;
+    for (std::size_t k = 0; k < read->size(); ++k) {
+      Swatch& in = (*read)[k];
+      in.name = names.names[k];
+      if (auto it = have.find(in.name); it != have.end()) {
+        Swatch& had = doc.swatches[it->second];
+        if (!had.locked && replace) {
+          had.value = in.value;
+          had.hidden = false;
           ++replaced;
         }
         continue;
@@ -145,16 +156,21 @@ CommandResult handle_swatch_load(Engine& engine, json::Value args) {
       in.locked = false;
       in.named = true;
       in.hidden = false;
+      have.emplace(in.name, doc.swatches.size());
       doc.swatches.push_back(std::move(in));
       ++added;
     }
     json::Object out;
     out.insert_or_assign("added", Value(added));
     out.insert_or_assign("replaced", Value(replaced));
-    json::Array warnings;
-    if (mends.marks > 0) warnings.emplace_back(reserved_marks_warning(mends.marks));
-    if (mends.invalid > 0) warnings.emplace_back(invalid_utf8_warning(mends.invalid));
-    if (!warnings.empty()) out.insert_or_assign("warnings", Value(std::move(warnings)));
+    std::vector<std::string> notices;
+    add_outside_text_notices(notices, names.mends);
+    notices.insert(notices.end(), names.renamed.begin(), names.renamed.end());
+    if (!notices.empty()) {
+      json::Array warnings;
+      for (std::string& notice : notices) warnings.emplace_back(std::move(notice));
+      out.insert_or_assign("warnings", Value(std::move(warnings)));
+    }
     return Value(std::move(out));
   });
 }

@@ -4,6 +4,7 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "doc/edit/doc_items.h"
+#include "doc/text/outside_names.h"
 #include "doc/text/text_unicode.h"
 #include "engine/args.h"
 #include "engine/availability.h"
@@ -232,7 +233,18 @@ CommandResult handle_xml_load_dtd(Engine& engine, Value args) {
   auto model = parse_dtd(*text);
   if (!model) return Err(invalid_params_error("xml.loadDtd", model.error().message));
   std::vector<std::string> names;
-  for (const ElementDecl& e : model->elements) names.push_back(e.name);
+  for (const ElementDecl& e : model->elements) {
+    // Each element becomes a tag of its name, kept beside the DTD that names
+    // it: a name the mend would change (no XML name holds such a character)
+    // is refused rather than made a tag the DTD does not name.
+    std::string mended = e.name;
+    if (const OutsideTextMends mends = mend_outside_text(mended, true); mends.marks + mends.invalid > 0)
+      return Err(invalid_params_error(
+          "xml.loadDtd",
+          cat("<!ELEMENT ", shown_outside_name(e.name),
+              ">: an XML name holds no character of the marks and no byte that is not UTF-8")));
+    names.push_back(e.name);
+  }
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
     ensure_xml_tags(doc.xml, names);
     if (doc.xml.root.empty()) doc.xml.root = names.front();
