@@ -12,6 +12,7 @@
 #include "base/strings.h"
 #include "doc/story_marks.h"
 #include "doc/text/story_ops.h"
+#include "doc/text/text_unicode.h"
 #include "engine/cmd/text/story.h"
 #include "engine/engine.h"
 #include "engine/runner.h"
@@ -121,6 +122,62 @@ TEST(StorySetText, EachMarkKeepsItsOwnRecordEvenMovedPastAnotherOfItsKind) {
       }
     }
   EXPECT_EQ(with_records, std::size(kRecordLists));
+}
+
+// Three lines with the same words on each side of a mark's place, the first
+// two holding a mark each: however the marks move between them and the
+// heads are re-cased, each mark keeps its own record, set again or replaced
+// as one range (as the Story Editor sends it).
+TEST(StorySetText, MarksAmongTheSameWordsKeepTheirOwnRecords) {
+  const auto lines = [](std::string one, std::string two, std::string three, bool recased,
+                        const std::string& m) {
+    const std::string words = " alike words on each side ";
+    const auto line = [&](const char* head, const std::string& at) {
+      return (recased ? std::string(head) : unicode_lower(head)) + words + at + words;
+    };
+    for (std::string* at : {&one, &two, &three})
+      for (std::size_t k; (k = at->find('M')) != std::string::npos;) at->replace(k, 1, m);
+    return line("ONE", one) + "\n" + line("TWO", two) + "\n" + line("SIX", three);
+  };
+  const struct {
+    const char* what;
+    const char *one, *two, *three;
+    bool recased;
+    std::vector<std::size_t> kept;  // the old record of each new mark, in story order
+  } cases[] = {
+      {"the first moved into the third line, heads re-cased", "", "M", "M", true, {1, 0}},
+      {"the first moved into the third line", "", "M", "M", false, {1, 0}},
+      {"the heads re-cased", "M", "M", "", true, {0, 1}},
+      {"the second moved into the third line, heads re-cased", "M", "", "M", true, {0, 1}},
+      {"the first removed, heads re-cased", "", "M", "", true, {1}},
+      {"the second removed, heads re-cased", "M", "", "", true, {0}},
+  };
+  for (const bool as_range : {false, true})
+    for (const RecordList& row : kRecordLists)
+      for (const auto& c : cases) {
+        const std::string m = marker_text(row.kind);
+        test::TextDoc t = test::text_document("x");
+        Story& story = *story_by_id_mut(t.doc, t.story);
+        story.text = lines("M", "M", "", false, m);
+        story.chars = CowVector<CharRun>({CharRun{story.text.size(), char_format_default()}});
+        story_insert_fresh_marks(story, row.kind, 0, 2);
+        const std::vector<const void*> old = row.of(story);
+        ASSERT_EQ(old.size(), 2u);
+        const std::size_t length = story.text.size();
+        Engine engine = engine_new();
+        add_document(engine, doc_slot_new(std::move(t.doc)));
+        json::Object args;
+        args.insert_or_assign("story", json::Value(t.story));
+        args.insert_or_assign("text", json::Value(lines(c.one, c.two, c.three, c.recased, m)));
+        if (as_range) args.insert_or_assign("end", json::Value(std::uint64_t(length)));
+        const CommandResult done = run_command(engine, as_range ? "story.replaceRange" : "story.setText",
+                                               json::Value(std::move(args)));
+        ASSERT_TRUE(done) << fmt_command_error(done.error());
+        std::vector<const void*> want;
+        for (std::size_t k : c.kept) want.push_back(old[k]);
+        EXPECT_EQ(row.of(test::story_of(engine, t.story)), want)
+            << std::hex << unsigned(row.kind) << " " << c.what << (as_range ? " (range)" : "");
+      }
 }
 
 // Long texts: a reference moved across 100,000 characters, or out of one

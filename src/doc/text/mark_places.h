@@ -1,0 +1,67 @@
+#pragma once
+// Where the record marks of a story's old text stand in its new text: which
+// mark of the new text stands for which of the old, so that each keeps its
+// record (a footnote its text, an anchor the references to it) when the text
+// is set again or a range of it replaced. The exact answer is the character
+// diff's (text_diff.h); the shortcuts here take a mark's place from the lines
+// or the words around it only where they can tell it apart, and fall back to
+// the diff elsewhere. Both compare characters but for their case, so that
+// re-cased text keeps its marks.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "doc/story_marks.h"
+
+namespace pm {
+
+// The marks that stand for records of the story, one entry per mark, and
+// the table's, whose record its paragraph names.
+inline constexpr std::array<char32_t, 8> kRecordMarks{
+    kMarkFootnote, kMarkEndnote, kMarkAnchor, kMarkXref, kMarkIndex, kMarkObject, kMarkEditorial, kMarkTable};
+
+// The place of a record mark's kind in kRecordMarks, or none.
+std::optional<std::size_t> record_kind(char32_t c);
+
+// Where the record marks of the changed middles of the old and the new text
+// stand, and which of them the two texts share.
+struct MarkPlaces {
+  // Where each kind's marks of the middles stand in the two texts (byte
+  // offsets), by kind (its place in kRecordMarks).
+  std::array<std::vector<std::size_t>, kRecordMarks.size()> old_at, new_at;
+  // The marks the two share: their offsets, old and new, and their kind.
+  struct Pair {
+    std::size_t was, now, kind;
+  };
+  std::vector<Pair> common_marks;
+  // Marks of both texts could not be told apart (the diff gave up): they
+  // take the records in order, which may not be their own.
+  bool by_order = false;
+};
+
+// The marks of `was` and `now`, which share `ends` (shared_ends). Where the
+// changed middles hold the same kinds of marks in the same order, and each
+// pair stands beside the same words (but for their case) on one side, words
+// and kind that stand at no other mark of either middle, the marks pair in
+// order; elsewhere the character diff of the middles tells.
+MarkPlaces place_marks(std::string_view was, std::string_view now, std::pair<std::size_t, std::size_t> ends);
+// The same by the character diff of the whole changed middle alone: the
+// answer place_marks must give.
+MarkPlaces place_marks_by_diff(std::string_view was, std::string_view now,
+                               std::pair<std::size_t, std::size_t> ends);
+
+// For each mark of the kind in the new text, the old mark it stands for (its
+// ordinal among the kind's marks), or none for a new one: the text both
+// share at the start and at the end keeps its marks; in the changed middle
+// a mark the two texts share keeps its own, and the others (moved, or the
+// texts too far apart to tell) take those left, in order. A mark removed
+// takes its own entry with it, not the last one's.
+std::vector<std::optional<std::size_t>> kept_marks(std::string_view was, std::string_view now,
+                                                   std::pair<std::size_t, std::size_t> ends,
+                                                   const MarkPlaces& places, char32_t kind);
+
+}  // namespace pm
