@@ -4,7 +4,8 @@
 // 100 keys typed before N hyperlinked words, which the links follow; the
 // resident memory 200 keys before 16,000 links add (the undo steps), and
 // the middle half of a story re-cased with and without three footnotes
-// there. The instructions of a command alone:
+// there, beside words that stand around every note or not. The
+// instructions of a command alone:
 //   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*handle_story_set_text*'
 //     ./set_text_bench --benchmark_filter='BM_SetTextOneOfNMarksMoved/16000'
 
@@ -191,6 +192,57 @@ void BM_SetTextRecasedMiddleHalf(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SetTextRecasedMiddleHalf)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// The same story with its notes among the same words (each paragraph ends
+// "words for the diff to walk over." and the next begins "Paragraph"), so
+// that no note is told apart by them: the character diff places them.
+std::string noted_alike_paragraphs(std::size_t notes, bool recased) {
+  const std::string mark = marker_text(kMarkFootnote);
+  std::string text;
+  for (std::size_t i = 0; i < 2000; ++i) {
+    if (i > 0) text += '\n';
+    std::string line = "Paragraph " + std::to_string(i) + " holds plain words for the diff to walk over.";
+    if (recased && i >= 500 && i < 1500)
+      for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (std::size_t k = 1; k <= notes; ++k)
+      if (i == 500 + k * 1000 / (notes + 1)) line.insert(line.find(" for the diff"), mark);
+    text += line;
+  }
+  return text;
+}
+
+void BM_SetTextRecasedMiddleHalfAmongTheSameWords(benchmark::State& state) {
+  const auto notes = static_cast<std::size_t>(state.range(0));
+  NewDocumentOptions o;
+  Document doc = document_new(o);
+  const auto made = new_text_frame(doc, SpreadList::Doc, 0, Rect{36, 36, 300, 300}, std::nullopt, "",
+                                   para_format_default());
+  if (!made) return state.SkipWithError("no frame");
+  const Id story = made->second;
+  if (!story_set_text(doc, story, noted_alike_paragraphs(notes, false)))
+    return state.SkipWithError("no text");
+  json::Object args;
+  args.insert_or_assign("story", json::Value(story));
+  args.insert_or_assign("text", json::Value(noted_alike_paragraphs(notes, true)));
+  const json::Value recased(std::move(args));
+  for (auto _ : state) {
+    state.PauseTiming();
+    Engine engine = engine_new();
+    add_document(engine, doc_slot_new(doc));
+    state.ResumeTiming();
+    auto r = run_command(engine, "story.setText", recased);
+    if (!r) state.SkipWithError("story.setText failed");
+    state.PauseTiming();
+    const auto& now = engine.active_slot()->document->stories.at(story)->notes;
+    const auto& then = doc.stories.at(story)->notes;
+    if (now.size() != notes || !std::equal(now.begin(), now.end(), then.begin(), then.end(),
+                                           [](const auto& a, const auto& b) { return same(a, b); }))
+      state.SkipWithError("the notes did not keep their marks");
+    engine = Engine();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SetTextRecasedMiddleHalfAmongTheSameWords)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // A story of N paragraphs, each holding a text anchor at its end, set again
 // with every second anchor moved to its paragraph's start.
