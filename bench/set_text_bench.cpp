@@ -202,10 +202,11 @@ std::string noted_alike_paragraphs(std::size_t notes, bool recased) {
   for (std::size_t i = 0; i < 2000; ++i) {
     if (i > 0) text += '\n';
     std::string line = "Paragraph " + std::to_string(i) + " holds plain words for the diff to walk over.";
-    if (recased && i >= 500 && i < 1500)
-      for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     for (std::size_t k = 1; k <= notes; ++k)
       if (i == 500 + k * 1000 / (notes + 1)) line.insert(line.find(" for the diff"), mark);
+    // The marks' bytes are no letters: they stay as they are.
+    if (recased && i >= 500 && i < 1500)
+      for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     text += line;
   }
   return text;

@@ -1,6 +1,7 @@
 #include "doc/text/mark_places.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -61,65 +62,107 @@ std::string_view after(std::string_view t, std::size_t at) {
 // re-cased text around a mark still tells where it stands.
 char32_t folded(char32_t c) { return unicode_lower_char(c); }
 
-// Whether the k-th marks of both stretches, alike in kind, are the same
-// mark by the words on one side of them: those words, but for their case,
-// and the kind stand at no other mark of either stretch.
-std::vector<bool> told_by_their_words(std::string_view was, std::span<const Mark> old_marks,
-                                      std::string_view now, std::span<const Mark> new_marks) {
+// The words on one side of a mark folded (as the diff folds them), hashed
+// with the kind and the side.
+std::uint64_t words_hash(std::size_t kind, std::size_t side, std::string_view words) {
+  std::uint64_t h = 1469598103934665603ULL ^ (kind * 2 + side);
+  for (auto [offset, cp] : utf8::chars(words)) h = (h ^ folded(cp)) * 1099511628211ULL;
+  return h;
+}
+
+bool alike(std::string_view a, std::string_view b) {
+  const utf8::CharRange x = utf8::chars(a), y = utf8::chars(b);
+  auto i = x.begin(), j = y.begin();
+  for (; i != x.end() && j != y.end(); ++i, ++j)
+    if (folded((*i).cp) != folded((*j).cp)) return false;
+  return i == x.end() && j == y.end();
+}
+
+// Whether the k-th marks of both stretches, alike in kind, are each the
+// same mark by the words on one side of them: those words, but for their
+// case, and the kind stand at no other mark of either stretch. (Words
+// counted by their hash: two that share one only count as one more, which
+// can only send the marks to the diff.)
+bool told_by_their_words(std::string_view was, std::span<const Mark> old_marks, std::string_view now,
+                         std::span<const Mark> new_marks) {
+  const auto words = [](std::string_view text, std::size_t at, std::size_t side) {
+    return side == 0 ? before(text, at) : after(text, at);
+  };
+  // The sides alike in each pair, found first: most texts that moved a mark
+  // end here, before any counting.
+  std::vector<unsigned char> sides(old_marks.size());
+  for (std::size_t k = 0; k < old_marks.size(); ++k) {
+    for (std::size_t side = 0; side < 2; ++side)
+      if (alike(words(was, old_marks[k].at, side), words(now, new_marks[k].at, side))) sides[k] |= 1 << side;
+    if (!sides[k]) return false;
+  }
   struct Counts {
     std::size_t in_old = 0, in_new = 0;
   };
-  // The kind, then the side, then the words folded as the diff folds them.
-  const auto key = [](std::size_t kind, char side, std::string_view words) {
-    std::u32string out{char32_t('a' + kind), char32_t(side)};
-    for (auto [offset, cp] : utf8::chars(words)) out.push_back(folded(cp));
-    return out;
-  };
-  std::vector<std::u32string> old_keys, new_keys;
-  std::unordered_map<std::u32string, Counts> counts;
-  for (const Mark& m : old_marks)
-    for (const char side : {'<', '>'}) {
-      old_keys.push_back(key(m.kind, side, side == '<' ? before(was, m.at) : after(was, m.at)));
-      ++counts[old_keys.back()].in_old;
+  std::unordered_map<std::uint64_t, Counts> counts;
+  counts.reserve(4 * old_marks.size());
+  for (std::size_t side = 0; side < 2; ++side) {
+    for (const Mark& m : old_marks) ++counts[words_hash(m.kind, side, words(was, m.at, side))].in_old;
+    for (const Mark& m : new_marks) ++counts[words_hash(m.kind, side, words(now, m.at, side))].in_new;
+  }
+  for (std::size_t k = 0; k < old_marks.size(); ++k) {
+    bool told = false;
+    for (std::size_t side = 0; side < 2 && !told; ++side) {
+      if (!(sides[k] & (1 << side))) continue;
+      const Counts& c = counts[words_hash(old_marks[k].kind, side, words(was, old_marks[k].at, side))];
+      told = c.in_old == 1 && c.in_new == 1;
     }
-  for (const Mark& m : new_marks)
-    for (const char side : {'<', '>'}) {
-      new_keys.push_back(key(m.kind, side, side == '<' ? before(now, m.at) : after(now, m.at)));
-      ++counts[new_keys.back()].in_new;
-    }
-  std::vector<bool> out(old_marks.size(), false);
-  for (std::size_t k = 0; k < old_marks.size() && k < new_marks.size(); ++k)
-    for (std::size_t side = 0; side < 2 && !out[k]; ++side) {
-      const std::u32string& a = old_keys[2 * k + side];
-      const Counts& c = counts[a];
-      out[k] = a == new_keys[2 * k + side] && c.in_old == 1 && c.in_new == 1;
-    }
-  return out;
+    if (!told) return false;
+  }
+  return true;
 }
 
 // Pairs the marks of was[wf, wt) with those of now[nf, nt) by the
 // characters the two stretches share, but for their case.
 void pair_by_diff(std::string_view was, std::size_t wf, std::size_t wt, std::string_view now, std::size_t nf,
                   std::size_t nt, MarkPlaces& out) {
-  const auto chars = [](std::string_view text, std::size_t from, std::size_t to) {
-    std::vector<char32_t> cps;
-    std::vector<std::size_t> at;
-    for (auto [offset, cp] : utf8::chars(text.substr(from, to - from))) {
-      cps.push_back(folded(cp));
-      at.push_back(from + offset);
-    }
-    return std::pair(std::move(cps), std::move(at));
+  // The characters folded, and where each mark stands: its character's
+  // place and its byte offset, in text order.
+  struct Folded {
+    std::vector<char32_t> chars;
+    std::vector<std::pair<std::size_t, std::size_t>> marks;
   };
-  const auto [a, a_at] = chars(was, wf, wt);
-  const auto [b, b_at] = chars(now, nf, nt);
-  const auto common = common_characters(a, b);
+  const auto fold = [](std::string_view text, std::size_t from, std::size_t to) {
+    Folded out;
+    out.chars.reserve(to - from);
+    for (std::size_t at = from; at < to;) {
+      // Most text is ASCII: one byte a character.
+      const auto byte = static_cast<unsigned char>(text[at]);
+      if (byte < 0x80) {
+        out.chars.push_back(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
+        ++at;
+        continue;
+      }
+      const utf8::Decoded d = utf8::decode(text, at);
+      if (record_kind(d.cp)) out.marks.emplace_back(out.chars.size(), at);
+      out.chars.push_back(folded(d.cp));
+      at += d.size;
+    }
+    return out;
+  };
+  const Folded a = fold(was, wf, wt), b = fold(now, nf, nt);
+  const auto common = common_characters(a.chars, b.chars);
   if (!common) {
     out.by_order = true;
     return;
   }
-  for (const auto& [i, j] : *common)
-    if (const std::optional<std::size_t> kind = record_kind(a[i]))  // a mark folds to itself
-      out.common_marks.push_back({a_at[i], b_at[j], *kind});
+  // The pairs ascend in both texts, as the marks do: one walk finds the
+  // marks among them.
+  std::size_t next_old = 0, next_new = 0;
+  for (const auto& [i, j] : *common) {
+    while (next_old < a.marks.size() && a.marks[next_old].first < i) ++next_old;
+    if (next_old == a.marks.size()) break;
+    if (a.marks[next_old].first != i) continue;
+    while (next_new < b.marks.size() && b.marks[next_new].first < j) ++next_new;
+    // A mark pairs only with the same character: a mark of its kind.
+    out.common_marks.push_back(
+        {a.marks[next_old].second, b.marks[next_new].second, *record_kind(a.chars[i])});
+  }
 }
 
 }  // namespace
@@ -137,10 +180,7 @@ MarkPlaces place_marks(std::string_view was, std::string_view now, std::pair<std
   bool in_order = old_marks.size() == new_marks.size();
   for (std::size_t k = 0; in_order && k < old_marks.size(); ++k)
     in_order = old_marks[k].kind == new_marks[k].kind;
-  if (in_order) {
-    const std::vector<bool> told = told_by_their_words(was, old_marks, now, new_marks);
-    in_order = std::all_of(told.begin(), told.end(), [](bool t) { return t; });
-  }
+  in_order = in_order && told_by_their_words(was, old_marks, now, new_marks);
   if (!in_order) {
     pair_by_diff(was, prefix, old_to, now, prefix, new_to, out);
     return out;
