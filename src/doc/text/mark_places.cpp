@@ -70,12 +70,22 @@ std::uint64_t words_hash(std::size_t kind, std::size_t side, std::string_view wo
   return h;
 }
 
+// Whether two texts are the same but for their case, character by
+// character as the diff folds them.
 bool alike(std::string_view a, std::string_view b) {
-  const utf8::CharRange x = utf8::chars(a), y = utf8::chars(b);
-  auto i = x.begin(), j = y.begin();
-  for (; i != x.end() && j != y.end(); ++i, ++j)
-    if (folded((*i).cp) != folded((*j).cp)) return false;
-  return i == x.end() && j == y.end();
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[j]);
+    if (x < 0x80 && y < 0x80) {
+      if ((x >= 'A' && x <= 'Z' ? x + 32 : x) != (y >= 'A' && y <= 'Z' ? y + 32 : y)) return false;
+      ++i, ++j;
+      continue;
+    }
+    const utf8::Decoded c = utf8::decode(a, i), d = utf8::decode(b, j);
+    if (folded(c.cp) != folded(d.cp)) return false;
+    i += c.size, j += d.size;
+  }
+  return i == a.size() && j == b.size();
 }
 
 // Whether the k-th marks of both stretches, alike in kind, are each the
@@ -175,12 +185,14 @@ MarkPlaces place_marks(std::string_view was, std::string_view now, std::pair<std
   const std::vector<Mark> new_marks = record_marks(now, prefix, new_to);
   list_marks(old_marks, new_marks, out);
   if (old_marks.empty() || new_marks.empty()) return out;
-  // The same kinds in the same order, each pair told apart by its words:
-  // they pair in order, as the diff pairs them.
+  // The same kinds in the same order, each pair told apart by its words,
+  // or the middles the same but for case (the diff's one answer then): they
+  // pair in order, as the diff pairs them.
   bool in_order = old_marks.size() == new_marks.size();
   for (std::size_t k = 0; in_order && k < old_marks.size(); ++k)
     in_order = old_marks[k].kind == new_marks[k].kind;
-  in_order = in_order && told_by_their_words(was, old_marks, now, new_marks);
+  in_order = in_order && (told_by_their_words(was, old_marks, now, new_marks) ||
+                          alike(was.substr(prefix, old_to - prefix), now.substr(prefix, new_to - prefix)));
   if (!in_order) {
     pair_by_diff(was, prefix, old_to, now, prefix, new_to, out);
     return out;
