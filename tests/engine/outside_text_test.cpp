@@ -318,8 +318,10 @@ TEST(OutsideText, EveryWayInRefusesAParagraphPastTheBound) {
 }
 
 // Every edit that would make a paragraph longer than the readers take, in
-// the story, a cell or a note, or by joining two, is refused in the readers'
-// words and leaves the document as it was; one at the bound is taken.
+// the story, a cell or a footnote, or by joining two, is refused in the
+// readers' words and leaves the document as it was; one at the bound is
+// taken, and so is an editorial note's text, which is no paragraph of the
+// layout and which every export carries whole.
 TEST(OutsideText, AnEditThatWouldMakeAParagraphPastTheBoundIsRefused) {
   const std::string text(1'152'000, 'a');
   const std::string half(600'000, 'b');
@@ -363,11 +365,6 @@ TEST(OutsideText, AnEditThatWouldMakeAParagraphPastTheBoundIsRefused) {
        [&](Engine& e) {
          return run_command(e, "footnote.insert", obj({{"text", text}}));
        }},
-      {"note.new",
-       {},
-       [&](Engine& e) {
-         return run_command(e, "note.new", obj({{"text", text}}));
-       }},
       {"find.change",
        {},
        [&](Engine& e) {
@@ -396,6 +393,8 @@ TEST(OutsideText, AnEditThatWouldMakeAParagraphPastTheBoundIsRefused) {
         << c.what << ": " << said;
     EXPECT_EQ(engine.active_slot()->document.get(), was) << c.what;
   }
+  Engine noted = outside_engine();
+  EXPECT_TRUE(run_command(noted, "note.new", obj({{"text", text}})));
   Engine engine = outside_engine();
   const std::string at_bound(kMaxOutsideParagraphBytes - 13, 'a');
   EXPECT_TRUE(run_command(engine, "text.insert", obj({{"text", at_bound}})));

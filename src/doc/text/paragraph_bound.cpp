@@ -4,7 +4,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "doc/story_marks.h"
 #include "doc/text/outside_text.h"
 #include "doc/text/text_diff.h"
 
@@ -55,15 +54,6 @@ std::optional<std::uint64_t> too_long_paragraph_made(const Story& now, const Sto
         if (found != then.end() && found->second == note.get()) continue;
         pending.emplace_back(&note->text, found == then.end() ? nullptr : &found->second->text);
       }
-    }
-    std::unordered_map<Id, const EditorialNote*> then_notes;
-    if (old)
-      for (const Shared<EditorialNote>& note : old->editorial) then_notes.emplace(note->id, note.get());
-    for (const Shared<EditorialNote>& note : story->editorial) {
-      const auto found = then_notes.find(note->id);
-      if (found != then_notes.end() && found->second == note.get()) continue;
-      if (auto made = made_in_text(note->text, found == then_notes.end() ? "" : found->second->text))
-        return made;
     }
     for (const auto& [id, table] : story->tables) {
       const Table* then = nullptr;

@@ -21,7 +21,9 @@ struct TouchedParagraphs {
 TouchedParagraphs touched_paragraphs(std::string_view now, std::string_view was);
 
 // The length of a paragraph longer than the bound that the edit from `was`
-// (none: a new story) made in `now`, its notes or its cells, or none. A
+// (none: a new story) made in `now`, its footnotes, endnotes or cells, or
+// none. (An editorial note's text is no paragraph of the layout: every
+// export and its reader carry it whole.) A
 // paragraph that stood longer already is no new fault while the edit does
 // not lengthen it.
 std::optional<std::uint64_t> too_long_paragraph_made(const Story& now, const Story* was);
