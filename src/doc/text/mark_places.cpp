@@ -1,10 +1,7 @@
 #include "doc/text/mark_places.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <span>
 #include <string>
-#include <unordered_map>
 
 #include "base/utf8.h"
 #include "doc/text/story_ops.h"
@@ -45,30 +42,9 @@ void list_marks(const std::vector<Mark>& old_marks, const std::vector<Mark>& new
   for (const Mark& m : new_marks) out.new_at[m.kind].push_back(m.at);
 }
 
-// How many bytes on either side of a mark tell where it stands.
-constexpr std::size_t kAround = 16;
-
-std::string_view before(std::string_view t, std::size_t at) {
-  const std::size_t from = utf8::floor_char_boundary(t, at - std::min(at, kAround));
-  return t.substr(from, at - from);
-}
-
-std::string_view after(std::string_view t, std::size_t at) {
-  const std::size_t to = utf8::floor_char_boundary(t, std::min(t.size(), at + 3 + kAround));
-  return t.substr(at + 3, to - (at + 3));
-}
-
 // A character as the marks' places compare it: but for its case, so that
-// re-cased text around a mark still tells where it stands.
+// a mark in re-cased text keeps its place.
 char32_t folded(char32_t c) { return unicode_lower_char(c); }
-
-// The words on one side of a mark folded (as the diff folds them), hashed
-// with the kind and the side.
-std::uint64_t words_hash(std::size_t kind, std::size_t side, std::string_view words) {
-  std::uint64_t h = 1469598103934665603ULL ^ (kind * 2 + side);
-  for (auto [offset, cp] : utf8::chars(words)) h = (h ^ folded(cp)) * 1099511628211ULL;
-  return h;
-}
 
 // Whether two texts are the same but for their case, character by
 // character as the diff folds them.
@@ -86,45 +62,6 @@ bool alike(std::string_view a, std::string_view b) {
     i += c.size, j += d.size;
   }
   return i == a.size() && j == b.size();
-}
-
-// Whether the k-th marks of both stretches, alike in kind, are each the
-// same mark by the words on one side of them: those words, but for their
-// case, and the kind stand at no other mark of either stretch. (Words
-// counted by their hash: two that share one only count as one more, which
-// can only send the marks to the diff.)
-bool told_by_their_words(std::string_view was, std::span<const Mark> old_marks, std::string_view now,
-                         std::span<const Mark> new_marks) {
-  const auto words = [](std::string_view text, std::size_t at, std::size_t side) {
-    return side == 0 ? before(text, at) : after(text, at);
-  };
-  // The sides alike in each pair, found first: most texts that moved a mark
-  // end here, before any counting.
-  std::vector<unsigned char> sides(old_marks.size());
-  for (std::size_t k = 0; k < old_marks.size(); ++k) {
-    for (std::size_t side = 0; side < 2; ++side)
-      if (alike(words(was, old_marks[k].at, side), words(now, new_marks[k].at, side))) sides[k] |= 1 << side;
-    if (!sides[k]) return false;
-  }
-  struct Counts {
-    std::size_t in_old = 0, in_new = 0;
-  };
-  std::unordered_map<std::uint64_t, Counts> counts;
-  counts.reserve(4 * old_marks.size());
-  for (std::size_t side = 0; side < 2; ++side) {
-    for (const Mark& m : old_marks) ++counts[words_hash(m.kind, side, words(was, m.at, side))].in_old;
-    for (const Mark& m : new_marks) ++counts[words_hash(m.kind, side, words(now, m.at, side))].in_new;
-  }
-  for (std::size_t k = 0; k < old_marks.size(); ++k) {
-    bool told = false;
-    for (std::size_t side = 0; side < 2 && !told; ++side) {
-      if (!(sides[k] & (1 << side))) continue;
-      const Counts& c = counts[words_hash(old_marks[k].kind, side, words(was, old_marks[k].at, side))];
-      told = c.in_old == 1 && c.in_new == 1;
-    }
-    if (!told) return false;
-  }
-  return true;
 }
 
 // Pairs the marks of was[wf, wt) with those of now[nf, nt) by the
@@ -185,14 +122,10 @@ MarkPlaces place_marks(std::string_view was, std::string_view now, std::pair<std
   const std::vector<Mark> new_marks = record_marks(now, prefix, new_to);
   list_marks(old_marks, new_marks, out);
   if (old_marks.empty() || new_marks.empty()) return out;
-  // The same kinds in the same order, each pair told apart by its words,
-  // or the middles the same but for case (the diff's one answer then): they
-  // pair in order, as the diff pairs them.
-  bool in_order = old_marks.size() == new_marks.size();
-  for (std::size_t k = 0; in_order && k < old_marks.size(); ++k)
-    in_order = old_marks[k].kind == new_marks[k].kind;
-  in_order = in_order && (told_by_their_words(was, old_marks, now, new_marks) ||
-                          alike(was.substr(prefix, old_to - prefix), now.substr(prefix, new_to - prefix)));
+  // Middles the same but for case: the diff's one answer pairs their marks
+  // in order.
+  const bool in_order = old_marks.size() == new_marks.size() &&
+                        alike(was.substr(prefix, old_to - prefix), now.substr(prefix, new_to - prefix));
   if (!in_order) {
     pair_by_diff(was, prefix, old_to, now, prefix, new_to, out);
     return out;

@@ -2,11 +2,12 @@
 // Where the record marks of a story's old text stand in its new text: which
 // mark of the new text stands for which of the old, so that each keeps its
 // record (a footnote its text, an anchor the references to it) when the text
-// is set again or a range of it replaced. The exact answer is the character
-// diff's (text_diff.h); the shortcuts here take a mark's place from the lines
-// or the words around it only where they can tell it apart, and fall back to
-// the diff elsewhere. Both compare characters but for their case, so that
-// re-cased text keeps its marks.
+// is set again or a range of it replaced. The answer is the character
+// diff's (text_diff.h), which compares characters but for their case, so
+// that re-cased text keeps its marks. The one shortcut gives that answer
+// where it is the only one: middles the same but for case. (Pairing marks
+// by the words around them, even words that stand at no other mark, is no
+// such proof: where a line moves, the diff may pair them otherwise.)
 
 #include <array>
 #include <cstddef>
@@ -43,11 +44,9 @@ struct MarkPlaces {
   bool by_order = false;
 };
 
-// The marks of `was` and `now`, which share `ends` (shared_ends). Where the
-// changed middles hold the same kinds of marks in the same order, and each
-// pair stands beside the same words (but for their case) on one side, words
-// and kind that stand at no other mark of either middle, the marks pair in
-// order; elsewhere the character diff of the middles tells.
+// The marks of `was` and `now`, which share `ends` (shared_ends): paired
+// in order where the changed middles are the same but for case, else by the
+// character diff of the middles.
 MarkPlaces place_marks(std::string_view was, std::string_view now, std::pair<std::size_t, std::size_t> ends);
 // The same by the character diff of the whole changed middle alone: the
 // answer place_marks must give.

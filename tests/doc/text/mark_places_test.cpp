@@ -1,18 +1,18 @@
-// The places of a story's record marks in its new text: the shortcuts
-// (lines both texts hold once, the words around a mark) give each mark the
-// record the character diff of the whole change gives it.
+// The places of a story's record marks in its new text: the shortcut
+// (middles the same but for case) gives each mark the record the character
+// diff of the whole change gives it.
 
 #include "doc/text/mark_places.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "doc/story_marks.h"
 #include "doc/text/story_ops.h"
 #include "doc/text/text_diff.h"
+#include "support/mark_text_pairs.h"
 
 namespace pm {
 namespace {
@@ -26,151 +26,29 @@ std::vector<std::vector<std::optional<std::size_t>>> records(std::string_view wa
   return out;
 }
 
-// Random old and new texts of few words, so that lines repeat and the same
-// words stand around several marks; the new text moves, swaps, removes and
-// duplicates marks and lines, re-cases heads of lines and changes words.
-class TextPairs {
- public:
-  explicit TextPairs(unsigned seed) : rng_(seed) {}
-
-  std::pair<std::string, std::string> next() {
-    // One or two kinds mostly, so that a kind holds several marks.
-    kinds_.clear();
-    for (std::size_t n = pick(1, 3); kinds_.size() < n;) kinds_.push_back(kRecordMarks[pick(0, 7)]);
-    std::vector<std::string> lines;
-    for (std::size_t n = pick(1, 7); lines.size() < n;) lines.push_back(line());
-    if (pick(0, 3) == 0 && lines.size() > 2) lines[2] = lines[0];  // a mark between two identical lines
-    std::string was = join(lines);
-    for (std::size_t n = pick(1, 5); n > 0; --n) was.insert(place(was), mark());
-    std::string now = was;
-    for (std::size_t n = pick(1, 4); n > 0; --n) change(now);
-    return {was, now};
+// Words around each mark that stand at no other mark of either text are no
+// proof of the diff's answer: here a line that moves makes the diff pair
+// the second and third frames' marks otherwise than in order.
+TEST(MarkPlaces, WordsThatStandAtNoOtherMarkDoNotTellTheDiffsAnswer) {
+  const std::string o = marker_text(kMarkObject), e = marker_text(kMarkEndnote);
+  const std::string was = "Two" + e + " and the same words once more" + o +
+                          " the same words stand here plain\nAlike and the same words once more\nThree " + o +
+                          "the same words stand here x and" + o + " the same words once more";
+  const std::string now = "Alike and the same words once more\ntwo" + e + " and the same words once more" +
+                          o + " the same words stand here plain\nThree " + o +
+                          "the same words stand here x and" + o +
+                          " the same words once more\nAlike and the same words once more";
+  for (const auto& ends : {shared_ends(was, now), std::pair<std::size_t, std::size_t>{0, 0}}) {
+    const MarkPlaces exact = place_marks_by_diff(was, now, ends);
+    ASSERT_EQ(kept_marks(was, now, ends, exact, kMarkObject),
+              (std::vector<std::optional<std::size_t>>{0, 2, 1}));
+    EXPECT_EQ(records(was, now, ends, place_marks(was, now, ends)), records(was, now, ends, exact));
   }
-
- private:
-  std::size_t pick(std::size_t lo, std::size_t hi) {
-    return std::uniform_int_distribution<std::size_t>(lo, hi)(rng_);
-  }
-
-  std::string mark() { return marker_text(kinds_[pick(0, kinds_.size() - 1)]); }
-
-  std::string line() {
-    static const char* const heads[] = {"One", "Two", "Three", "", "Alike"};
-    // Longer than the words a mark is told by, and the same in many lines.
-    static const char* const words[] = {"the same words stand here", "and the same words once more", "x",
-                                        "plain"};
-    std::string out = heads[pick(0, std::size(heads) - 1)];
-    for (std::size_t n = pick(1, 3); n > 0; --n)
-      out += std::string(out.empty() ? "" : " ") + words[pick(0, 3)];
-    return out;
-  }
-
-  static std::string join(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& l : lines) out += (out.empty() ? "" : "\n") + l;
-    return out;
-  }
-
-  // A place between characters: mostly at a space or a line's end, where
-  // marks stand and the words around them repeat.
-  std::size_t place(const std::string& text) {
-    std::vector<std::size_t> at{0, text.size()};
-    for (std::size_t i = 0; i < text.size(); ++i)
-      if (text[i] == ' ' || text[i] == '\n' || (pick(0, 9) == 0 && (text[i] & 0xC0) != 0x80)) at.push_back(i);
-    return at[pick(0, at.size() - 1)];
-  }
-
-  // Where the marks of the text stand.
-  static std::vector<std::size_t> marks_of(const std::string& text) {
-    std::vector<std::size_t> out;
-    for (std::size_t i = 0; i + 3 <= text.size(); ++i)
-      if (text[i] == '\xEE' && text[i + 1] == '\x80') out.push_back(i);
-    return out;
-  }
-
-  std::vector<std::size_t> line_starts(const std::string& text) {
-    std::vector<std::size_t> out{0};
-    for (std::size_t i = 0; i < text.size(); ++i)
-      if (text[i] == '\n') out.push_back(i + 1);
-    return out;
-  }
-
-  std::string line_at(const std::string& text, std::size_t start) {
-    return text.substr(start, std::min(text.find('\n', start), text.size()) - start);
-  }
-
-  void change(std::string& text) {
-    const std::vector<std::size_t> marks = marks_of(text);
-    switch (pick(0, 7)) {
-      case 0:  // a mark moved
-        if (!marks.empty()) {
-          const std::size_t m = marks[pick(0, marks.size() - 1)];
-          const std::string mark = text.substr(m, 3);
-          text.erase(m, 3);
-          text.insert(place(text), mark);
-        }
-        break;
-      case 1:  // two marks swapped
-        if (marks.size() >= 2) {
-          const std::size_t a = marks[pick(0, marks.size() - 1)], b = marks[pick(0, marks.size() - 1)];
-          const std::string ma = text.substr(a, 3), mb = text.substr(b, 3);
-          text.replace(a, 3, mb);
-          text.replace(b, 3, ma);
-        }
-        break;
-      case 2:  // a mark removed
-        if (!marks.empty()) text.erase(marks[pick(0, marks.size() - 1)], 3);
-        break;
-      case 3:  // a mark duplicated
-        if (!marks.empty()) text.insert(place(text), text.substr(marks[pick(0, marks.size() - 1)], 3));
-        break;
-      case 4: {  // a line's head re-cased
-        const std::vector<std::size_t> starts = line_starts(text);
-        const std::size_t s = starts[pick(0, starts.size() - 1)];
-        const bool up = pick(0, 1) == 0;
-        for (std::size_t i = s; i < text.size() && i < s + 5 && text[i] != '\n'; ++i)
-          if ((text[i] & 0x80) == 0)
-            text[i] = static_cast<char>(up ? std::toupper(static_cast<unsigned char>(text[i]))
-                                           : std::tolower(static_cast<unsigned char>(text[i])));
-        break;
-      }
-      case 5: {  // a line duplicated, or two swapped
-        const std::vector<std::size_t> starts = line_starts(text);
-        const std::string a = line_at(text, starts[pick(0, starts.size() - 1)]);
-        const std::size_t bs = starts[pick(0, starts.size() - 1)];
-        const std::string b = line_at(text, bs);
-        if (pick(0, 1) == 0) {
-          text.insert(bs, a + "\n");
-        } else {
-          text.replace(bs, b.size(), a);
-          if (const std::size_t as = text.find(a); as != std::string::npos && as != bs)
-            text.replace(as, a.size(), b);
-        }
-        break;
-      }
-      case 6:  // a new line
-        text.insert(line_starts(text)[pick(0, line_starts(text).size() - 1)], line() + "\n");
-        break;
-      default: {  // words changed
-        const std::size_t at = place(text);
-        text.insert(at, pick(0, 1) == 0 ? " changed" : "\n");
-        break;
-      }
-    }
-  }
-
-  std::mt19937 rng_;
-  std::vector<char32_t> kinds_;
-};
-
-std::string shown(std::string text) {
-  for (std::size_t at; (at = text.find('\xEE')) != std::string::npos;)
-    text.replace(at, 3, "<" + std::to_string(static_cast<unsigned char>(text[at + 2]) - 0x80) + ">");
-  return text;
 }
 
+// The seed's pairs hold cases like the one above.
 TEST(MarkPlaces, EveryMarkKeepsTheRecordTheCharacterDiffGivesIt) {
-  TextPairs pairs(20261231);
+  test::TextPairs pairs(77, kRecordMarks);
   std::size_t differed = 0, shown_cases = 0;
   for (int n = 0; n < 20000; ++n) {
     const auto [was, now] = pairs.next();
@@ -181,7 +59,7 @@ TEST(MarkPlaces, EveryMarkKeepsTheRecordTheCharacterDiffGivesIt) {
       ASSERT_FALSE(exact.by_order);
       if (records(was, now, ends, quick) == records(was, now, ends, exact)) continue;
       ++differed;
-      if (shown_cases++ < 5) ADD_FAILURE() << "was: " << shown(was) << "\nnow: " << shown(now);
+      if (shown_cases++ < 5) ADD_FAILURE() << "was: " << test::shown(was) << "\nnow: " << test::shown(now);
     }
   }
   EXPECT_EQ(differed, 0u);
