@@ -365,6 +365,11 @@ TEST(OutsideText, AnEditThatWouldMakeAParagraphPastTheBoundIsRefused) {
        [&](Engine& e) {
          return run_command(e, "footnote.insert", obj({{"text", text}}));
        }},
+      {"endnote.insert",
+       {},
+       [&](Engine& e) {
+         return run_command(e, "endnote.insert", obj({{"text", text}}));
+       }},
       {"find.change",
        {},
        [&](Engine& e) {

@@ -1,6 +1,8 @@
 #include "doc/text/mark_places.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "base/utf8.h"
@@ -50,6 +52,22 @@ char32_t folded(char32_t c) { return unicode_lower_char(c); }
 // character as the diff folds them.
 bool alike(std::string_view a, std::string_view b) {
   std::size_t i = 0, j = 0;
+  // Eight ASCII bytes at a time, A-Z lowered in each byte: most text is
+  // ASCII, and a re-cased middle half is compared whole.
+  const auto lowered = [](std::uint64_t w) {
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    const std::uint64_t from_a = (w + 0x3F3F3F3F3F3F3F3FULL) & kHigh;  // bytes >= 'A'
+    const std::uint64_t past_z = (w + 0x2525252525252525ULL) & kHigh;  // bytes > 'Z'
+    return w | ((from_a & ~past_z) >> 2);
+  };
+  while (i + 8 <= a.size() && j + 8 <= b.size()) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + j, 8);
+    if ((x | y) & 0x8080808080808080ULL) break;
+    if (lowered(x) != lowered(y)) return false;
+    i += 8, j += 8;
+  }
   while (i < a.size() && j < b.size()) {
     const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[j]);
     if (x < 0x80 && y < 0x80) {
