@@ -160,7 +160,9 @@ std::string noted_paragraphs(std::size_t notes, bool recased) {
   return text;
 }
 
-void BM_SetTextRecasedMiddleHalf(benchmark::State& state) {
+// `story.setText` of the story text_of(notes, false) set to
+// text_of(notes, true): each note stays with its mark, in order.
+void run_recased(benchmark::State& state, std::string (*text_of)(std::size_t, bool)) {
   const auto notes = static_cast<std::size_t>(state.range(0));
   NewDocumentOptions o;
   Document doc = document_new(o);
@@ -168,10 +170,10 @@ void BM_SetTextRecasedMiddleHalf(benchmark::State& state) {
                                    para_format_default());
   if (!made) return state.SkipWithError("no frame");
   const Id story = made->second;
-  if (!story_set_text(doc, story, noted_paragraphs(notes, false))) return state.SkipWithError("no text");
+  if (!story_set_text(doc, story, text_of(notes, false))) return state.SkipWithError("no text");
   json::Object args;
   args.insert_or_assign("story", json::Value(story));
-  args.insert_or_assign("text", json::Value(noted_paragraphs(notes, true)));
+  args.insert_or_assign("text", json::Value(text_of(notes, true)));
   const json::Value recased(std::move(args));
   for (auto _ : state) {
     state.PauseTiming();
@@ -181,7 +183,6 @@ void BM_SetTextRecasedMiddleHalf(benchmark::State& state) {
     auto r = run_command(engine, "story.setText", recased);
     if (!r) state.SkipWithError("story.setText failed");
     state.PauseTiming();
-    // Each note stays with its mark, in order.
     const auto& now = engine.active_slot()->document->stories.at(story)->notes;
     const auto& then = doc.stories.at(story)->notes;
     if (now.size() != notes || !std::equal(now.begin(), now.end(), then.begin(), then.end(),
@@ -191,6 +192,7 @@ void BM_SetTextRecasedMiddleHalf(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
+void BM_SetTextRecasedMiddleHalf(benchmark::State& state) { run_recased(state, noted_paragraphs); }
 BENCHMARK(BM_SetTextRecasedMiddleHalf)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // The same story with its notes among the same words (each paragraph ends
@@ -213,35 +215,7 @@ std::string noted_alike_paragraphs(std::size_t notes, bool recased) {
 }
 
 void BM_SetTextRecasedMiddleHalfAmongTheSameWords(benchmark::State& state) {
-  const auto notes = static_cast<std::size_t>(state.range(0));
-  NewDocumentOptions o;
-  Document doc = document_new(o);
-  const auto made = new_text_frame(doc, SpreadList::Doc, 0, Rect{36, 36, 300, 300}, std::nullopt, "",
-                                   para_format_default());
-  if (!made) return state.SkipWithError("no frame");
-  const Id story = made->second;
-  if (!story_set_text(doc, story, noted_alike_paragraphs(notes, false)))
-    return state.SkipWithError("no text");
-  json::Object args;
-  args.insert_or_assign("story", json::Value(story));
-  args.insert_or_assign("text", json::Value(noted_alike_paragraphs(notes, true)));
-  const json::Value recased(std::move(args));
-  for (auto _ : state) {
-    state.PauseTiming();
-    Engine engine = engine_new();
-    add_document(engine, doc_slot_new(doc));
-    state.ResumeTiming();
-    auto r = run_command(engine, "story.setText", recased);
-    if (!r) state.SkipWithError("story.setText failed");
-    state.PauseTiming();
-    const auto& now = engine.active_slot()->document->stories.at(story)->notes;
-    const auto& then = doc.stories.at(story)->notes;
-    if (now.size() != notes || !std::equal(now.begin(), now.end(), then.begin(), then.end(),
-                                           [](const auto& a, const auto& b) { return same(a, b); }))
-      state.SkipWithError("the notes did not keep their marks");
-    engine = Engine();
-    state.ResumeTiming();
-  }
+  run_recased(state, noted_alike_paragraphs);
 }
 BENCHMARK(BM_SetTextRecasedMiddleHalfAmongTheSameWords)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 

@@ -130,9 +130,10 @@ void pair_by_diff(std::string_view was, std::size_t wf, std::size_t wt, std::str
   }
 }
 
-}  // namespace
-
-MarkPlaces place_marks(std::string_view was, std::string_view now, std::pair<std::size_t, std::size_t> ends) {
+// The marks of the middles, paired by the diff, or in order where
+// `in_order_if_alike` and the middles are the same but for case.
+MarkPlaces place(std::string_view was, std::string_view now, std::pair<std::size_t, std::size_t> ends,
+                 bool in_order_if_alike) {
   const auto [prefix, suffix] = ends;
   const std::size_t old_to = was.size() - suffix, new_to = now.size() - suffix;
   MarkPlaces out;
@@ -142,7 +143,7 @@ MarkPlaces place_marks(std::string_view was, std::string_view now, std::pair<std
   if (old_marks.empty() || new_marks.empty()) return out;
   // Middles the same but for case: the diff's one answer pairs their marks
   // in order.
-  const bool in_order = old_marks.size() == new_marks.size() &&
+  const bool in_order = in_order_if_alike && old_marks.size() == new_marks.size() &&
                         alike(was.substr(prefix, old_to - prefix), now.substr(prefix, new_to - prefix));
   if (!in_order) {
     pair_by_diff(was, prefix, old_to, now, prefix, new_to, out);
@@ -153,16 +154,15 @@ MarkPlaces place_marks(std::string_view was, std::string_view now, std::pair<std
   return out;
 }
 
+}  // namespace
+
+MarkPlaces place_marks(std::string_view was, std::string_view now, std::pair<std::size_t, std::size_t> ends) {
+  return place(was, now, ends, true);
+}
+
 MarkPlaces place_marks_by_diff(std::string_view was, std::string_view now,
                                std::pair<std::size_t, std::size_t> ends) {
-  const auto [prefix, suffix] = ends;
-  const std::size_t old_to = was.size() - suffix, new_to = now.size() - suffix;
-  MarkPlaces out;
-  const std::vector<Mark> old_marks = record_marks(was, prefix, old_to);
-  const std::vector<Mark> new_marks = record_marks(now, prefix, new_to);
-  list_marks(old_marks, new_marks, out);
-  if (!old_marks.empty() && !new_marks.empty()) pair_by_diff(was, prefix, old_to, now, prefix, new_to, out);
-  return out;
+  return place(was, now, ends, false);
 }
 
 std::vector<std::optional<std::size_t>> kept_marks(std::string_view was, std::string_view now,
