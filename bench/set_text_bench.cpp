@@ -4,7 +4,8 @@
 // 100 keys typed before N hyperlinked words, which the links follow; the
 // resident memory 200 keys before 16,000 links add (the undo steps), and
 // the middle half of a story re-cased with and without three footnotes
-// there. The instructions of a command alone:
+// there, beside words that stand around every note or not. The
+// instructions of a command alone:
 //   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*handle_story_set_text*'
 //     ./set_text_bench --benchmark_filter='BM_SetTextOneOfNMarksMoved/16000'
 
@@ -159,7 +160,9 @@ std::string noted_paragraphs(std::size_t notes, bool recased) {
   return text;
 }
 
-void BM_SetTextRecasedMiddleHalf(benchmark::State& state) {
+// `story.setText` of the story text_of(notes, false) set to
+// text_of(notes, true): each note stays with its mark, in order.
+void run_recased(benchmark::State& state, std::string (*text_of)(std::size_t, bool)) {
   const auto notes = static_cast<std::size_t>(state.range(0));
   NewDocumentOptions o;
   Document doc = document_new(o);
@@ -167,10 +170,10 @@ void BM_SetTextRecasedMiddleHalf(benchmark::State& state) {
                                    para_format_default());
   if (!made) return state.SkipWithError("no frame");
   const Id story = made->second;
-  if (!story_set_text(doc, story, noted_paragraphs(notes, false))) return state.SkipWithError("no text");
+  if (!story_set_text(doc, story, text_of(notes, false))) return state.SkipWithError("no text");
   json::Object args;
   args.insert_or_assign("story", json::Value(story));
-  args.insert_or_assign("text", json::Value(noted_paragraphs(notes, true)));
+  args.insert_or_assign("text", json::Value(text_of(notes, true)));
   const json::Value recased(std::move(args));
   for (auto _ : state) {
     state.PauseTiming();
@@ -180,7 +183,6 @@ void BM_SetTextRecasedMiddleHalf(benchmark::State& state) {
     auto r = run_command(engine, "story.setText", recased);
     if (!r) state.SkipWithError("story.setText failed");
     state.PauseTiming();
-    // Each note stays with its mark, in order.
     const auto& now = engine.active_slot()->document->stories.at(story)->notes;
     const auto& then = doc.stories.at(story)->notes;
     if (now.size() != notes || !std::equal(now.begin(), now.end(), then.begin(), then.end(),
@@ -190,7 +192,32 @@ void BM_SetTextRecasedMiddleHalf(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
+void BM_SetTextRecasedMiddleHalf(benchmark::State& state) { run_recased(state, noted_paragraphs); }
 BENCHMARK(BM_SetTextRecasedMiddleHalf)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// The same story with its notes among the same words (each paragraph ends
+// "words for the diff to walk over." and the next begins "Paragraph"), so
+// that no note is told apart by them: the character diff places them.
+std::string noted_alike_paragraphs(std::size_t notes, bool recased) {
+  const std::string mark = marker_text(kMarkFootnote);
+  std::string text;
+  for (std::size_t i = 0; i < 2000; ++i) {
+    if (i > 0) text += '\n';
+    std::string line = "Paragraph " + std::to_string(i) + " holds plain words for the diff to walk over.";
+    for (std::size_t k = 1; k <= notes; ++k)
+      if (i == 500 + k * 1000 / (notes + 1)) line.insert(line.find(" for the diff"), mark);
+    // The marks' bytes are no letters: they stay as they are.
+    if (recased && i >= 500 && i < 1500)
+      for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    text += line;
+  }
+  return text;
+}
+
+void BM_SetTextRecasedMiddleHalfAmongTheSameWords(benchmark::State& state) {
+  run_recased(state, noted_alike_paragraphs);
+}
+BENCHMARK(BM_SetTextRecasedMiddleHalfAmongTheSameWords)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // A story of N paragraphs, each holding a text anchor at its end, set again
 // with every second anchor moved to its paragraph's start.

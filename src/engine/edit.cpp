@@ -19,6 +19,8 @@
 #include "doc/spread.h"
 #include "doc/story.h"
 #include "doc/styles.h"
+#include "doc/text/outside_text.h"
+#include "doc/text/paragraph_bound.h"
 #include "engine/live_captions.h"
 #include "engine/merge_placeholders.h"
 
@@ -96,6 +98,17 @@ Result<void, CommandError> check_writable(const Document& before, const Document
       fault->field.empty() ? std::string() : cat(" in field `", fault->field, "` of ", fault->record);
   return Err(CommandError::msg(
       cat("the change was not made: it would leave ", fault->value, where, ", which cannot be saved")));
+}
+
+// A paragraph longer than the readers take, which the edit made: no export
+// of it would open again. Said in the readers' words.
+Result<void, CommandError> check_paragraph_bound(const DocumentChange& change) {
+  for (const StoryEdit& e : change.stories)
+    if (e.now)
+      if (const std::optional<std::uint64_t> made = too_long_paragraph_made(*e.now, e.was))
+        return Err(
+            CommandError::msg(cat("the change was not made: ", too_long_paragraph_text("the text", *made))));
+  return {};
 }
 
 Result<void, CommandError> check_readable(const Document& before, const Document& work,
@@ -411,6 +424,7 @@ Result<void, CommandError> refresh_and_check_edit(const Document& before, Docume
     warnings.push_back(
         cat(changes.endnotes_added, " endnote(s) show nowhere: the document has no endnote frame"));
   PM_TRY(check_group_nesting(change));
+  PM_TRY(check_paragraph_bound(change));
   PM_TRY(check_writable(before, work, change));
   return check_readable(before, work, change);
 }
@@ -439,6 +453,10 @@ Result<void, CommandError> check_new_document(const Document& doc) {
   if (auto bad = validate_document(doc); !bad)
     return Err(CommandError::msg(cat("the document was not made: the saved document would not open again (",
                                      bad.error().message, ")")));
+  for (const auto& [id, story] : doc.stories)
+    if (const std::optional<std::uint64_t> made = too_long_paragraph_made(*story, nullptr))
+      return Err(
+          CommandError::msg(cat("the document was not made: ", too_long_paragraph_text("the text", *made))));
   return {};
 }
 

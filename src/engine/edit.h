@@ -39,6 +39,11 @@ namespace detail {
 //   without an endnote frame are named in `warnings`, as they show nowhere;
 // - groups nested deeper than a saved file can hold ("groups can nest at
 //   most 32 deep");
+// - in the changed stories, their footnotes and cells, a paragraph the edit made
+//   longer than the readers take (doc/text/paragraph_bound.h), measured in
+//   the paragraphs it touched: "the change was not made: the text holds a
+//   paragraph of … bytes; one paragraph may hold at most 1048576: break it
+//   into shorter paragraphs";
 // - in the changed spreads, the styles or the settings, a value no saved
 //   file can hold (a number that is not finite, text that is not UTF-8),
 //   which a sum or a unit conversion of finite arguments can make: "the

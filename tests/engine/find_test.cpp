@@ -342,7 +342,10 @@ TEST(FindChange, TenMegabytesOfTextGetAnAnswerOrTheWorkLimitsError) {
 }
 
 TEST(FindChange, GrowingAStoryPastSixtyFourMebibytesIsRefused) {
-  Fixture f = with_stories({std::string(100'000, 'a'), "b"});
+  // 100 paragraphs of 1,000 letters: each stays within the paragraph bound.
+  std::string paragraphs;
+  for (int i = 0; i < 100; ++i) paragraphs += (i > 0 ? "\n" : "") + std::string(1000, 'a');
+  Fixture f = with_stories({paragraphs, "b"});
   const Shared<Document> before = f.engine.active_slot()->document;
   const std::uint64_t revision = f.engine.active_slot()->revision;
   auto r = run_command(f.engine, "find.change", obj({{"find", "a"}, {"change", std::string(1000, 'x')}}));
@@ -355,7 +358,7 @@ TEST(FindChange, GrowingAStoryPastSixtyFourMebibytesIsRefused) {
   // Up to the limit it is done.
   auto within = run_command(f.engine, "find.change", obj({{"find", "a"}, {"change", std::string(600, 'x')}}));
   ASSERT_TRUE(within) << error_of(within);
-  EXPECT_EQ(text_of(f.engine, f.stories[0]).size(), 60'000'000u);
+  EXPECT_EQ(text_of(f.engine, f.stories[0]).size(), 60'000'099u);
 }
 
 TEST(FindNext, StartsAtTheCaretAndWrapsToLowerStories) {

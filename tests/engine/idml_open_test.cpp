@@ -16,7 +16,10 @@
 #include "base/utf8.h"
 #include "base/zip.h"
 #include "doc/document.h"
+#include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_new.h"
 #include "doc/text/outside_text.h"
+#include "doc/text/story_ops.h"
 #include "engine/command_error.h"
 #include "engine/engine.h"
 #include "engine/runner.h"
@@ -206,14 +209,14 @@ TEST(IdmlOpen, APictureWhoseBoundsOverflowStillSaves) {
 
 // A paragraph commands can make but the open refuses is named at the
 // export.
+// No edit makes such a paragraph; a document saved before they were refused
+// may hold one.
 TEST(IdmlOpen, AParagraphPastTheReadersBoundIsNamedAtTheExport) {
+  Document doc = document_new(NewDocumentOptions{});
+  ASSERT_TRUE(new_text_frame(doc, SpreadList::Doc, 0, Rect{0, 0, 200, 200}, std::nullopt,
+                             std::string(kMaxOutsideParagraphBytes + 1, 'a'), para_format_default()));
   Engine engine = engine_new();
-  ASSERT_TRUE(run_command(engine, "file.new", obj({})));
-  ASSERT_TRUE(run_command(engine, "frame.create",
-                          obj({{"rect", json::Value(json::Array{json::Value(0), json::Value(0),
-                                                                json::Value(200), json::Value(200)})},
-                               {"content", "text"},
-                               {"text", std::string(kMaxOutsideParagraphBytes + 1, 'a')}})));
+  add_document(engine, doc_slot_new(std::move(doc)));
   auto exported = run_command(engine, "file.exportIdml", obj({}));
   ASSERT_TRUE(exported) << fmt_command_error(exported.error());
   EXPECT_EQ(warnings_of(*exported),

@@ -292,36 +292,119 @@ TEST(OutsideText, MakesNoMarksByAnyWayIn) {
 }
 
 // Every reader refuses a paragraph past the shared bound, in its words (an
-// IDML part names the element whose text passes it), before composing it.
-// The ways that are no reader of files, whose text is not bounded so, are
-// named: any other way added is held to the bound.
-TEST(OutsideText, EveryReaderRefusesAParagraphPastTheBound) {
-  const std::set<std::string_view> not_readers = {"pasted outside text",
-                                                  "text.insert",
-                                                  "Insert Special Character's text.insert",
-                                                  "Find/Change's change text",
-                                                  "a data-merge field",
-                                                  "a script's frame.create",
-                                                  "a script's footnote text",
-                                                  "a script's endnote text",
-                                                  "a caption's template",
-                                                  "an IDML topic's name",
-                                                  "a data source's field names",
-                                                  "an older project's page title",
-                                                  "an older project's font name",
-                                                  "an older project's picture name"};
+// IDML part names the element whose text passes it), before composing it,
+// and so does every edit that would make one, so that no export writes what
+// its reader refuses. The ways whose text makes no paragraph, or one cut
+// short of the bound (a caption, cut at 64 KB and said), are named: any
+// other way added is held to the bound.
+TEST(OutsideText, EveryWayInRefusesAParagraphPastTheBound) {
+  const std::set<std::string_view> no_paragraph = {
+      "a caption's template",          "an IDML topic's name",         "a data source's field names",
+      "an older project's page title", "an older project's font name", "an older project's picture name"};
   const std::string text(kMaxOutsideParagraphBytes + 1, 'a');
-  const std::string bound = cat(" bytes; one paragraph may hold at most ", kMaxOutsideParagraphBytes);
+  const std::string bound = cat(" bytes; one paragraph may hold at most ", kMaxOutsideParagraphBytes,
+                                ": break it into shorter paragraphs");
   for (const Way& w : ways()) {
-    if (not_readers.count(w.way)) continue;
+    if (no_paragraph.count(w.way)) continue;
     Engine engine = outside_engine();
     const CommandResult r = w.run(engine, text);
-    ASSERT_FALSE(r) << w.way;
+    EXPECT_FALSE(r) << w.way;
+    if (r) continue;
     const std::string said = fmt_command_error(r.error());
     EXPECT_TRUE((said.find(" holds a paragraph of ") != std::string::npos && said.ends_with(bound)) ||
                 said.ends_with(cat(" is longer than ", kMaxOutsideParagraphBytes, " bytes")))
         << w.way << ": " << said;
   }
+}
+
+// Every edit that would make a paragraph longer than the readers take, in
+// the story, a cell or a footnote, or by joining two, is refused in the
+// readers' words and leaves the document as it was; one at the bound is
+// taken, and so is an editorial note's text, which is no paragraph of the
+// layout and which every export carries whole.
+TEST(OutsideText, AnEditThatWouldMakeAParagraphPastTheBoundIsRefused) {
+  const std::string text(1'152'000, 'a');
+  const std::string half(600'000, 'b');
+  const auto story_of = [](Engine& e) { return e.active_slot()->selection.text->ref.story; };
+  const struct {
+    const char* what;
+    std::function<void(Engine&)> before;  // what the edit starts from
+    std::function<CommandResult(Engine&)> edit;
+  } cases[] = {
+      {"text.insert",
+       {},
+       [&](Engine& e) {
+         return run_command(e, "text.insert", obj({{"text", text}}));
+       }},
+      {"story.setText",
+       {},
+       [&](Engine& e) {
+         return run_command(e, "story.setText", obj({{"story", Value(story_of(e))}, {"text", text}}));
+       }},
+      {"story.replaceRange",
+       {},
+       [&](Engine& e) {
+         return run_command(
+             e, "story.replaceRange",
+             obj({{"story", Value(story_of(e))}, {"start", Value(0)}, {"end", Value(4)}, {"text", text}}));
+       }},
+      {"edit.paste",
+       {},
+       [&](Engine& e) {
+         return run_command(e, "edit.paste", obj({{"text", text}}));
+       }},
+      {"table.setCell",
+       [](Engine& e) {
+         ASSERT_TRUE(run_command(e, "table.insert", obj({{"rows", Value(2)}, {"cols", Value(2)}})));
+       },
+       [&](Engine& e) {
+         return run_command(e, "table.setCell", obj({{"text", text}}));
+       }},
+      {"footnote.insert",
+       {},
+       [&](Engine& e) {
+         return run_command(e, "footnote.insert", obj({{"text", text}}));
+       }},
+      {"endnote.insert",
+       {},
+       [&](Engine& e) {
+         return run_command(e, "endnote.insert", obj({{"text", text}}));
+       }},
+      {"find.change",
+       {},
+       [&](Engine& e) {
+         return run_command(e, "find.change", obj({{"find", "find"}, {"change", text}}));
+       }},
+      {"text.delete of the break between two paragraphs",
+       [&](Engine& e) {
+         ASSERT_TRUE(run_command(e, "story.setText",
+                                 obj({{"story", Value(story_of(e))}, {"text", half + "\n" + half}})));
+         ASSERT_TRUE(run_command(e, "text.select",
+                                 obj({{"story", Value(story_of(e))}, {"anchor", Value(half.size() + 1)}})));
+       },
+       [&](Engine& e) { return run_command(e, "text.delete", obj({})); }},
+  };
+  const std::string bound = cat(" bytes; one paragraph may hold at most ", kMaxOutsideParagraphBytes,
+                                ": break it into shorter paragraphs");
+  for (const auto& c : cases) {
+    Engine engine = outside_engine();
+    if (c.before) c.before(engine);
+    const auto* was = engine.active_slot()->document.get();
+    const CommandResult r = c.edit(engine);
+    ASSERT_FALSE(r) << c.what;
+    const std::string said = fmt_command_error(r.error());
+    EXPECT_TRUE(said.starts_with("the change was not made: the text holds a paragraph of ") &&
+                said.ends_with(bound))
+        << c.what << ": " << said;
+    EXPECT_EQ(engine.active_slot()->document.get(), was) << c.what;
+  }
+  Engine noted = outside_engine();
+  EXPECT_TRUE(run_command(noted, "note.new", obj({{"text", text}})));
+  Engine engine = outside_engine();
+  const std::string at_bound(kMaxOutsideParagraphBytes - 13, 'a');
+  EXPECT_TRUE(run_command(engine, "text.insert", obj({{"text", at_bound}})));
+  const Document& doc = *engine.active_slot()->document;
+  EXPECT_EQ(longest_paragraph_bytes(*doc.stories.at(story_of(engine))), kMaxOutsideParagraphBytes);
 }
 
 // Bytes that are not UTF-8, by the same ways: refused, or mended so that the

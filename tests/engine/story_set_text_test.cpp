@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -11,11 +13,15 @@
 #include "base/json/writer.h"
 #include "base/strings.h"
 #include "doc/story_marks.h"
+#include "doc/text/mark_places.h"
 #include "doc/text/story_ops.h"
+#include "doc/text/text_diff.h"
+#include "doc/text/text_unicode.h"
 #include "engine/cmd/text/story.h"
 #include "engine/engine.h"
 #include "engine/runner.h"
 #include "format/project.h"
+#include "support/mark_text_pairs.h"
 #include "text_fixtures.h"
 
 namespace pm {
@@ -121,6 +127,120 @@ TEST(StorySetText, EachMarkKeepsItsOwnRecordEvenMovedPastAnotherOfItsKind) {
       }
     }
   EXPECT_EQ(with_records, std::size(kRecordLists));
+}
+
+// Three lines with the same words on each side of a mark's place, the first
+// two holding a mark each: however the marks move between them and the
+// heads are re-cased, each mark keeps its own record, set again or replaced
+// as one range (as the Story Editor sends it).
+TEST(StorySetText, MarksAmongTheSameWordsKeepTheirOwnRecords) {
+  const auto lines = [](std::string one, std::string two, std::string three, bool recased,
+                        const std::string& m) {
+    const std::string words = " alike words on each side ";
+    const auto line = [&](const char* head, const std::string& at) {
+      return (recased ? std::string(head) : unicode_lower(head)) + words + at + words;
+    };
+    for (std::string* at : {&one, &two, &three})
+      for (std::size_t k; (k = at->find('M')) != std::string::npos;) at->replace(k, 1, m);
+    return line("ONE", one) + "\n" + line("TWO", two) + "\n" + line("SIX", three);
+  };
+  const struct {
+    const char* what;
+    const char *one, *two, *three;
+    bool recased;
+    std::vector<std::size_t> kept;  // the old record of each new mark, in story order
+  } cases[] = {
+      {"the first moved into the third line, heads re-cased", "", "M", "M", true, {1, 0}},
+      {"the first moved into the third line", "", "M", "M", false, {1, 0}},
+      {"the heads re-cased", "M", "M", "", true, {0, 1}},
+      {"the second moved into the third line, heads re-cased", "M", "", "M", true, {0, 1}},
+      {"the first removed, heads re-cased", "", "M", "", true, {1}},
+      {"the second removed, heads re-cased", "M", "", "", true, {0}},
+  };
+  for (const bool as_range : {false, true})
+    for (const RecordList& row : kRecordLists)
+      for (const auto& c : cases) {
+        const std::string m = marker_text(row.kind);
+        test::TextDoc t = test::text_document("x");
+        Story& story = *story_by_id_mut(t.doc, t.story);
+        story.text = lines("M", "M", "", false, m);
+        story.chars = CowVector<CharRun>({CharRun{story.text.size(), char_format_default()}});
+        story_insert_fresh_marks(story, row.kind, 0, 2);
+        const std::vector<const void*> old = row.of(story);
+        ASSERT_EQ(old.size(), 2u);
+        const std::size_t length = story.text.size();
+        Engine engine = engine_new();
+        add_document(engine, doc_slot_new(std::move(t.doc)));
+        json::Object args;
+        args.insert_or_assign("story", json::Value(t.story));
+        args.insert_or_assign("text", json::Value(lines(c.one, c.two, c.three, c.recased, m)));
+        if (as_range) args.insert_or_assign("end", json::Value(std::uint64_t(length)));
+        const CommandResult done = run_command(engine, as_range ? "story.replaceRange" : "story.setText",
+                                               json::Value(std::move(args)));
+        ASSERT_TRUE(done) << fmt_command_error(done.error());
+        std::vector<const void*> want;
+        for (std::size_t k : c.kept) want.push_back(old[k]);
+        EXPECT_EQ(row.of(test::story_of(engine, t.story)), want)
+            << std::hex << unsigned(row.kind) << " " << c.what << (as_range ? " (range)" : "");
+      }
+}
+
+// Random pairs of texts (repeated lines, the same words around several
+// marks, a mark between two identical lines, re-cased heads, marks moved,
+// swapped, removed and duplicated), set again or replaced as one range:
+// each record stands where the character diff of the whole change puts it.
+TEST(StorySetText, EveryRecordGoesWhereTheCharacterDiffPutsIt) {
+  std::vector<char32_t> kinds;
+  for (const RecordList& row : kRecordLists) kinds.push_back(row.kind);
+  test::TextPairs pairs(108, kinds);
+  std::size_t differed = 0;
+  for (int n = 0; n < 1500 && differed < 5; ++n) {
+    const auto [was, now] = pairs.next();
+    for (const bool as_range : {false, true}) {
+      test::TextDoc t = test::text_document("x");
+      Story& story = *story_by_id_mut(t.doc, t.story);
+      story.text = was;
+      story.chars = CowVector<CharRun>({CharRun{story.text.size(), char_format_default()}});
+      for (const RecordList& row : kRecordLists)
+        story_insert_fresh_marks(story, row.kind, 0, count_char(was, row.kind));
+      std::vector<std::vector<const void*>> old;
+      for (const RecordList& row : kRecordLists) old.push_back(row.of(story));
+      Engine engine = engine_new();
+      add_document(engine, doc_slot_new(std::move(t.doc)));
+      json::Object args;
+      args.insert_or_assign("story", json::Value(t.story));
+      args.insert_or_assign("text", json::Value(now));
+      if (as_range) args.insert_or_assign("end", json::Value(std::uint64_t(was.size())));
+      const CommandResult done = run_command(engine, as_range ? "story.replaceRange" : "story.setText",
+                                             json::Value(std::move(args)));
+      ASSERT_TRUE(done) << fmt_command_error(done.error());
+      // A mark whose record would be made from nothing is mended to U+FFFD
+      // (of the same length), its record with it.
+      const Story& after = test::story_of(engine, t.story);
+      ASSERT_EQ(after.text.size(), now.size());
+      // The diff's answer: the old record of each new mark, or null for a
+      // fresh one (gone where the kind's fresh marks were mended).
+      const std::pair<std::size_t, std::size_t> ends =
+          as_range ? std::pair<std::size_t, std::size_t>{0, 0} : shared_ends(was, now);
+      const MarkPlaces exact = place_marks_by_diff(was, now, ends);
+      ASSERT_FALSE(exact.by_order);
+      for (std::size_t r = 0; r < std::size(kRecordLists); ++r) {
+        const char32_t kind = kRecordLists[r].kind;
+        const std::vector<const void*>& then = old[r];
+        std::vector<const void*> want, got;
+        for (const std::optional<std::size_t>& k : kept_marks(was, now, ends, exact, kind))
+          if (k || count_char(after.text, kind) == count_char(now, kind))
+            want.push_back(k ? then[*k] : nullptr);
+        for (const void* record : kRecordLists[r].of(after))
+          got.push_back(std::find(then.begin(), then.end(), record) == then.end() ? nullptr : record);
+        if (got == want) continue;
+        ++differed;
+        ADD_FAILURE() << std::hex << unsigned(kind) << (as_range ? " (range)" : "")
+                      << "\nwas: " << test::shown(was) << "\nnow: " << test::shown(now);
+      }
+    }
+  }
+  EXPECT_EQ(differed, 0u);
 }
 
 // Long texts: a reference moved across 100,000 characters, or out of one

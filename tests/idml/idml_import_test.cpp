@@ -867,7 +867,8 @@ TEST(IdmlImport, AParagraphPastTheSharedBoundIsRefused) {
   EXPECT_EQ(at_bound->stories.begin()->second->text.size(), kMaxOutsideParagraphBytes + 2);
   EXPECT_EQ(import_error(story_package(kMaxOutsideParagraphBytes + 1)),
             cat("invalid IDML document: the package holds a paragraph of ", kMaxOutsideParagraphBytes + 1,
-                " bytes; one paragraph may hold at most ", kMaxOutsideParagraphBytes));
+                " bytes; one paragraph may hold at most ", kMaxOutsideParagraphBytes,
+                ": break it into shorter paragraphs"));
 }
 
 // The cap grows with the package: what a large document exports makes as

@@ -232,9 +232,9 @@ TEST(Hostile, EveryFormatRefusesAParagraphPastTheBound) {
     if (format == "docx") return test::docx_of(test::para(text));
     return test::xlsx_of("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", {text});
   };
-  const std::string refused =
-      cat("can't read the file: the file holds a paragraph of ", kMaxOutsideParagraphBytes + 1,
-          " bytes; one paragraph may hold at most ", kMaxOutsideParagraphBytes);
+  const std::string refused = cat("can't read the file: the file holds a paragraph of ",
+                                  kMaxOutsideParagraphBytes + 1, " bytes; one paragraph may hold at most ",
+                                  kMaxOutsideParagraphBytes, ": break it into shorter paragraphs");
   for (const std::string_view format : {"txt", "rtf", "tagged", "docx", "xlsx"}) {
     SCOPED_TRACE(format);
     const std::string name = cat("file.", format == "tagged" ? "txt" : format);
@@ -253,7 +253,8 @@ TEST(Hostile, EveryFormatRefusesAParagraphPastTheBound) {
   auto r = open_text_file("long.docx", long_word);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().text(), cat("can't read the file: the file holds a paragraph of ", 16 << 20,
-                                  " bytes; one paragraph may hold at most ", kMaxOutsideParagraphBytes));
+                                  " bytes; one paragraph may hold at most ", kMaxOutsideParagraphBytes,
+                                  ": break it into shorter paragraphs"));
   EXPECT_LT(meter.peak(), kMemoryBound);
 }
 

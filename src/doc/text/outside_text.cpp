@@ -358,7 +358,7 @@ std::uint64_t longest_paragraph_bytes(const Story& story) {
 
 std::string too_long_paragraph_text(std::string_view what, std::uint64_t bytes) {
   return cat(what, " holds a paragraph of ", bytes, " bytes; one paragraph may hold at most ",
-             kMaxOutsideParagraphBytes);
+             kMaxOutsideParagraphBytes, ": break it into shorter paragraphs");
 }
 
 std::string invalid_utf8_warning(std::size_t replaced) {

@@ -99,7 +99,8 @@ std::uint64_t longest_paragraph_bytes(const Story& story);
 // The same for text whose paragraphs end at line feeds.
 std::uint64_t longest_paragraph_bytes(std::string_view text);
 // "{what} holds a paragraph of {bytes} bytes; one paragraph may hold at
-// most 1048576", for a reader that refuses it.
+// most 1048576: break it into shorter paragraphs", for a reader that
+// refuses it and an edit that would make one.
 std::string too_long_paragraph_text(std::string_view what, std::uint64_t bytes);
 
 // Adds the warnings to a command's answer (null becomes an object) when any

@@ -77,6 +77,11 @@ std::string unicode_lower(std::string_view text) {
   return out;
 }
 
+char32_t unicode_lower_char(char32_t c) {
+  if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 32 : c;
+  return static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), unicode_locale()));
+}
+
 std::string_view trim_unicode_white_space(std::string_view text) {
   std::size_t b = 0;
   while (b < text.size()) {

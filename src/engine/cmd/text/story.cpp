@@ -1,27 +1,23 @@
 #include "engine/cmd/text/story.h"
 
 #include <algorithm>
-#include <array>
 #include <map>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "base/json/mapping.h"
 #include "base/strings.h"
-#include "base/utf8.h"
 #include "compose/compose_cache.h"
 #include "doc/edit/doc_items.h"
 #include "doc/story_marks.h"
+#include "doc/text/mark_places.h"
 #include "doc/text/outside_text.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
 #include "doc/text/text_diff.h"
-#include "doc/text/text_unicode.h"
 #include "engine/args.h"
 #include "engine/cmd/shared/text_targets.h"
 #include "engine/edit.h"
@@ -32,11 +28,6 @@ namespace pm {
 namespace {
 
 using json::Value;
-
-// The markers that stand for records of the story, one entry per marker,
-// and the table's, whose record its paragraph names.
-constexpr std::array<char32_t, 8> kRecordMarks{kMarkFootnote, kMarkEndnote, kMarkAnchor,    kMarkXref,
-                                               kMarkIndex,    kMarkObject,  kMarkEditorial, kMarkTable};
 
 // Calls fn(&Story::list, kind) for each record list of a story.
 template <class Fn>
@@ -61,243 +52,6 @@ void clamp_selection(Selection& sel, const Story& story) {
   sel.text->focus = story_round_offset(story, sel.text->focus);
 }
 
-// Where the record marks of the changed middles of the old and the new text
-// stand, and which of them the two texts share.
-struct ChangedMiddle {
-  // Where each kind's marks of the middles stand in the two texts (byte
-  // offsets), by kind (its place in kRecordMarks).
-  std::array<std::vector<std::size_t>, kRecordMarks.size()> old_at, new_at;
-  // The marks the two share: their offsets, old and new, and their kind.
-  struct Pair {
-    std::size_t was, now, kind;
-  };
-  std::vector<Pair> common_marks;
-  // Marks of both texts could not be told apart (the diff gave up): they
-  // take the records in order, which may not be their own.
-  bool by_order = false;
-};
-
-// The place of a record mark's kind in kRecordMarks, or none.
-std::optional<std::size_t> record_kind(char32_t c) {
-  if (c < 0xE000 || c > 0xE1FF) return std::nullopt;
-  const auto at = std::find(kRecordMarks.begin(), kRecordMarks.end(), c);
-  if (at == kRecordMarks.end()) return std::nullopt;
-  return std::size_t(at - kRecordMarks.begin());
-}
-
-struct Mark {
-  std::size_t at, kind;
-};
-
-// The record marks of text[from, to), by a byte scan: each is EE 80 xx.
-std::vector<Mark> record_marks(std::string_view text, std::size_t from, std::size_t to) {
-  std::vector<Mark> out;
-  for (std::size_t at = text.find('\xEE', from); at != std::string_view::npos && at + 3 <= to;
-       at = text.find('\xEE', at + 1)) {
-    const auto b1 = static_cast<unsigned char>(text[at + 1]), b2 = static_cast<unsigned char>(text[at + 2]);
-    if (b1 != 0x80 || b2 < 0x80 || b2 > 0xBF) continue;
-    if (const std::optional<std::size_t> kind = record_kind(0xE000 + char32_t(b2 - 0x80)))
-      out.push_back({at, *kind});
-  }
-  return out;
-}
-
-// The lines of text[from, to): where each starts; a line ends at the next
-// start less one, the last at `to`.
-std::vector<std::size_t> line_starts(std::string_view text, std::size_t from, std::size_t to) {
-  std::vector<std::size_t> out{from};
-  for (std::size_t at = text.find('\n', from); at != std::string_view::npos && at < to;
-       at = text.find('\n', at + 1))
-    out.push_back(at + 1);
-  return out;
-}
-
-std::string_view line_of(std::string_view text, const std::vector<std::size_t>& starts, std::size_t to,
-                         std::size_t i) {
-  const std::size_t end = i + 1 < starts.size() ? starts[i + 1] - 1 : to;
-  return text.substr(starts[i], end - starts[i]);
-}
-
-// The pairs of lines, ascending in both, that the two middles share and
-// each holds once: the fixed points between which the marks are placed.
-std::vector<std::pair<std::size_t, std::size_t>> unique_shared_lines(
-    std::string_view was, const std::vector<std::size_t>& old_lines, std::size_t old_to, std::string_view now,
-    const std::vector<std::size_t>& new_lines, std::size_t new_to) {
-  struct Seen {
-    std::size_t old_count = 0, old_line = 0, new_count = 0, new_line = 0;
-  };
-  std::unordered_map<std::string_view, Seen> seen;
-  seen.reserve(old_lines.size() + new_lines.size());
-  for (std::size_t i = 0; i < old_lines.size(); ++i) {
-    Seen& s = seen[line_of(was, old_lines, old_to, i)];
-    ++s.old_count, s.old_line = i;
-  }
-  for (std::size_t j = 0; j < new_lines.size(); ++j) {
-    const auto found = seen.find(line_of(now, new_lines, new_to, j));
-    if (found != seen.end()) ++found->second.new_count, found->second.new_line = j;
-  }
-  std::vector<std::pair<std::size_t, std::size_t>> pairs;
-  for (const auto& [line, s] : seen)
-    if (s.old_count == 1 && s.new_count == 1) pairs.emplace_back(s.old_line, s.new_line);
-  std::sort(pairs.begin(), pairs.end());
-  // The longest run ascending in the new lines too (patience sorting).
-  std::vector<std::size_t> tails, before(pairs.size());
-  for (std::size_t k = 0; k < pairs.size(); ++k) {
-    const auto at = std::lower_bound(tails.begin(), tails.end(), pairs[k].second,
-                                     [&](std::size_t t, std::size_t j) { return pairs[t].second < j; });
-    before[k] = at == tails.begin() ? SIZE_MAX : *std::prev(at);
-    if (at == tails.end())
-      tails.push_back(k);
-    else
-      *at = k;
-  }
-  std::vector<std::pair<std::size_t, std::size_t>> out;
-  for (std::size_t k = tails.empty() ? SIZE_MAX : tails.back(); k != SIZE_MAX; k = before[k])
-    out.push_back(pairs[k]);
-  std::reverse(out.begin(), out.end());
-  return out;
-}
-
-// How many bytes on either side of a mark tell where it stands.
-constexpr std::size_t kAround = 16;
-
-// Pairs the marks of was[wf, wt) with those of now[nf, nt), two stretches
-// between lines the texts share. The same kinds in the same order, each pair
-// in the same surroundings (the same characters just before or just after
-// it, but for their case: text re-cased around it), pair in order; else the
-// characters the two stretches share tell.
-void pair_marks_between(std::string_view was, std::size_t wf, std::size_t wt, std::span<const Mark> old_marks,
-                        std::string_view now, std::size_t nf, std::size_t nt, std::span<const Mark> new_marks,
-                        ChangedMiddle& out) {
-  if (old_marks.empty() || new_marks.empty()) return;
-  bool in_order = old_marks.size() == new_marks.size();
-  for (std::size_t k = 0; in_order && k < old_marks.size(); ++k)
-    in_order = old_marks[k].kind == new_marks[k].kind;
-  if (in_order) {
-    const auto before = [](std::string_view t, std::size_t at) {
-      const std::size_t from = utf8::floor_char_boundary(t, at - std::min(at, kAround));
-      return t.substr(from, at - from);
-    };
-    const auto after = [](std::string_view t, std::size_t at) {
-      const std::size_t to = utf8::floor_char_boundary(t, std::min(t.size(), at + 3 + kAround));
-      return t.substr(at + 3, to - (at + 3));
-    };
-    const auto alike = [](std::string_view a, std::string_view b) {
-      return a == b || unicode_lower(a) == unicode_lower(b);
-    };
-    for (std::size_t k = 0; in_order && k < old_marks.size(); ++k) {
-      const std::size_t i = old_marks[k].at, j = new_marks[k].at;
-      in_order = alike(before(was, i), before(now, j)) || alike(after(was, i), after(now, j));
-    }
-  }
-  if (in_order) {
-    for (std::size_t k = 0; k < old_marks.size(); ++k)
-      out.common_marks.push_back({old_marks[k].at, new_marks[k].at, old_marks[k].kind});
-    return;
-  }
-  // Where that leaves a doubt, the characters of these stretches alone.
-  const auto chars = [](std::string_view text, std::size_t from, std::size_t to) {
-    std::vector<char32_t> cps;
-    std::vector<std::size_t> at;
-    for (auto [offset, cp] : utf8::chars(text.substr(from, to - from))) {
-      cps.push_back(cp);
-      at.push_back(from + offset);
-    }
-    return std::pair(std::move(cps), std::move(at));
-  };
-  const auto [a, a_at] = chars(was, wf, wt);
-  const auto [b, b_at] = chars(now, nf, nt);
-  const auto common = common_characters(a, b);
-  if (!common) {
-    out.by_order = true;
-    return;
-  }
-  for (const auto& [i, j] : *common)
-    if (const std::optional<std::size_t> kind = record_kind(a[i]))
-      out.common_marks.push_back({a_at[i], b_at[j], *kind});
-}
-
-ChangedMiddle changed_middle(std::string_view was, std::string_view now,
-                             std::pair<std::size_t, std::size_t> ends) {
-  const auto [prefix, suffix] = ends;
-  const std::size_t old_to = was.size() - suffix, new_to = now.size() - suffix;
-  ChangedMiddle out;
-  const std::vector<Mark> old_marks = record_marks(was, prefix, old_to);
-  const std::vector<Mark> new_marks = record_marks(now, prefix, new_to);
-  for (const Mark& m : old_marks) out.old_at[m.kind].push_back(m.at);
-  for (const Mark& m : new_marks) out.new_at[m.kind].push_back(m.at);
-  if (old_marks.empty() || new_marks.empty()) return out;
-  // The lines the two middles share once each place the marks in them;
-  // between them, the marks are placed by what surrounds them.
-  const std::vector<std::size_t> old_lines = line_starts(was, prefix, old_to);
-  const std::vector<std::size_t> new_lines = line_starts(now, prefix, new_to);
-  std::vector<std::pair<std::size_t, std::size_t>> fixed =
-      unique_shared_lines(was, old_lines, old_to, now, new_lines, new_to);
-  std::size_t oi = 0, ni = 0;  // the next marks of each text to place
-  const auto marks_to = [](const std::vector<Mark>& marks, std::size_t& from, std::size_t to) {
-    const std::size_t first = from;
-    while (from < marks.size() && marks[from].at < to) ++from;
-    return std::span<const Mark>(marks.data() + first, from - first);
-  };
-  std::size_t wf = prefix, nf = prefix;
-  const auto line_end = [](const std::vector<std::size_t>& lines, std::size_t to, std::size_t i) {
-    return i + 1 < lines.size() ? lines[i + 1] : to;
-  };
-  for (const auto& [i, j] : fixed) {
-    const std::size_t wt = old_lines[i], nt = new_lines[j];
-    pair_marks_between(was, wf, wt, marks_to(old_marks, oi, wt), now, nf, nt, marks_to(new_marks, ni, nt),
-                       out);
-    // The marks of a shared line are the same marks.
-    wf = line_end(old_lines, old_to, i), nf = line_end(new_lines, new_to, j);
-    const std::span<const Mark> a = marks_to(old_marks, oi, wf), b = marks_to(new_marks, ni, nf);
-    for (std::size_t k = 0; k < a.size() && k < b.size(); ++k)
-      out.common_marks.push_back({a[k].at, b[k].at, a[k].kind});
-  }
-  pair_marks_between(was, wf, old_to, marks_to(old_marks, oi, old_to), now, nf, new_to,
-                     marks_to(new_marks, ni, new_to), out);
-  return out;
-}
-
-// For each marker of the kind in the new text, the old marker it stands for
-// (its ordinal), or none for a new one: the text both share at the start and
-// at the end keeps its markers; in the changed middle a marker the two texts
-// share in their common characters keeps its own, and the others (moved, or
-// the texts too far apart to tell) take those left, in order. A marker
-// removed takes its own entry with it, not the last one's.
-std::vector<std::optional<std::size_t>> kept_markers(std::string_view was, std::string_view now,
-                                                     std::pair<std::size_t, std::size_t> ends,
-                                                     const ChangedMiddle& middle, char32_t kind) {
-  const auto [prefix, suffix] = ends;
-  const std::size_t k = *record_kind(kind);
-  const std::vector<std::size_t>& old_at = middle.old_at[k];
-  const std::vector<std::size_t>& new_at = middle.new_at[k];
-  const auto ordinal = [](const std::vector<std::size_t>& at, std::size_t i) {
-    return std::size_t(std::lower_bound(at.begin(), at.end(), i) - at.begin());
-  };
-  std::vector<std::optional<std::size_t>> from(new_at.size());
-  std::vector<bool> taken(old_at.size(), false);
-  for (const ChangedMiddle::Pair& mark : middle.common_marks)
-    if (mark.kind == k) {
-      from[ordinal(new_at, mark.now)] = ordinal(old_at, mark.was);
-      taken[ordinal(old_at, mark.was)] = true;
-    }
-  std::size_t next = 0;
-  for (std::optional<std::size_t>& k : from) {
-    if (k) continue;
-    while (next < taken.size() && taken[next]) ++next;
-    if (next < taken.size()) taken[next] = true, k = next;
-  }
-  const std::size_t before = count_char(was.substr(0, prefix), kind);
-  const std::size_t after = count_char(now.substr(now.size() - suffix), kind);
-  std::vector<std::optional<std::size_t>> out;
-  out.reserve(before + from.size() + after);
-  for (std::size_t j = 0; j < before; ++j) out.emplace_back(j);
-  for (const std::optional<std::size_t>& k : from)
-    out.push_back(k ? std::optional<std::size_t>(before + *k) : std::nullopt);
-  for (std::size_t s = 0; s < after; ++s) out.emplace_back(before + old_at.size() + s);
-  return out;
-}
-
 // Gives the list of the kind one entry per marker of the new text: the old
 // entries the markers stand for, and fresh ones for new markers.
 template <class T>
@@ -317,7 +71,7 @@ void keep_entries(Story& story, std::vector<Shared<T>>& list, char32_t kind,
 // in its paragraph) brings none.
 void keep_tables(Story& story, std::string_view was, const SharedValues<ParaFormat>& old_paras,
                  const std::map<Id, Shared<Table>>& old_tables, std::pair<std::size_t, std::size_t> ends,
-                 const ChangedMiddle& middle) {
+                 const MarkPlaces& middle) {
   if (old_tables.empty()) return;
   const std::string anchor = marker_text(kMarkTable);
   // The paragraph of each table mark, in text order.
@@ -342,8 +96,7 @@ void keep_tables(Story& story, std::string_view was, const SharedValues<ParaForm
     if (anchors) seen.push_back(*id);
     table_of.push_back(anchors ? id : std::nullopt);
   }
-  const std::vector<std::optional<std::size_t>> from =
-      kept_markers(was, story.text, ends, middle, kMarkTable);
+  const std::vector<std::optional<std::size_t>> from = kept_marks(was, story.text, ends, middle, kMarkTable);
   const std::vector<std::size_t> now = mark_paras(story.text);
   for (std::size_t j = 0; j < now.size() && j < from.size(); ++j) {
     if (!from[j] || *from[j] >= table_of.size() || !table_of[*from[j]] || now[j] >= story.paras.size())
@@ -378,10 +131,10 @@ bool replace_keeping_records(Story& story, std::size_t s, std::size_t e, std::st
   old.tables = story.tables;
   story_replace_text(story, s, e, text);
   if (story.text != now) return false;
-  const ChangedMiddle middle = changed_middle(was, now, ends);
+  const MarkPlaces middle = place_marks(was, now, ends);
   keep_tables(story, was, old.paras, old.tables, ends, middle);
   for_each_record_list([&](auto list, char32_t kind) {
-    const std::vector<std::optional<std::size_t>> from = kept_markers(was, now, ends, middle, kind);
+    const std::vector<std::optional<std::size_t>> from = kept_marks(was, now, ends, middle, kind);
     auto& entries = story.*list;
     const auto& old_entries = old.*list;
     if (entries.size() != from.size()) return;
@@ -474,9 +227,9 @@ DocResult<void> story_set_text(Document& doc, Id id, std::string_view text, bool
   // endnote, which the document lists apart from its story, an anchor that
   // cross-references point at), a mark moved past another of its kind its
   // own; a marker typed into the new text gets a fresh entry of its own.
-  const ChangedMiddle middle = changed_middle(was, story->text, ends);
+  const MarkPlaces middle = place_marks(was, story->text, ends);
   for_each_record_list([&](auto list, char32_t kind) {
-    keep_entries(*story, (*story).*list, kind, kept_markers(was, story->text, ends, middle, kind));
+    keep_entries(*story, (*story).*list, kind, kept_marks(was, story->text, ends, middle, kind));
   });
   if (records_by_order) *records_by_order = middle.by_order;
   keep_tables(*story, was, old_paras, old_tables, ends, middle);
