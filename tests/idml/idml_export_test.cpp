@@ -863,7 +863,7 @@ void expect_awkward_names_and_texts_back() {
   EXPECT_EQ(warnings,
             (std::vector<std::string>{
                 "IDML export wrote 2 carriage return(s) as paragraph breaks",
-                "IDML export wrote U+FFFD for 11 character(s) XML cannot carry (control characters, U+FFFE, "
+                "IDML export wrote U+FFFD for 15 character(s) XML cannot carry (control characters, U+FFFE, "
                 "U+FFFF)"}));
   EXPECT_EQ(plain_warnings, std::vector<std::string>{});
   auto back = import_idml(*bytes, nullptr);

@@ -11,6 +11,7 @@
 #include "doc/text/variable_values.h"
 #include "geom/bezier.h"
 #include "idml/export/idml_export.h"
+#include "idml/idml_lists.h"
 #include "idml/idml_names.h"
 #include "idml/lib/corner_names.h"
 
@@ -292,7 +293,7 @@ void write_stroke_attributes(IdmlExportContext& context, XmlElement& e, const St
   xml_set_attr(e, "StrokeWeight", drawn ? format_idml_number(stroke.weight) : std::string("0"));
   xml_set_attr(e, "StrokeTint", spread_percent(stroke.tint));
   if (const auto* named = std::get_if<StrokeStyle>(&stroke.type))
-    xml_set_attr(e, "StrokeType", "CustomStrokeStyle/" + named->name);
+    xml_set_attr(e, "StrokeType", "CustomStrokeStyle/" + escape_idml_name_part(named->name));
   else
     xml_set_attr(e, "StrokeType", kTypes[stroke.type.index()]);
   if (const auto* dashed = std::get_if<StrokeDashed>(&stroke.type); dashed && !dashed->pattern.empty()) {
@@ -491,12 +492,10 @@ XmlElement write_spread(IdmlExportContext& context, const Spread& spread, bool p
     xml_set_attr(p, "AppliedMaster", applied);
     // The parent items this page overrides, so that a reader does not draw
     // both the parent item and its copy.
-    std::string overrides;
-    for (Id id : page.overridden) {
-      if (!overrides.empty()) overrides += ' ';
-      overrides += idml_uid(id);
-    }
-    xml_set_attr(p, "OverrideList", overrides);
+    std::vector<std::string> overrides;
+    overrides.reserve(page.overridden.size());
+    for (Id id : page.overridden) overrides.push_back(idml_uid(id));
+    xml_set_attr(p, "OverrideList", idml_reference_list(overrides));
     xml_set_attr(p, "GeometricBounds", "0 0 " + format_idml_pair(page.height, page.width));
     xml_set_attr(p, "ItemTransform", "1 0 0 1 " + format_idml_pair(page.x - s, 0.0 - h));
     p.children.emplace_back(write_margin_preference(page));

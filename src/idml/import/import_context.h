@@ -77,12 +77,15 @@ struct IdmlImportContext {
   std::vector<ColorGroup> colorGroups;
   std::vector<Condition> conditions;
   IdmlNameMap conditionNames;
+  std::size_t longestConditionId = 0;
   InkManager inks;
   std::vector<StrokeStyleDef> strokeStyles;
   Styles styles;
   std::unordered_map<std::string, Kinsoku> kinsokuSets;
   IdmlNameMap paragraphStyleNames;
   IdmlNameMap characterStyleNames;
+  IdmlNameMap cellStyleNames;
+  IdmlNameMap tableStyleNames;
   std::vector<NumberedList> lists;
   IdmlNameMap objectStyleNames;
   std::unordered_map<std::string, XmlElement> objectStyleElements;

@@ -104,7 +104,7 @@ void import_colors(IdmlImportContext& ctx, IdmlElements elements, std::vector<Pe
         if (s.name == "[Paper]") s.value = SwatchPaper{*color};
       return;
     }
-    const std::string name(find_xml_attribute(e, "Name").value_or(""));
+    const std::string name = idml_record_name(e, std::string(find_xml_attribute(e, "Name").value_or("")));
     if (find_xml_attribute(e, "Visible") == "false" || is_blank_idml_name(name) ||
         find_xml_attribute(e, "Model") == "Registration") {
       ctx.hiddenColors.insert_or_assign(id, *color);
@@ -122,8 +122,8 @@ void import_tints(IdmlImportContext& ctx, IdmlElements elements, std::vector<Pen
     const std::string base = base_ref ? swatch_ref(ctx, *base_ref) : "[Black]";
     const double percent = xml_attr_f64(e, "TintValue").value_or(100);
     const auto own = find_xml_attribute(e, "Name");
-    std::string name =
-        is_blank_idml_name(own) ? cat(base, " ", format_idml_number(percent), "%") : std::string(*own);
+    std::string name = is_blank_idml_name(own) ? cat(base, " ", format_idml_number(percent), "%")
+                                               : idml_record_name(e, std::string(*own));
     ctx.swatchIds.insert_or_assign(id, name);
     pending.push_back({id, Swatch{std::move(name), SwatchTint{base, static_cast<float>(percent / 100)}, false,
                                   true, false}});
@@ -150,8 +150,9 @@ void import_gradients(IdmlImportContext& ctx, IdmlElements elements, std::vector
           id, Swatch{"Gradient", SwatchGradient{std::move(g)}, false, false, false});
       return;
     }
-    ctx.swatchIds.insert_or_assign(id, std::string(*name));
-    pending.push_back({id, Swatch{std::string(*name), SwatchGradient{std::move(g)}, false, true, false}});
+    std::string own = idml_record_name(e, std::string(*name));
+    ctx.swatchIds.insert_or_assign(id, own);
+    pending.push_back({id, Swatch{std::move(own), SwatchGradient{std::move(g)}, false, true, false}});
   });
 }
 
