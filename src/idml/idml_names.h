@@ -96,6 +96,14 @@ std::string escape_idml_list_id_part(std::string_view name);
 // as "%" and their hexadecimal bytes.
 inline constexpr std::string_view kIdmlExactNameKey = "pmExactName";
 std::string idml_exact_name_value(std::string_view name);
+// What only this program's reader takes from the labels of its own
+// packages: the document's glyph fallback setting (on the document) and a
+// paper colour written as it is (CMYK 0/0/0/0, which other packages mean as
+// plain white).
+inline constexpr std::string_view kIdmlGlyphFallbackKey = "pmGlyphFallback";
+inline constexpr std::string_view kIdmlPaperAsWrittenKey = "pmPaperAsWritten";
+// An item's export alignment that has no IDML word, in the same form.
+inline constexpr std::string_view kIdmlImageAlignmentKey = "pmImageAlignment";
 // None for a value this writer would not have written (a bad escape, not
 // UTF-8).
 std::optional<std::string> program_name_from_exact_value(std::string_view value);

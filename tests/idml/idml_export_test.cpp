@@ -31,6 +31,7 @@
 #include "doc/text/story_edit.h"
 #include "doc/text/story_insert.h"
 #include "geom/shapes.h"
+#include "idml/idml_lists.h"
 #include "idml/idml_names.h"
 #include "idml/import/idml_import.h"
 #include "idml/xml_tree.h"
@@ -966,6 +967,334 @@ TEST(IdmlExport, GroupsNestedPastTheReadersDepthAreNotWritten) {
   for (std::size_t i = 0; i <= kMaxXmlDepth; ++i) deep_part += "</a>";
   for (const std::string& part : {std::string("<Story a=\"1\" a=\"2\"/>"), deep_part})
     EXPECT_FALSE(check_idml_part("Stories/Story_u5.xml", part)) << part.substr(0, 40);
+}
+
+}  // namespace
+}  // namespace pm
+
+namespace pm {
+namespace {
+
+// The records of every named kind the package writes, by kind, as the
+// reopened document holds them.
+std::map<std::string, std::vector<std::string>> named_records(const Document& doc) {
+  std::map<std::string, std::vector<std::string>> out;
+  for (const Swatch& s : doc.swatches) out["swatch"].push_back(s.name);
+  for (const Condition& c : doc.conditions) out["condition"].push_back(c.name);
+  for (const TextVariable& v : doc.textVariables) out["text variable"].push_back(v.name);
+  for (const ColorGroup& g : doc.colorGroups) out["colour group"].push_back(g.name);
+  for (const NumberedList& l : doc.settings.lists) out["numbered list"].push_back(l.name);
+  for (const XrefFormat& f : doc.xrefFormats) out["cross-reference format"].push_back(f.name);
+  for (const Layer& l : doc.layers) out["layer"].push_back(l.name);
+  for (const ParagraphStyle& s : doc.styles->paragraph) out["paragraph style"].push_back(s.name);
+  for (const CharacterStyle& s : doc.styles->character) out["character style"].push_back(s.name);
+  for (const CellStyle& s : doc.styles->cell) out["cell style"].push_back(s.name);
+  for (const TableStyle& s : doc.styles->table) out["table style"].push_back(s.name);
+  for (const ObjectStyle& s : doc.styles->object) out["object style"].push_back(s.name);
+  for (const StrokeStyleDef& s : doc.strokeStyles) out["stroke style"].push_back(s.name);
+  for (const auto& [id, story] : doc.stories)
+    for (const Shared<IndexRef>& ref : story->indexRefs)
+      for (const std::string& topic : ref->topics) out["index topic"].push_back(topic);
+  return out;
+}
+
+// Names that XML mends alike ("Sw\u0001" and "Sw\uFFFD"), that hold white
+// space where lists of references split, and a colon of the user's: for
+// every named kind two records, each with its own name, and each rectangle
+// filled with its own swatch after the reopen. Nothing is renamed, and
+// every Self of the package stands once.
+TEST(IdmlExport, NamesAMendWouldMakeAlikeStayTwoRecordsOfEveryKind) {
+  const std::vector<std::string> names{"Sw\x01", "Sw\uFFFD", " Two  sp:aces\t", "Tab\there "};
+  test::StoryKindSample sample = test::story_kind_sample(StoryKind::Index);
+  Document doc = sample.doc;
+  Styles styles = *doc.styles;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    doc.swatches.push_back(new_color_swatch(name, Rgb{static_cast<float>(i) / 4, 1, 0}));
+    doc.conditions.push_back(Condition{name, {1, 2, 3}, true});
+    doc.textVariables.push_back(TextVariable{name, VarCustom{"v" + std::to_string(i)}, "", ""});
+    doc.colorGroups.push_back(ColorGroup{name, {name}});
+    doc.settings.lists.push_back(NumberedList{name, true});
+    doc.xrefFormats.push_back(XrefFormat{name, "<pageNum />"});
+    Layer layer = doc.layers.front();
+    layer.id = doc.nextId + 50 + i;
+    layer.name = name;
+    doc.layers.push_back(layer);
+    ParagraphStyle para;
+    para.name = name;
+    styles.paragraph.push_back(para);
+    CharacterStyle chars;
+    chars.name = name;
+    styles.character.push_back(chars);
+    CellStyle cell;
+    cell.name = name;
+    styles.cell.push_back(cell);
+    TableStyle table;
+    table.name = name;
+    styles.table.push_back(table);
+    ObjectStyle object;
+    object.name = name;
+    styles.object.push_back(object);
+    doc.strokeStyles.push_back(StrokeStyleDef{name, StrokeDotted{}});
+  }
+  doc.styles = share(std::move(styles));
+  // The index marker's topic and three more beside it.
+  Story& story = make_mut(doc.stories.at(sample.story));
+  for (std::size_t i = 1; i < names.size(); ++i)
+    story_insert_formatted_text(story, 1, marker_text(story_kind_mark(StoryKind::Index)),
+                                char_format_default());
+  story_sync_marks(story);
+  ASSERT_EQ(story.indexRefs.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    IndexRef ref = *story.indexRefs[i];
+    ref.topics = {names[i]};
+    story.indexRefs[i] = share(std::move(ref));
+  }
+  doc.nextId += 100;
+  std::vector<Id> rectangles;
+  for (std::size_t i = 0; i < 2; ++i) {
+    Item r =
+        new_item(doc.nextId + 1, doc.layers.front().id, Shape::Rectangle,
+                 rect_path({10.0 + 60 * static_cast<double>(i), 10, 60.0 + 60 * static_cast<double>(i), 60}));
+    r.fill.swatch = names[i];
+    doc.nextId += 1;
+    auto id = insert_item(doc, SpreadList::Doc, 0, std::move(r));
+    ASSERT_TRUE(id);
+    rectangles.push_back(*id);
+  }
+  std::vector<std::string> warnings;
+  auto bytes = export_idml(share(doc), false, &warnings);
+  ASSERT_TRUE(bytes) << bytes.error().message;
+  auto back = import_idml(*bytes, nullptr);
+  ASSERT_TRUE(back) << back.error().text();
+  const auto before = named_records(doc), after = named_records(*back);
+  for (const auto& [kind, list] : before) {
+    SCOPED_TRACE(kind);
+    ASSERT_TRUE(after.contains(kind));
+    for (const std::string& name : names)
+      EXPECT_EQ(std::count(after.at(kind).begin(), after.at(kind).end(), name),
+                std::count(list.begin(), list.end(), name))
+          << json::to_compact(json::Value(name));
+  }
+  for (std::size_t i = 0; i < 2; ++i) {
+    const Item* item = nullptr;
+    for (const auto& s : back->spreads)
+      for (const Shared<Item>& it : s->items)
+        if (it->fill.swatch == names[i]) item = it.get();
+    ASSERT_NE(item, nullptr) << i;
+    const auto swatch = std::find_if(back->swatches.begin(), back->swatches.end(),
+                                     [&](const Swatch& s) { return s.name == names[i]; });
+    ASSERT_NE(swatch, back->swatches.end());
+    EXPECT_EQ(std::get<SwatchColor>(swatch->value).color, (Color{Rgb{static_cast<float>(i) / 4, 1, 0}}));
+  }
+  // Each Self once; the XML layer mends the Names other readers show.
+  auto zip = zip::Reader::open(*bytes);
+  ASSERT_TRUE(zip);
+  std::map<std::string, int> selfs;
+  for (const std::string& part : zip->names()) {
+    if (!part.ends_with(".xml")) continue;
+    auto root = parse_xml_dom(*zip->read(part));
+    ASSERT_TRUE(root) << part;
+    std::vector<const XmlElement*> stack{&*root};
+    while (!stack.empty()) {
+      const XmlElement* e = stack.back();
+      stack.pop_back();
+      if (auto self = find_xml_attribute(*e, "Self")) ++selfs[std::string(*self)];
+      for (const XmlNode& n : e->children)
+        if (const XmlElement* c = n.element()) stack.push_back(c);
+    }
+  }
+  for (const auto& [self, n] : selfs) EXPECT_EQ(n, 1) << self;
+}
+
+// The writer's check: a package that would give two elements one id is
+// not written.
+TEST(IdmlExport, APackageWithAnIdTwiceIsNotWritten) {
+  IdmlExportContext context = new_idml_export_context(share(export_test_document()), false);
+  XmlElement root("r");
+  for (int i = 0; i < 2; ++i) {
+    XmlElement e("Color");
+    xml_set_attr(e, "Self", i == 0 ? "Color/a\x01" : "Color/a\uFFFD");
+    root.children.emplace_back(std::move(e));
+  }
+  note_written_selfs(context, root);
+  EXPECT_FALSE(context.repeatedSelf.empty());
+}
+
+// Every attribute that holds a list of the package's own ids is one the
+// writer escapes white space in (kIdmlReferenceListAttributes).
+TEST(IdmlExport, EveryListOfReferencesIsOneTheWriterEscapes) {
+  test::StoryKindSample sample = test::story_kind_sample(StoryKind::Condition);
+  Document doc = sample.doc;
+  doc.conditions.push_back(Condition{"Two  spaces", {1, 2, 3}, true});
+  doc.conditions.push_back(Condition{"Plain", {1, 2, 3}, true});
+  Story& story = make_mut(doc.stories.at(sample.story));
+  CharFormat f = story.chars.front().format;
+  f.over.conditions = std::vector<std::string>{"Two  spaces", "Plain"};
+  story.chars.mut().front().format = f;
+  Page& page = make_mut(doc.spreads.front()).pages.front();
+  page.overridden = {1, 2};
+  auto bytes = export_idml(share(doc), false);
+  ASSERT_TRUE(bytes);
+  auto zip = zip::Reader::open(*bytes);
+  ASSERT_TRUE(zip);
+  std::vector<XmlElement> parts;
+  std::set<std::string> selfs;
+  for (const std::string& part : zip->names())
+    if (part.ends_with(".xml")) parts.push_back(*parse_xml_dom(*zip->read(part)));
+  const auto walk = [&](auto&& f) {
+    std::vector<const XmlElement*> stack;
+    for (const XmlElement& p : parts) stack.push_back(&p);
+    while (!stack.empty()) {
+      const XmlElement* e = stack.back();
+      stack.pop_back();
+      f(*e);
+      for (const XmlNode& n : e->children)
+        if (const XmlElement* c = n.element()) stack.push_back(c);
+    }
+  };
+  walk([&](const XmlElement& e) {
+    if (auto self = find_xml_attribute(e, "Self")) selfs.insert(std::string(*self));
+  });
+  selfs.insert({"u1", "u2"});  // the overridden items this document does not hold
+  std::set<std::string> lists;
+  walk([&](const XmlElement& e) {
+    for (const auto& [name, value] : e.attributes) {
+      if (name == "Self") continue;
+      const auto tokens = idml_tokens(value);
+      if (tokens.size() >= 2 && std::all_of(tokens.begin(), tokens.end(), [&](std::string_view t) {
+            return selfs.contains(std::string(t));
+          }))
+        lists.insert(name);
+    }
+  });
+  for (const std::string& name : lists)
+    EXPECT_NE(std::find(kIdmlReferenceListAttributes.begin(), kIdmlReferenceListAttributes.end(), name),
+              kIdmlReferenceListAttributes.end())
+        << name;
+  EXPECT_TRUE(lists.contains("AppliedConditions"));
+}
+
+// Conditions whose names hold white space, each on a word beside a hidden
+// "Print" and a "Plain": every word carries its own conditions after the
+// reopen, and so in a package whose ids and lists hold the white space as
+// it is (as another writer may leave it).
+TEST(IdmlExport, ConditionsWhoseNamesHoldWhiteSpaceStayOnTheirWords) {
+  Document doc = export_test_document();
+  for (const char* name : {"Print only", "Two  spaces", "Tab\there", "Print", "Plain"})
+    doc.conditions.push_back(Condition{name, {1, 2, 3}, std::string_view(name) != "Print"});
+  const std::vector<std::vector<std::string>> on{
+      {"Print only", "Plain"}, {"Two  spaces", "Print"}, {"Tab\there"}, {"Plain", "Print"}, {}};
+  auto made = new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 300, 300}, doc.layers.front().id,
+                             "w0 w1 w2 w3 end.", {});
+  ASSERT_TRUE(made);
+  Story& story = make_mut(doc.stories.at(made->second));
+  std::vector<CharRun> runs;
+  for (std::size_t i = 0; i < on.size(); ++i) {
+    CharFormat f = char_format_default();
+    if (!on[i].empty()) f.over.conditions = on[i];
+    runs.push_back(CharRun{i + 1 < on.size() ? 3u : 4u, f});
+  }
+  story.chars = runs;
+  std::vector<std::string> warnings;
+  auto bytes = export_idml(share(doc), false, &warnings);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(warnings, std::vector<std::string>{});
+  // The same package with every escaped space and tab as it is.
+  std::string spaced;
+  {
+    auto zip = zip::Reader::open(*bytes);
+    ASSERT_TRUE(zip);
+    zip::Writer out;
+    for (const std::string& name : zip->names()) {
+      std::string part = *zip->read(name);
+      for (const auto& [from, to] : {std::pair<std::string, std::string>{"%20", " "}, {"%09", "&#x9;"}})
+        for (std::size_t at; (at = part.find(from)) != std::string::npos;) part.replace(at, from.size(), to);
+      ASSERT_TRUE(out.add(name, part, name == "mimetype" ? zip::Method::Store : zip::Method::Deflate, 6));
+    }
+    auto finished = out.finish();
+    ASSERT_TRUE(finished);
+    spaced = *finished;
+  }
+  for (const std::string* package : {&*bytes, &spaced}) {
+    std::vector<std::string> read_warnings;
+    auto back = import_idml(*package, nullptr, &read_warnings);
+    ASSERT_TRUE(back) << back.error().text();
+    EXPECT_EQ(read_warnings, std::vector<std::string>{});
+    ASSERT_EQ(back->conditions.size(), doc.conditions.size());
+    for (std::size_t i = 0; i < doc.conditions.size(); ++i) EXPECT_EQ(back->conditions[i], doc.conditions[i]);
+    const Story* s = nullptr;
+    for (const auto& [id, st] : back->stories)
+      if (st->text.starts_with("w0")) s = st.get();
+    ASSERT_NE(s, nullptr);
+    std::size_t at = 0;
+    for (const CharRun& r : s->chars) {
+      const std::size_t word = std::min<std::size_t>(at / 3, on.size() - 1);
+      const std::vector<std::string> got = r.format.over.conditions.value_or(std::vector<std::string>{});
+      EXPECT_EQ(got, on[word]) << "word " << word << (package == &spaced ? " (spaced)" : "");
+      at += r.len;
+    }
+  }
+}
+
+// A rectangle's alternative text and export options, the glyph fallback
+// setting and a paper of CMYK 0/0/0/0 come back as they were; an outside
+// package still opens with glyph fallback off and its CMYK 0/0/0/0 paper
+// white.
+TEST(IdmlExport, ExportOptionsGlyphFallbackAndPaperComeBack) {
+  Document doc = export_test_document();
+  doc.settings.glyphFallback = true;
+  for (Swatch& s : doc.swatches)
+    if (s.name == "[Paper]") s.value = SwatchPaper{Cmyk{0, 0, 0, 0}};
+  const std::vector<std::pair<std::string, ExportOptions>> cases{
+      {"Logo bleu", ExportOptions{true, false, "", false}},
+      {"", ExportOptions{false, true, "center", true}},
+      {"\u00abautre\u00bb", ExportOptions{false, false, "justify", false}},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    Item r =
+        new_item(doc.nextId + 1 + i, doc.layers.front().id, Shape::Rectangle,
+                 rect_path({10, 10.0 + 60 * static_cast<double>(i), 60, 60.0 + 60 * static_cast<double>(i)}));
+    r.altText = cases[i].first;
+    r.exportOptions = cases[i].second;
+    ASSERT_TRUE(insert_item(doc, SpreadList::Doc, 0, std::move(r)));
+  }
+  doc.nextId += 10;
+  std::vector<std::string> warnings;
+  auto bytes = export_idml(share(doc), false, &warnings);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(warnings, std::vector<std::string>{});
+  auto back = import_idml(*bytes, nullptr);
+  ASSERT_TRUE(back) << back.error().text();
+  EXPECT_TRUE(back->settings.glyphFallback);
+  for (const Swatch& s : back->swatches)
+    if (s.name == "[Paper]") {
+      EXPECT_EQ(std::get<SwatchPaper>(s.value).color, (Color{Cmyk{0, 0, 0, 0}}));
+    }
+  const auto& items = back->spreads.front()->items;
+  ASSERT_EQ(items.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(items[i]->altText, cases[i].first) << i;
+    EXPECT_EQ(items[i]->exportOptions, cases[i].second) << i;
+  }
+  // Without the labels only this program writes, the package is any other:
+  // glyph fallback off and a CMYK 0/0/0/0 paper white, as before.
+  auto zip = zip::Reader::open(*bytes);
+  ASSERT_TRUE(zip);
+  zip::Writer out;
+  for (const std::string& name : zip->names()) {
+    std::string part = *zip->read(name);
+    for (const std::string_view key : {kIdmlGlyphFallbackKey, kIdmlPaperAsWrittenKey})
+      for (std::size_t at; (at = part.find(key)) != std::string::npos;) part.replace(at, key.size(), "other");
+    ASSERT_TRUE(out.add(name, part, name == "mimetype" ? zip::Method::Store : zip::Method::Deflate, 6));
+  }
+  auto outside = import_idml(*out.finish(), nullptr);
+  ASSERT_TRUE(outside);
+  EXPECT_FALSE(outside->settings.glyphFallback);
+  for (const Swatch& s : outside->swatches)
+    if (s.name == "[Paper]") {
+      EXPECT_EQ(std::get<SwatchPaper>(s.value).color, (Color{Rgb{1, 1, 1}}));
+    }
 }
 
 }  // namespace

@@ -240,6 +240,8 @@ std::string write_designmap(IdmlExportContext& context, const IdmlPartList& pare
   xml_set_attr(root, "xmlns:idPkg", "http://ns.adobe.com/AdobeInDesign/idml/1.0/packaging");
   xml_set_attr(root, "DOMVersion", "16.0");
   xml_set_attr(root, "Self", "d");
+  // Every other package opens with glyph fallback off; this one as it was.
+  if (doc.settings.glyphFallback) set_idml_label(root, kIdmlGlyphFallbackKey, "true");
   std::vector<std::string> story_ids;
   story_ids.reserve(doc.stories.size());
   for (const auto& [id, story] : doc.stories) story_ids.push_back(idml_uid(id));

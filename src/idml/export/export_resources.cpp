@@ -95,6 +95,12 @@ XmlElement write_graphic_resources(IdmlExportContext& context) {
   write_color_element(colors, "Color/Black", "Black", "Process", Cmyk{0, 0, 0, 1}, "Specialblack", false,
                       false, true);
   write_color_element(colors, "Color/Paper", "Paper", "Process", paper, "Specialpaper", true, false, true);
+  // A paper of CMYK 0/0/0/0 of the user's own, not white written so.
+  if (const auto* cmyk = std::get_if<Cmyk>(&paper); cmyk && *cmyk == Cmyk{})
+    for (const Swatch& s : doc.swatches)
+      if (const auto* p = s.name == "[Paper]" ? std::get_if<SwatchPaper>(&s.value) : nullptr;
+          p && std::holds_alternative<Cmyk>(p->color))
+        set_idml_label(std::get<XmlElement>(colors.children.back().value), kIdmlPaperAsWrittenKey, "true");
   write_color_element(colors, "Color/Registration", "Registration", "Registration", Cmyk{1, 1, 1, 1},
                       "Specialregistration", false, false, true);
 

@@ -408,6 +408,26 @@ XmlElement write_page_item(IdmlExportContext& context, const Item& item, const A
     attach_properties(e, std::move(props));
   }
   if (auto t = transparency_setting_element(context, item)) e.children.emplace_back(std::move(*t));
+  if (!item.altText.empty() || item.exportOptions != ExportOptions{}) {
+    // Alternative text and the tagged PDF, EPUB and HTML settings; an
+    // alignment the package has no word for is kept in the label.
+    const ExportOptions& o = item.exportOptions;
+    XmlElement x("ObjectExportOption");
+    xml_set_attr(x, "AltTextSourceType", item.altText.empty() ? "SourceXMLStructure" : "SourceCustom");
+    xml_set_attr(x, "CustomAltText", item.altText);
+    xml_set_attr(x, "ApplyTagType", o.artifact ? "TagArtifact" : "TagFromStructure");
+    xml_set_attr(x, "CustomImageConversion", spread_bool(o.rasterize));
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kAlign{
+        {{"left", "AlignLeft"}, {"center", "AlignCenter"}, {"right", "AlignRight"}}};
+    const auto word =
+        std::find_if(kAlign.begin(), kAlign.end(), [&](const auto& a) { return a.first == o.align; });
+    xml_set_attr(x, "CustomImageAlignment", spread_bool(!o.align.empty()));
+    if (word != kAlign.end()) xml_set_attr(x, "ImageAlignment", word->second);
+    if (o.pageBreakBefore) xml_set_attr(x, "ImagePageBreak", "PageBreakBefore");
+    e.children.emplace_back(std::move(x));
+    if (!o.align.empty() && word == kAlign.end())
+      set_idml_label(e, kIdmlImageAlignmentKey, idml_exact_name_value(o.align));
+  }
   const Effects& fx = item.effects;
   const std::array<bool, 7> unwritten{fx.innerShadow.on,    fx.outerGlow.on, fx.innerGlow.on,
                                       fx.bevel.on,          fx.satin.on,     fx.directionalFeather.on,

@@ -8,6 +8,8 @@
 #include "base/strings.h"
 #include "doc/edit/options_default.h"
 #include "doc/edit/style_ops.h"
+#include "idml/idml_names.h"
+#include "idml/import/idml_elements.h"
 #include "idml/import/idml_import.h"
 
 namespace pm {
@@ -100,6 +102,14 @@ Result<void, IdmlError> import_designmap(IdmlImportContext& ctx, IdmlElements el
         {},
         cat("the package makes ", paragraphs, " paragraphs; one import takes at most ", ctx.maxParagraphs)});
   import_preferences(ctx, elements);
+  // The document's own label ("Properties", a child of the designmap root).
+  for (const XmlElement& e : elements)
+    if (xml_local_name(e.name) == "Properties") {
+      XmlElement holder;
+      holder.children.emplace_back(e);
+      if (idml_label_value(holder, kIdmlGlyphFallbackKey) == "true") ctx.settings.glyphFallback = true;
+      break;
+    }
   import_composite_fonts(ctx, elements);
   import_kinsoku_tables(ctx, elements);
   import_mojikumi_tables(ctx, elements);

@@ -221,10 +221,28 @@ std::optional<Item> import_page_items(IdmlImportContext& ctx, const XmlElement& 
   if (!path_fits(ctx, item.path, placed)) item.path = PathData{};
   const std::string_view name = spread_attr(e, "Name", "");
   if (name != "$ID/") item.name = std::string(name);
-  item.locked = spread_attr(e, "Lock", "") == "true";
+  item.locked = spread_attr(e, "Lock", "") == "true" || spread_attr(e, "Locked", "") == "true";
   item.hidden = spread_attr(e, "Visible", "") == "false";
   item.nonprinting = spread_attr(e, "Nonprinting", "") == "true";
   read_item_appearance(ctx, e, item, kind == "Group");
+  if (const XmlElement* x = first_child_named(e, "ObjectExportOption")) {
+    if (spread_attr(*x, "AltTextSourceType", "") == "SourceCustom")
+      item.altText = std::string(spread_attr(*x, "CustomAltText", ""));
+    ExportOptions& o = item.exportOptions;
+    o.artifact = spread_attr(*x, "ApplyTagType", "") == "TagArtifact";
+    o.rasterize = spread_attr(*x, "CustomImageConversion", "") == "true";
+    if (spread_attr(*x, "CustomImageAlignment", "") == "true") {
+      const std::string_view word = spread_attr(*x, "ImageAlignment", "");
+      o.align = word == "AlignLeft"     ? "left"
+                : word == "AlignCenter" ? "center"
+                : word == "AlignRight"  ? "right"
+                                        : "";
+      if (auto kept = idml_label_value(e, kIdmlImageAlignmentKey))
+        o.align = program_name_from_exact_value(*kept).value_or(o.align);
+    }
+    const std::string_view page_break = spread_attr(*x, "ImagePageBreak", "");
+    o.pageBreakBefore = page_break == "PageBreakBefore" || page_break == "PageBreakBeforeAndAfter";
+  }
   if (bare_graphic) {
     // Its colours are the image's own, not a frame's.
     item.fill = fill_with_swatch("[None]");

@@ -99,7 +99,9 @@ void import_colors(IdmlImportContext& ctx, IdmlElements elements, std::vector<Pe
     const auto type = find_xml_attribute(e, "Model") == "Spot" ? ColorType::Spot : ColorType::Process;
     if (id == "Color/Registration" || id == "Color/Black") return;
     if (id == "Color/Paper") {
-      if (const auto* cmyk = std::get_if<Cmyk>(&*color); cmyk && *cmyk == Cmyk{}) color = Rgb{1, 1, 1};
+      if (const auto* cmyk = std::get_if<Cmyk>(&*color);
+          cmyk && *cmyk == Cmyk{} && idml_label_value(e, kIdmlPaperAsWrittenKey) != "true")
+        color = Rgb{1, 1, 1};
       for (Swatch& s : ctx.swatches)
         if (s.name == "[Paper]") s.value = SwatchPaper{*color};
       return;
