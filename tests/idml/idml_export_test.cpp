@@ -1297,5 +1297,57 @@ TEST(IdmlExport, ExportOptionsGlyphFallbackAndPaperComeBack) {
     }
 }
 
+// A package whose names hold a byte that is not UTF-8 beside their twins
+// (as our own would read "XA" where the first holds "X\xFF"): each record
+// stays its own, the later of a pair named "X\uFFFD 2", and the open says
+// what it mended and renamed.
+TEST(IdmlImport, NamesNotUtf8BesideTheirTwinsStayTwoRecords) {
+  Document doc = export_test_document();
+  Styles styles = *doc.styles;
+  for (const char* name : {"XA", "X\uFFFD"}) {
+    ParagraphStyle p;
+    p.name = name;
+    styles.paragraph.push_back(p);
+    doc.swatches.push_back(new_color_swatch(name, Rgb{0, 1, 0}));
+    doc.conditions.push_back(Condition{name, {1, 2, 3}, true});
+    Layer layer = doc.layers.front();
+    layer.id = doc.nextId + 50 + doc.layers.size();
+    layer.name = name;
+    doc.layers.push_back(layer);
+  }
+  doc.styles = share(std::move(styles));
+  doc.nextId += 100;
+  auto bytes = export_idml(share(doc), false);
+  ASSERT_TRUE(bytes);
+  auto zip = zip::Reader::open(*bytes);
+  ASSERT_TRUE(zip);
+  zip::Writer out;
+  for (const std::string& name : zip->names()) {
+    std::string part = *zip->read(name);
+    for (std::size_t at; (at = part.find("XA")) != std::string::npos;) part.replace(at, 2, "X\xFF");
+    ASSERT_TRUE(out.add(name, part, name == "mimetype" ? zip::Method::Store : zip::Method::Deflate, 6));
+  }
+  std::vector<std::string> warnings;
+  auto back = import_idml(*out.finish(), nullptr, &warnings);
+  ASSERT_TRUE(back) << back.error().text();
+  const auto count = [](const auto& list, std::string_view name) {
+    return std::count_if(list.begin(), list.end(), [&](const auto& r) { return r.name == name; });
+  };
+  for (const std::string_view name : {"X\uFFFD", "X\uFFFD 2"}) {
+    EXPECT_EQ(count(back->styles->paragraph, name), 1) << name;
+    EXPECT_EQ(count(back->swatches, name), 1) << name;
+    EXPECT_EQ(count(back->conditions, name), 1) << name;
+    EXPECT_EQ(count(back->layers, name), 1) << name;
+  }
+  EXPECT_NE(std::find(warnings.begin(), warnings.end(),
+                      "IDML import named the paragraph style \"X\uFFFD\" \"X\uFFFD 2\": its name, not UTF-8 "
+                      "in the package, is another's once mended"),
+            warnings.end())
+      << json::to_compact(json::to_value(warnings));
+  EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& w) {
+    return w.ends_with("invalid UTF-8 sequence(s) were replaced by U+FFFD");
+  }));
+}
+
 }  // namespace
 }  // namespace pm

@@ -50,6 +50,23 @@ bool IdmlImportContext::within_reach(std::initializer_list<double> coordinates) 
   return true;
 }
 
+std::string IdmlImportContext::own_name(std::string_view kind, const XmlElement& element, std::string name) {
+  IdmlTakenNames& taken = takenNames[std::string(kind)];
+  const bool mended = element.mendedValues > 0 && name.find("\xEF\xBF\xBD") != std::string::npos;
+  auto it = taken.find(name);
+  if (it == taken.end()) {
+    taken.emplace(name, mended);
+    return name;
+  }
+  if (!mended && !it->second) return name;  // the package's own repeat, as before
+  std::string given;
+  for (std::uint64_t n = 2;; ++n)
+    if (given = cat(name, " ", n); !taken.contains(given)) break;
+  taken.emplace(given, mended);
+  renamedRecords.emplace_back(std::string(kind), name, given);
+  return given;
+}
+
 IdmlImportContext new_import_context(IdmlLinkResolver link_resolver) {
   IdmlImportContext ctx;
   ctx.settings.glyphFallback = false;  // an imported document starts with it off

@@ -602,7 +602,9 @@ void import_xref_formats(IdmlImportContext& ctx, IdmlElements elements) {
   }};
   for (const XmlElement& e : elements) {
     if (xml_local_name(e.name) != "CrossReferenceFormat") continue;
-    XrefFormat format{idml_record_name(e, std::string(first_attr(e, "Name", "Format"))), {}};
+    XrefFormat format{ctx.own_name("cross-reference format", e,
+                                   idml_record_name(e, std::string(first_attr(e, "Name", "Format")))),
+                      {}};
     for (const XmlElement* block : children_named(e.children, "BuildingBlock")) {
       const std::string_view type = first_attr(*block, "BlockType", "");
       for (const auto& [word, text] : kBlocks)

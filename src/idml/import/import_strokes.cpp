@@ -32,7 +32,8 @@ void import_stroke_styles(IdmlImportContext& ctx, IdmlElements elements) {
         stripes.bands.emplace_back(edges[i] / 100, (edges[i + 1] - edges[i]) / 100);
       type = std::move(stripes);
     }
-    ctx.strokeStyles.push_back(StrokeStyleDef{idml_record_name(e, std::string(*name)), std::move(type)});
+    ctx.strokeStyles.push_back(StrokeStyleDef{
+        ctx.own_name("stroke style", e, idml_record_name(e, std::string(*name))), std::move(type)});
   }
 }
 

@@ -219,7 +219,7 @@ void import_text_variables(IdmlImportContext& ctx, IdmlElements elements) {
       kind = VarRunningHeader{paragraph_style_ref(ctx, get("AppliedParagraphStyle")), use, false};
     else if (*type == "MatchCharacterStyleType")
       kind = VarRunningHeader{character_style_ref(ctx, get("AppliedCharacterStyle")), use, true};
-    std::string exact = idml_record_name(e, std::string(*name));
+    std::string exact = ctx.own_name("text variable", e, idml_record_name(e, std::string(*name)));
     if (!kind || !names.emplace(exact).second) continue;
     ctx.textVariables.push_back(
         TextVariable{std::move(exact), std::move(*kind), get("TextBefore"), get("TextAfter")});
@@ -235,7 +235,7 @@ void import_styles(IdmlImportContext& ctx, IdmlElements elements) {
     const auto name = find_xml_attribute(e, "Name");
     if (!self || !name) continue;
     Condition c;
-    c.name = idml_record_name(e, std::string(*name));
+    c.name = ctx.own_name("condition", e, idml_record_name(e, std::string(*name)));
     c.color = {79, 153, 255};
     if (auto color = find_xml_attribute(e, "IndicatorColor")) {
       const std::vector<double> n = parse_number_list(*color);
@@ -252,7 +252,7 @@ void import_styles(IdmlImportContext& ctx, IdmlElements elements) {
     if (xml_local_name(e.name) != "NumberingList") continue;
     const auto written = find_xml_attribute(e, "Name");
     if (!written || (written->size() >= 4 && written->starts_with("$ID/"))) continue;
-    std::string name = idml_record_name(e, std::string(*written));
+    std::string name = ctx.own_name("numbered list", e, idml_record_name(e, std::string(*written)));
     if (std::any_of(ctx.lists.begin(), ctx.lists.end(),
                     [&](const NumberedList& l) { return l.name == name; }))
       continue;
@@ -273,20 +273,33 @@ void import_styles(IdmlImportContext& ctx, IdmlElements elements) {
     else if (name == "RootTableStyleGroup")
       gather_style_group(e, "TableStyle", "TableStyleGroup", g.table, 0);
   }
-  for (const XmlElement* e : g.paragraph)
-    ctx.paragraphStyleNames[style_self(*e)] = style_name(*e, kIdmlParagraphStyleNames);
-  for (const XmlElement* e : g.character)
-    ctx.characterStyleNames[style_self(*e)] = style_name(*e, kIdmlCharacterStyleNames);
-  for (const XmlElement* e : g.cell) ctx.cellStyleNames[style_self(*e)] = style_name(*e, kIdmlCellStyleNames);
-  for (const XmlElement* e : g.table)
-    ctx.tableStyleNames[style_self(*e)] = style_name(*e, kIdmlTableStyleNames);
-  for (const XmlElement* e : g.object) {
-    ctx.objectStyleNames[style_self(*e)] = style_name(*e, kIdmlObjectStyleNames);
-    ctx.objectStyleElements[style_self(*e)] = *e;
-  }
-  for (const XmlElement* e : g.paragraph) {
+  // Each style's name, once: a mend that makes two one gives the later a
+  // number, and its id maps to the name it took.
+  const auto own_names = [&](std::string_view kind, const std::vector<const XmlElement*>& list,
+                             IdmlNameTable table, IdmlNameMap& ids) {
+    std::vector<std::string> out;
+    out.reserve(list.size());
+    for (const XmlElement* e : list) {
+      out.push_back(ctx.own_name(kind, *e, style_name(*e, table)));
+      ids[style_self(*e)] = out.back();
+    }
+    return out;
+  };
+  const std::vector<std::string> para_names =
+      own_names("paragraph style", g.paragraph, kIdmlParagraphStyleNames, ctx.paragraphStyleNames);
+  const std::vector<std::string> char_names =
+      own_names("character style", g.character, kIdmlCharacterStyleNames, ctx.characterStyleNames);
+  const std::vector<std::string> cell_names =
+      own_names("cell style", g.cell, kIdmlCellStyleNames, ctx.cellStyleNames);
+  const std::vector<std::string> table_names =
+      own_names("table style", g.table, kIdmlTableStyleNames, ctx.tableStyleNames);
+  const std::vector<std::string> object_names =
+      own_names("object style", g.object, kIdmlObjectStyleNames, ctx.objectStyleNames);
+  for (const XmlElement* e : g.object) ctx.objectStyleElements[style_self(*e)] = *e;
+  for (std::size_t i = 0; i < g.paragraph.size(); ++i) {
+    const XmlElement* e = g.paragraph[i];
     ParagraphStyle s;
-    s.name = style_name(*e, kIdmlParagraphStyleNames);
+    s.name = para_names[i];
     if (s.name != "[No Paragraph Style]") s.basedOn = resolve_based_on(ctx, *e, true);
     if (auto next = find_xml_attribute(*e, "NextStyle")) {
       std::string resolved = paragraph_style_ref(ctx, *next);
@@ -296,24 +309,31 @@ void import_styles(IdmlImportContext& ctx, IdmlElements elements) {
     s.chars = read_idml_char_attrs(ctx, *e);
     replace_or_append_style(ctx.styles.paragraph, std::move(s));
   }
-  for (const XmlElement* e : g.character) {
+  for (std::size_t i = 0; i < g.character.size(); ++i) {
+    const XmlElement* e = g.character[i];
     CharacterStyle s;
-    s.name = style_name(*e, kIdmlCharacterStyleNames);
+    s.name = char_names[i];
     if (s.name != "[None]") s.basedOn = resolve_based_on(ctx, *e, false);
     s.chars = read_idml_char_attrs(ctx, *e);
     replace_or_append_style(ctx.styles.character, std::move(s));
   }
   // The document keeps its own "[None]" cell style and "[Basic Table]".
-  for (const XmlElement* e : g.cell) {
-    CellStyle s = read_cell_style(ctx, *e);
+  for (std::size_t i = 0; i < g.cell.size(); ++i) {
+    CellStyle s = read_cell_style(ctx, *g.cell[i]);
+    s.name = cell_names[i];
     if (s.name != "[None]") replace_or_append_style(ctx.styles.cell, std::move(s));
   }
-  for (const XmlElement* e : g.table) {
-    TableStyle s = read_table_style(ctx, *e);
+  for (std::size_t i = 0; i < g.table.size(); ++i) {
+    TableStyle s = read_table_style(ctx, *g.table[i]);
+    s.name = table_names[i];
     if (s.name != "[No table style]" && s.name != "[Basic Table]")
       replace_or_append_style(ctx.styles.table, std::move(s));
   }
-  for (const XmlElement* e : g.object) replace_or_append_style(ctx.styles.object, read_object_style(ctx, *e));
+  for (std::size_t i = 0; i < g.object.size(); ++i) {
+    ObjectStyle s = read_object_style(ctx, *g.object[i]);
+    s.name = object_names[i];
+    replace_or_append_style(ctx.styles.object, std::move(s));
+  }
   import_text_variables(ctx, elements);
 }
 
