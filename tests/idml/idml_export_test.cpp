@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/json/mapping.h"
 #include "base/json/value.h"
 #include "base/json/writer.h"
 #include "base/strings.h"
@@ -1347,6 +1348,107 @@ TEST(IdmlImport, NamesNotUtf8BesideTheirTwinsStayTwoRecords) {
   EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& w) {
     return w.ends_with("invalid UTF-8 sequence(s) were replaced by U+FFFD");
   }));
+}
+
+// Equal but for numbers written to nine decimals and read back.
+bool near_values(const json::Value& a, const json::Value& b) {
+  if (a.is_number() && b.is_number())
+    return std::abs(a.as_f64() - b.as_f64()) <= 1e-6 * std::max(1.0, std::abs(a.as_f64()));
+  if (a.is_array() && b.is_array()) {
+    const auto &x = a.as_array(), &y = b.as_array();
+    return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), near_values);
+  }
+  if (a.is_object() && b.is_object()) {
+    const auto &x = a.as_object(), &y = b.as_object();
+    return x.size() == y.size() &&
+           std::equal(x.begin(), x.end(), y.begin(), [](const auto& p, const auto& q) {
+             return p.first == q.first && near_values(p.second, q.second);
+           });
+  }
+  return a == b;
+}
+
+// An item with every field of its record mapping set away from its default
+// (the walk fails for a field added later that the item leaves at its
+// default): reopened, each field is as it was, or the export names it.
+TEST(IdmlExport, EveryFieldOfAnItemComesBackOrIsNamed) {
+  Document doc = export_test_document();
+  Styles styles = *doc.styles;
+  ObjectStyle object;
+  object.name = "Frame: one";
+  styles.object.push_back(object);
+  doc.styles = share(std::move(styles));
+  doc.swatches.push_back(new_color_swatch(" Fill  me\t", Rgb{0, 0.5f, 1}));
+  Item r = new_item(issue_id(doc), doc.layers.front().id, Shape::Oval, rect_path({10, 10, 60, 80}));
+  r.name = "Logo";
+  r.xf.e = 20;
+  r.fill.swatch = " Fill  me\t";
+  r.fill.tint = 0.5f;
+  r.stroke.swatch = "[Black]";
+  r.stroke.weight = 2;
+  r.corners.corners[0] = Corner{CornerShape::Rounded, 4};
+  r.opacity = 0.5f;
+  r.blend = BlendMode::Multiply;
+  r.effects.dropShadow.on = true;
+  r.wrap.mode = WrapMode::BoundingBox;
+  r.locked = true;
+  r.hidden = true;
+  r.nonprinting = true;
+  r.objectStyle = "Frame: one";
+  r.overrides = 7;
+  r.label = "script";
+  r.altText = "Logo bleu";
+  r.liquid = ObjectLiquid{true, false, true, false, false, false};
+  r.exportOptions.artifact = true;
+  r.formField = FormField{};
+  r.liveCaption = LiveCaption{r.id, "{name}"};
+  r.pdfHiddenLayers = {"Hidden"};
+  r.media = MediaOptions{};
+  r.button.emplace();
+  r.states = {"One", "Two"};
+  r.activeState = 1;
+  r.xmlTag = "figure";
+  r.isolate = true;
+  r.knockout = true;
+  // The frame's content is the one field a rectangle leaves at its
+  // default: a text frame beside it sets it.
+  const json::RecordDesc& desc = json::record_desc<Item>();
+  for (const json::FieldDesc& f : desc.fields)
+    if (f.key != "content") {
+      EXPECT_FALSE(f.ops->is_default(&r)) << "the item leaves " << f.key << " at its default";
+    }
+  const Item original = r;
+  ASSERT_TRUE(insert_item(doc, SpreadList::Doc, 0, std::move(r)));
+  auto frame =
+      new_text_frame(doc, SpreadList::Doc, 0, {100, 100, 200, 200}, doc.layers.front().id, "text", {});
+  ASSERT_TRUE(frame);
+  doc.nextId += 10;
+  std::vector<std::string> warnings;
+  auto bytes = export_idml(share(doc), false, &warnings);
+  ASSERT_TRUE(bytes) << bytes.error().message;
+  auto back = import_idml(*bytes, nullptr);
+  ASSERT_TRUE(back) << back.error().text();
+  const auto& items = back->spreads.front()->items;
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_FALSE(json::record_desc<Item>().fields.empty());
+  // What the export names in words of its own for a field.
+  const std::map<std::string_view, std::string> named{{"label", "script label(s)"},
+                                                      {"button", "button action(s)"},
+                                                      {"liveCaption", "live caption link(s)"},
+                                                      {"xmlTag", "XML tag(s)"}};
+  const json::Value before = json::to_value(original), after = json::to_value(*items.front());
+  for (const json::FieldDesc& f : desc.fields) {
+    const json::Value* x = before.find(f.key);
+    const json::Value* y = after.find(f.key);
+    // The open numbers the records it makes itself.
+    if (f.key == "id" || (x && y && near_values(*x, *y)) || (!x && !y)) continue;
+    std::string want = cat("the ", f.key, " setting of 1 item(s)");
+    if (auto it = named.find(f.key); it != named.end()) want = it->second;
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
+                            [&](const std::string& w) { return w.find(want) != std::string::npos; }))
+        << f.key << ": " << (x ? json::to_compact(*x) : "absent") << " -> "
+        << (y ? json::to_compact(*y) : "absent");
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/base64.h"
+#include "base/json/mapping.h"
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "base/xml/pull_reader.h"
@@ -419,6 +420,23 @@ std::size_t button_items(const std::vector<Shared<Item>>& items) {
   return n;
 }
 
+// Each item field the writer does not carry, by key, with the items that
+// set it away from its default: taken from the record mapping itself.
+void count_uncarried_item_fields(const Item& item, std::map<std::string_view, std::size_t>& out) {
+  static const std::vector<const json::FieldDesc*>* uncarried = [] {
+    auto* list = new std::vector<const json::FieldDesc*>;
+    for (const json::FieldDesc& f : json::record_desc<Item>().fields)
+      if (std::find(kIdmlItemFieldsCarried.begin(), kIdmlItemFieldsCarried.end(), f.key) ==
+          kIdmlItemFieldsCarried.end())
+        list->push_back(&f);
+    return list;
+  }();
+  for (const json::FieldDesc* f : *uncarried)
+    if (!f->ops->is_default(&item)) ++out[f->key];
+  if (const auto* group = std::get_if<Group>(&item.content))
+    for (const Shared<Item>& member : group->items) count_uncarried_item_fields(*member, out);
+}
+
 std::size_t labelled_items(const Document& doc) {
   std::size_t n = 0;
   for (const auto* list : {&doc.parents, &doc.spreads})
@@ -462,6 +480,14 @@ Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::ve
     for (std::size_t k = 0; k < kIdmlUnwrittenEffects.size(); ++k)
       left_out(context.unwrittenEffects[k], kIdmlUnwrittenEffects[k]);
     left_out(labelled_items(*context.doc), "script label(s)");
+    std::map<std::string_view, std::size_t> uncarried;
+    for (const auto* list : {&context.doc->parents, &context.doc->spreads})
+      for (const Shared<Spread>& spread : *list)
+        for (const Shared<Item>& item : spread->items) count_uncarried_item_fields(*item, uncarried);
+    for (const auto& [id, story] : context.doc->stories)
+      for (const auto& object : story->objects) count_uncarried_item_fields(object->item, uncarried);
+    for (const auto& [key, n] : uncarried)
+      warnings->push_back(cat("IDML export left out the ", key, " setting of ", n, " item(s)"));
     context.left_out(StoryKind::Bookmark, bookmark_count(context.doc->bookmarks));
     for (const auto& [id, story] : context.doc->stories)
       context.left_out(StoryKind::TrackedChange, tracked_changes(*story));

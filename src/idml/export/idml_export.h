@@ -110,6 +110,16 @@ struct IdmlExportContext {
 // counter at `nextId` + 256.
 IdmlExportContext new_idml_export_context(Shared<Document> doc, bool embed_images);
 
+// The fields of an item (the keys of its record mapping) the page-item
+// writer carries, or whose loss the export names in words of its own (a
+// label, a button, a live caption, an XML tag, the effects above). Every
+// other field an item sets, a field added later among them, is named by
+// its key ("IDML export left out the isolate setting of 2 item(s)").
+inline constexpr std::array<std::string_view, 24> kIdmlItemFieldsCarried{
+    "id",          "name",    "layer",   "shape",         "path",  "xf",          "fill",   "stroke",
+    "corners",     "opacity", "blend",   "effects",       "wrap",  "locked",      "hidden", "nonprinting",
+    "objectStyle", "content", "altText", "exportOptions", "label", "liveCaption", "button", "xmlTag"};
+
 // The effects the page-item writer leaves out, as the export's warnings
 // name them.
 inline constexpr std::array<std::string_view, 7> kIdmlUnwrittenEffects{
