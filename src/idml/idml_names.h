@@ -4,6 +4,7 @@
 // the number format of every fractional value written into IDML, and the
 // IDML words of the enumerations.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -97,11 +98,32 @@ std::string escape_idml_list_id_part(std::string_view name);
 inline constexpr std::string_view kIdmlExactNameKey = "pmExactName";
 std::string idml_exact_name_value(std::string_view name);
 // What only this program's reader takes from the labels of its own
-// packages: the document's glyph fallback setting (on the document) and a
-// paper colour written as it is (CMYK 0/0/0/0, which other packages mean as
-// plain white).
-inline constexpr std::string_view kIdmlGlyphFallbackKey = "pmGlyphFallback";
+// packages: each document setting the preferences do not carry, under this
+// prefix and its key, as JSON (on the document), and a paper colour written
+// as it is (CMYK 0/0/0/0, which other packages mean as plain white).
+inline constexpr std::string_view kIdmlSettingKeyPrefix = "pmSetting:";
 inline constexpr std::string_view kIdmlPaperAsWrittenKey = "pmPaperAsWritten";
+
+// The document settings (keys of their record mapping) the preferences
+// part carries, and those the package leaves out ("IDML export left out the
+// document's primaryStory setting": a story id, which the open gives anew).
+// Every other setting, a field added later among them, is kept in the
+// document's label, which only this program reads; the open takes no other
+// setting from a label.
+inline constexpr std::array<std::string_view, 18> kIdmlSettingsCarried{
+    "intent",           "pageWidth",  "pageHeight",    "facingPages",       "rightToLeftBinding",
+    "primaryTextFrame", "bleed",      "slug",          "horizontalUnits",   "verticalUnits",
+    "baselineGrid",     "grid",       "pasteboard",    "keyboardIncrement", "lists",
+    "advancedType",     "blendSpace", "overprintBlack"};
+inline constexpr std::array<std::string_view, 1> kIdmlSettingsLeftOut{"primaryStory"};
+
+inline bool idml_setting_in_label(std::string_view key) {
+  const auto listed = [&](const auto& keys) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+  };
+  return !listed(kIdmlSettingsCarried) && !listed(kIdmlSettingsLeftOut);
+}
+
 // An item's export alignment that has no IDML word, in the same form.
 inline constexpr std::string_view kIdmlImageAlignmentKey = "pmImageAlignment";
 // None for a value this writer would not have written (a bad escape, not

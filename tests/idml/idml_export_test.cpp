@@ -1285,7 +1285,7 @@ TEST(IdmlExport, ExportOptionsGlyphFallbackAndPaperComeBack) {
   zip::Writer out;
   for (const std::string& name : zip->names()) {
     std::string part = *zip->read(name);
-    for (const std::string_view key : {kIdmlGlyphFallbackKey, kIdmlPaperAsWrittenKey})
+    for (const std::string_view key : {kIdmlSettingKeyPrefix, kIdmlPaperAsWrittenKey})
       for (std::size_t at; (at = part.find(key)) != std::string::npos;) part.replace(at, key.size(), "other");
     ASSERT_TRUE(out.add(name, part, name == "mimetype" ? zip::Method::Store : zip::Method::Deflate, 6));
   }
@@ -1444,6 +1444,61 @@ TEST(IdmlExport, EveryFieldOfAnItemComesBackOrIsNamed) {
     if (f.key == "id" || (x && y && near_values(*x, *y)) || (!x && !y)) continue;
     std::string want = cat("the ", f.key, " setting of 1 item(s)");
     if (auto it = named.find(f.key); it != named.end()) want = it->second;
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
+                            [&](const std::string& w) { return w.find(want) != std::string::npos; }))
+        << f.key << ": " << (x ? json::to_compact(*x) : "absent") << " -> "
+        << (y ? json::to_compact(*y) : "absent");
+  }
+}
+
+// The document's settings, every field of their record mapping set away
+// from its default (the walk fails for a field added later that the
+// document leaves at its default): reopened, each is as it was, or the
+// export names it.
+TEST(IdmlExport, EverySettingComesBackOrIsNamed) {
+  Document doc = export_test_document();
+  DocSettings& s = doc.settings;
+  s.intent = Intent::Web;
+  s.pageWidth = 500;
+  s.pageHeight = 700;
+  s.facingPages = false;
+  s.rightToLeftBinding = true;
+  s.primaryTextFrame = true;
+  s.bleed = {1, 2, 3, 4};
+  s.slug = {5, 6, 7, 8};
+  s.horizontalUnits = Unit::Millimeters;
+  s.verticalUnits = Unit::Inches;
+  s.baselineGrid.start = 40;
+  s.grid.horizontal = 50;
+  s.pasteboard = {100, 90};
+  s.marginColor = {1, 2, 3};
+  s.columnColor = {4, 5, 6};
+  s.bleedColor = {7, 8, 9};
+  s.slugColor = {10, 11, 12};
+  s.keyboardIncrement = 2;
+  s.lists = {NumberedList{"Steps  one\t", false}};
+  s.primaryStory = 1;
+  s.chapterNumber = 3;
+  s.globalLight = 90;
+  s.advancedType.superscriptSize = 60;
+  s.blendSpace = BlendSpace::Rgb;
+  s.overprintBlack = false;
+  s.trackChanges = true;
+  s.glyphFallback = false;
+  const json::RecordDesc& desc = json::record_desc<DocSettings>();
+  for (const json::FieldDesc& f : desc.fields)
+    EXPECT_FALSE(f.ops->is_default(&s)) << "the document leaves " << f.key << " at its default";
+  std::vector<std::string> warnings;
+  auto bytes = export_idml(share(doc), false, &warnings);
+  ASSERT_TRUE(bytes) << bytes.error().message;
+  auto back = import_idml(*bytes, nullptr);
+  ASSERT_TRUE(back) << back.error().text();
+  const json::Value before = json::to_value(doc.settings), after = json::to_value(back->settings);
+  for (const json::FieldDesc& f : desc.fields) {
+    const json::Value* x = before.find(f.key);
+    const json::Value* y = after.find(f.key);
+    if ((x && y && near_values(*x, *y)) || (!x && !y)) continue;
+    const std::string want = cat("the document's ", f.key, " setting");
     EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
                             [&](const std::string& w) { return w.find(want) != std::string::npos; }))
         << f.key << ": " << (x ? json::to_compact(*x) : "absent") << " -> "

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/json/mapping.h"
 #include "base/strings.h"
 #include "doc/hyperlink.h"
 #include "idml/export/idml_export.h"
@@ -240,8 +241,12 @@ std::string write_designmap(IdmlExportContext& context, const IdmlPartList& pare
   xml_set_attr(root, "xmlns:idPkg", "http://ns.adobe.com/AdobeInDesign/idml/1.0/packaging");
   xml_set_attr(root, "DOMVersion", "16.0");
   xml_set_attr(root, "Self", "d");
-  // Every other package opens with glyph fallback off; this one as it was.
-  if (doc.settings.glyphFallback) set_idml_label(root, kIdmlGlyphFallbackKey, "true");
+  // The settings no part carries (glyph fallback among them, with which
+  // every other package opens off): kept for this program's reader.
+  for (const json::FieldDesc& f : json::record_desc<DocSettings>().fields) {
+    if (!idml_setting_in_label(f.key)) continue;
+    set_idml_label(root, cat(kIdmlSettingKeyPrefix, f.key), json::to_compact(f.ops->to_value(&doc.settings)));
+  }
   std::vector<std::string> story_ids;
   story_ids.reserve(doc.stories.size());
   for (const auto& [id, story] : doc.stories) story_ids.push_back(idml_uid(id));

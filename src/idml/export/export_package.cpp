@@ -488,6 +488,11 @@ Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::ve
       for (const auto& object : story->objects) count_uncarried_item_fields(object->item, uncarried);
     for (const auto& [key, n] : uncarried)
       warnings->push_back(cat("IDML export left out the ", key, " setting of ", n, " item(s)"));
+    for (const json::FieldDesc& f : json::record_desc<DocSettings>().fields)
+      if (std::find(kIdmlSettingsLeftOut.begin(), kIdmlSettingsLeftOut.end(), f.key) !=
+              kIdmlSettingsLeftOut.end() &&
+          !f.ops->is_default(&context.doc->settings))
+        warnings->push_back(cat("IDML export left out the document's ", f.key, " setting"));
     context.left_out(StoryKind::Bookmark, bookmark_count(context.doc->bookmarks));
     for (const auto& [id, story] : context.doc->stories)
       context.left_out(StoryKind::TrackedChange, tracked_changes(*story));
