@@ -416,14 +416,16 @@ XmlElement write_page_item(IdmlExportContext& context, const Item& item, const A
     xml_set_attr(x, "AltTextSourceType", item.altText.empty() ? "SourceXMLStructure" : "SourceCustom");
     xml_set_attr(x, "CustomAltText", item.altText);
     xml_set_attr(x, "ApplyTagType", o.artifact ? "TagArtifact" : "TagFromStructure");
-    xml_set_attr(x, "CustomImageConversion", spread_bool(o.rasterize));
+    xml_set_attr(x, "PreserveAppearanceFromLayout",
+                 o.rasterize ? "PreserveAppearanceRasterizeContainer" : "PreserveAppearanceDefault");
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kAlign{
         {{"left", "AlignLeft"}, {"center", "AlignCenter"}, {"right", "AlignRight"}}};
     const auto word =
         std::find_if(kAlign.begin(), kAlign.end(), [&](const auto& a) { return a.first == o.align; });
     xml_set_attr(x, "CustomImageAlignment", spread_bool(!o.align.empty()));
     if (word != kAlign.end()) xml_set_attr(x, "ImageAlignment", word->second);
-    if (o.pageBreakBefore) xml_set_attr(x, "ImagePageBreak", "PageBreakBefore");
+    xml_set_attr(x, "UseImagePageBreak", spread_bool(o.pageBreakBefore));
+    xml_set_attr(x, "ImagePageBreak", "PageBreakBefore");
     e.children.emplace_back(std::move(x));
     if (!o.align.empty() && word == kAlign.end())
       set_idml_label(e, kIdmlImageAlignmentKey, idml_exact_name_value(o.align));

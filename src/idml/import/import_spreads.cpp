@@ -227,10 +227,12 @@ std::optional<Item> import_page_items(IdmlImportContext& ctx, const XmlElement& 
   read_item_appearance(ctx, e, item, kind == "Group");
   if (const XmlElement* x = first_child_named(e, "ObjectExportOption")) {
     if (spread_attr(*x, "AltTextSourceType", "") == "SourceCustom")
-      item.altText = std::string(spread_attr(*x, "CustomAltText", ""));
+      if (const std::string_view alt = spread_attr(*x, "CustomAltText", ""); alt != "$ID/")
+        item.altText = std::string(alt);
     ExportOptions& o = item.exportOptions;
     o.artifact = spread_attr(*x, "ApplyTagType", "") == "TagArtifact";
-    o.rasterize = spread_attr(*x, "CustomImageConversion", "") == "true";
+    o.rasterize =
+        spread_attr(*x, "PreserveAppearanceFromLayout", "").starts_with("PreserveAppearanceRasterize");
     if (spread_attr(*x, "CustomImageAlignment", "") == "true") {
       const std::string_view word = spread_attr(*x, "ImageAlignment", "");
       o.align = word == "AlignLeft"     ? "left"
@@ -241,7 +243,8 @@ std::optional<Item> import_page_items(IdmlImportContext& ctx, const XmlElement& 
         o.align = program_name_from_exact_value(*kept).value_or(o.align);
     }
     const std::string_view page_break = spread_attr(*x, "ImagePageBreak", "");
-    o.pageBreakBefore = page_break == "PageBreakBefore" || page_break == "PageBreakBeforeAndAfter";
+    o.pageBreakBefore = spread_attr(*x, "UseImagePageBreak", "") == "true" &&
+                        (page_break == "PageBreakBefore" || page_break == "PageBreakBeforeAndAfter");
   }
   if (bare_graphic) {
     // Its colours are the image's own, not a frame's.
