@@ -15,6 +15,7 @@
 #include "doc/text/text_unicode.h"
 #include "geom/shapes.h"
 #include "idml/idml_lists.h"
+#include "idml/idml_names.h"
 #include "idml/import/idml_elements.h"
 #include "idml/import/idml_import.h"
 #include "idml/import/idml_readers.h"
