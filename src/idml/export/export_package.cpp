@@ -172,10 +172,18 @@ void note_written_selfs(IdmlExportContext& context, const XmlElement& root) {
     const XmlElement* e = stack.back();
     stack.pop_back();
     if (auto self = find_xml_attribute(*e, "Self")) {
-      // As the part holds it: what XML cannot carry mended as it is written.
-      mended.clear();
-      escape_xml(mended, *self, true);
-      if (!context.writtenSelfs.insert(mended).second && context.repeatedSelf.empty())
+      // As the part holds it: what XML cannot carry mended as it is written
+      // (printable ASCII but for the escaped "&<>\"" is written as it is).
+      const bool plain = std::all_of(self->begin(), self->end(), [](char c) {
+        return c >= 0x20 && c < 0x7f && c != '&' && c != '<' && c != '>' && c != '"';
+      });
+      std::string_view key = *self;
+      if (!plain) {
+        mended.clear();
+        escape_xml(mended, *self, true);
+        key = mended;
+      }
+      if (!context.writtenSelfs.emplace(key).second && context.repeatedSelf.empty())
         context.repeatedSelf = std::string(*self);
     }
     for (const XmlNode& n : e->children)
