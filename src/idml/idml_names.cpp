@@ -150,6 +150,9 @@ std::string unescape_idml_name(std::string_view name) {
     }
     out += name[i];
   }
+  // Bytes past ASCII that do not make UTF-8 (another producer's escape):
+  // mended, as every name from outside is.
+  if (!utf8::is_valid(out)) return utf8::sanitize(out);
   return out;
 }
 

@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "base/strings.h"
+#include "doc/text/outside_text.h"
 #include "doc/text/story_ops.h"
 #include "doc/text/text_unicode.h"
 #include "geom/shapes.h"
@@ -230,6 +231,9 @@ std::optional<Item> import_page_items(IdmlImportContext& ctx, const XmlElement& 
     if (spread_attr(*x, "AltTextSourceType", "") == "SourceCustom")
       if (const std::string_view alt = spread_attr(*x, "CustomAltText", ""); alt != "$ID/")
         item.altText = std::string(alt);
+    // A live caption may show it in a story: the characters kept for marks
+    // make none there.
+    ctx.replacedMarkCharacters += replace_reserved_marks(item.altText);
     ExportOptions& o = item.exportOptions;
     o.artifact = spread_attr(*x, "ApplyTagType", "") == "TagArtifact";
     o.rasterize =
