@@ -1350,6 +1350,99 @@ TEST(IdmlImport, NamesNotUtf8BesideTheirTwinsStayTwoRecords) {
   }));
 }
 
+// Names holding a space, two spaces, a tab, a leading or a trailing space
+// in every kind the text and the items refer to by name: reopened, every
+// paragraph, run and item refers to its own record.
+TEST(IdmlExport, ReferencesToNamesHoldingWhiteSpaceComeBack) {
+  const std::vector<std::string> names{"One space", "Two  spaces", "Tab\there", " Lead", "Trail "};
+  Document doc = export_test_document();
+  Styles styles = *doc.styles;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    doc.swatches.push_back(new_color_swatch(name, Rgb{static_cast<float>(i) / 5, 1, 0}));
+    doc.conditions.push_back(Condition{name, {1, 2, 3}, true});
+    doc.settings.lists.push_back(NumberedList{name, true});
+    doc.strokeStyles.push_back(StrokeStyleDef{name, StrokeDotted{}});
+    ParagraphStyle para;
+    para.name = name;
+    styles.paragraph.push_back(para);
+    CharacterStyle chars;
+    chars.name = name;
+    styles.character.push_back(chars);
+    ObjectStyle object;
+    object.name = name;
+    styles.object.push_back(object);
+  }
+  doc.styles = share(std::move(styles));
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) text += cat("p", i, i + 1 < names.size() ? "\n" : "");
+  auto made = new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 300, 300}, doc.layers.front().id, text, {});
+  ASSERT_TRUE(made);
+  Story& story = make_mut(doc.stories.at(made->second));
+  std::vector<ParaFormat> paras;
+  std::vector<CharRun> runs;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ParaFormat p;
+    p.style = names[i];
+    p.para.listName = names[i];
+    paras.push_back(p);
+    CharFormat f = char_format_default();
+    f.style = names[i];
+    f.over.fill = names[i];
+    f.over.conditions = std::vector<std::string>{names[i]};
+    runs.push_back(CharRun{i + 1 < names.size() ? 3u : 2u, f});
+  }
+  story.paras = paras;
+  story.chars = runs;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    Item r = new_item(doc.nextId + 1, doc.layers.front().id, Shape::Rectangle,
+                      rect_path({320, 10.0 + 40 * static_cast<double>(i), 360, 40.0 + 40 * static_cast<double>(i)}));
+    r.name = names[i];
+    r.fill.swatch = names[i];
+    r.stroke.swatch = "[Black]";
+    r.stroke.weight = 1;
+    r.stroke.type = StrokeStyle{names[i]};
+    r.objectStyle = names[i];
+    doc.nextId += 1;
+    ASSERT_TRUE(insert_item(doc, SpreadList::Doc, 0, std::move(r)));
+  }
+  std::vector<std::string> warnings;
+  auto bytes = export_idml(share(doc), false, &warnings);
+  ASSERT_TRUE(bytes) << bytes.error().message;
+  EXPECT_EQ(warnings, std::vector<std::string>{});
+  std::vector<std::string> read_warnings;
+  auto back = import_idml(*bytes, nullptr, &read_warnings);
+  ASSERT_TRUE(back) << back.error().text();
+  EXPECT_EQ(read_warnings, std::vector<std::string>{});
+  const Story* s = nullptr;
+  for (const auto& [id, st] : back->stories)
+    if (st->text.starts_with("p0")) s = st.get();
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->paras.size(), names.size());
+  std::size_t at = 0;
+  for (const CharRun& r : s->chars) {
+    const std::size_t i = std::min(at / 3, names.size() - 1);
+    SCOPED_TRACE(json::to_compact(json::Value(names[i])));
+    EXPECT_EQ(s->paras[i].style, names[i]);
+    EXPECT_EQ(s->paras[i].para.listName, names[i]);
+    EXPECT_EQ(r.format.style, names[i]);
+    EXPECT_EQ(r.format.over.fill, names[i]);
+    EXPECT_EQ(r.format.over.conditions, std::vector<std::string>{names[i]});
+    at += r.len;
+  }
+  std::size_t items = 0;
+  for (const Shared<Item>& item : back->spreads.front()->items) {
+    const auto i = std::find(names.begin(), names.end(), item->name);
+    if (i == names.end()) continue;
+    ++items;
+    SCOPED_TRACE(json::to_compact(json::Value(*i)));
+    EXPECT_EQ(item->fill.swatch, *i);
+    EXPECT_EQ(item->stroke.type, StrokeType{StrokeStyle{*i}});
+    EXPECT_EQ(item->objectStyle, *i);
+  }
+  EXPECT_EQ(items, names.size());
+}
+
 // Equal but for numbers written to nine decimals and read back.
 bool near_values(const json::Value& a, const json::Value& b) {
   if (a.is_number() && b.is_number())

@@ -282,7 +282,9 @@ IdmlExportContext new_idml_export_context(Shared<Document> doc, bool embed_image
                  "Color/Black",
                  "Color/Registration",
                  "NumberingList/$ID/[Default]",
-                 "ColorGroup/[Root Color Group]"};
+                 "ColorGroup/[Root Color Group]",
+                 "dTextVariablen<?AID 001b?>TV XRefChapterNumber",
+                 "dTextVariablen<?AID 001b?>TV XRefPageNumber"};
   for (const Swatch& s : d.swatches) {
     if (c.swatchIds.contains(s.name)) continue;
     std::string base = std::string(swatch_kind_word(s.value)) + "/" + escape_idml_name_part(s.name);

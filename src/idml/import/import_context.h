@@ -92,6 +92,7 @@ struct IdmlImportContext {
   IdmlNameMap cellStyleNames;
   IdmlNameMap tableStyleNames;
   std::vector<NumberedList> lists;
+  IdmlNameMap listNames;  // by Self
   IdmlNameMap objectStyleNames;
   std::unordered_map<std::string, XmlElement> objectStyleElements;
   std::vector<Layer> layers;

@@ -253,6 +253,7 @@ void import_styles(IdmlImportContext& ctx, IdmlElements elements) {
     const auto written = find_xml_attribute(e, "Name");
     if (!written || (written->size() >= 4 && written->starts_with("$ID/"))) continue;
     std::string name = ctx.own_name("numbered list", e, idml_record_name(e, std::string(*written)));
+    if (auto self = find_xml_attribute(e, "Self")) ctx.listNames.emplace(std::string(*self), name);
     if (std::any_of(ctx.lists.begin(), ctx.lists.end(),
                     [&](const NumberedList& l) { return l.name == name; }))
       continue;
