@@ -999,6 +999,32 @@ std::map<std::string, std::vector<std::string>> named_records(const Document& do
   return out;
 }
 
+// A record of every named kind the package writes, named `name` (the
+// swatch of colour `color`); `i` keeps the layer's id its own.
+void add_record_of_every_kind(Document& doc, Styles& styles, const std::string& name, std::size_t i,
+                              Color color) {
+  doc.swatches.push_back(new_color_swatch(name, color));
+  doc.conditions.push_back(Condition{name, {1, 2, 3}, true});
+  doc.textVariables.push_back(TextVariable{name, VarCustom{"v" + std::to_string(i)}, "", ""});
+  doc.colorGroups.push_back(ColorGroup{name, {name}});
+  doc.settings.lists.push_back(NumberedList{name, true});
+  doc.xrefFormats.push_back(XrefFormat{name, "<pageNum />"});
+  Layer layer = doc.layers.front();
+  layer.id = doc.nextId + 50 + i;
+  layer.name = name;
+  doc.layers.push_back(layer);
+  const auto add_style = [&](auto& list) {
+    list.emplace_back();
+    list.back().name = name;
+  };
+  add_style(styles.paragraph);
+  add_style(styles.character);
+  add_style(styles.cell);
+  add_style(styles.table);
+  add_style(styles.object);
+  doc.strokeStyles.push_back(StrokeStyleDef{name, StrokeDotted{}});
+}
+
 // Names that XML mends alike ("Sw\u0001" and "Sw\uFFFD"), that hold white
 // space where lists of references split, and a colon of the user's: for
 // every named kind two records, each with its own name, and each rectangle
@@ -1009,35 +1035,8 @@ TEST(IdmlExport, NamesAMendWouldMakeAlikeStayTwoRecordsOfEveryKind) {
   test::StoryKindSample sample = test::story_kind_sample(StoryKind::Index);
   Document doc = sample.doc;
   Styles styles = *doc.styles;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string& name = names[i];
-    doc.swatches.push_back(new_color_swatch(name, Rgb{static_cast<float>(i) / 4, 1, 0}));
-    doc.conditions.push_back(Condition{name, {1, 2, 3}, true});
-    doc.textVariables.push_back(TextVariable{name, VarCustom{"v" + std::to_string(i)}, "", ""});
-    doc.colorGroups.push_back(ColorGroup{name, {name}});
-    doc.settings.lists.push_back(NumberedList{name, true});
-    doc.xrefFormats.push_back(XrefFormat{name, "<pageNum />"});
-    Layer layer = doc.layers.front();
-    layer.id = doc.nextId + 50 + i;
-    layer.name = name;
-    doc.layers.push_back(layer);
-    ParagraphStyle para;
-    para.name = name;
-    styles.paragraph.push_back(para);
-    CharacterStyle chars;
-    chars.name = name;
-    styles.character.push_back(chars);
-    CellStyle cell;
-    cell.name = name;
-    styles.cell.push_back(cell);
-    TableStyle table;
-    table.name = name;
-    styles.table.push_back(table);
-    ObjectStyle object;
-    object.name = name;
-    styles.object.push_back(object);
-    doc.strokeStyles.push_back(StrokeStyleDef{name, StrokeDotted{}});
-  }
+  for (std::size_t i = 0; i < names.size(); ++i)
+    add_record_of_every_kind(doc, styles, names[i], i, Rgb{static_cast<float>(i) / 4, 1, 0});
   doc.styles = share(std::move(styles));
   // The index marker's topic and three more beside it.
   Story& story = make_mut(doc.stories.at(sample.story));
@@ -1357,23 +1356,10 @@ TEST(IdmlExport, ReferencesToNamesHoldingWhiteSpaceComeBack) {
   const std::vector<std::string> names{"One space", "Two  spaces", "Tab\there", " Lead", "Trail "};
   Document doc = export_test_document();
   Styles styles = *doc.styles;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string& name = names[i];
-    doc.swatches.push_back(new_color_swatch(name, Rgb{static_cast<float>(i) / 5, 1, 0}));
-    doc.conditions.push_back(Condition{name, {1, 2, 3}, true});
-    doc.settings.lists.push_back(NumberedList{name, true});
-    doc.strokeStyles.push_back(StrokeStyleDef{name, StrokeDotted{}});
-    ParagraphStyle para;
-    para.name = name;
-    styles.paragraph.push_back(para);
-    CharacterStyle chars;
-    chars.name = name;
-    styles.character.push_back(chars);
-    ObjectStyle object;
-    object.name = name;
-    styles.object.push_back(object);
-  }
+  for (std::size_t i = 0; i < names.size(); ++i)
+    add_record_of_every_kind(doc, styles, names[i], i, Rgb{static_cast<float>(i) / 5, 1, 0});
   doc.styles = share(std::move(styles));
+  doc.nextId += 100;
   std::string text;
   for (std::size_t i = 0; i < names.size(); ++i) text += cat("p", i, i + 1 < names.size() ? "\n" : "");
   auto made = new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 300, 300}, doc.layers.front().id, text, {});
