@@ -1381,8 +1381,9 @@ TEST(IdmlExport, ReferencesToNamesHoldingWhiteSpaceComeBack) {
   story.paras = paras;
   story.chars = runs;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    Item r = new_item(doc.nextId + 1, doc.layers.front().id, Shape::Rectangle,
-                      rect_path({320, 10.0 + 40 * static_cast<double>(i), 360, 40.0 + 40 * static_cast<double>(i)}));
+    Item r = new_item(
+        doc.nextId + 1, doc.layers.front().id, Shape::Rectangle,
+        rect_path({320, 10.0 + 40 * static_cast<double>(i), 360, 40.0 + 40 * static_cast<double>(i)}));
     r.name = names[i];
     r.fill.swatch = names[i];
     r.stroke.swatch = "[Black]";

@@ -28,7 +28,8 @@ std::optional<std::string> idml_trimmed(const XmlElement& e, std::string_view na
 
 // The swatch a property names: the id as written when the package holds
 // it (a name may end in white space), else as trimmed.
-std::optional<std::string> idml_swatch_attr(IdmlImportContext& ctx, const XmlElement& e, std::string_view name) {
+std::optional<std::string> idml_swatch_attr(IdmlImportContext& ctx, const XmlElement& e,
+                                            std::string_view name) {
   auto v = xml_attr_owned(e, name);
   if (!v) return std::nullopt;
   if (auto it = ctx.swatchIds.find(*v); it != ctx.swatchIds.end()) return it->second;
