@@ -67,10 +67,33 @@ std::array<std::optional<double>, 4> read_four_sides(
 }
 
 std::vector<std::string> map_id_list(std::string_view text,
-                                     const std::unordered_map<std::string, std::string>& names) {
+                                     const std::unordered_map<std::string, std::string>& names,
+                                     std::optional<std::size_t> longest_key) {
   std::vector<std::string> out;
-  for (std::string_view token : idml_tokens(text))
-    if (auto it = names.find(std::string(token)); it != names.end()) out.push_back(it->second);
+  // No id is longer than the longest key: tokens are joined only that far.
+  std::size_t longest = 0;
+  if (longest_key)
+    longest = *longest_key;
+  else
+    for (const auto& [id, name] : names) longest = std::max(longest, id.size());
+  const std::vector<std::string_view> tokens = idml_tokens(text);
+  std::string key;
+  for (std::size_t i = 0; i < tokens.size();) {
+    const char* start = tokens[i].data();
+    std::size_t taken = 0;  // tokens the longest match spans
+    const std::string* found = nullptr;
+    for (std::size_t j = i; j < tokens.size(); ++j) {
+      const std::size_t length = static_cast<std::size_t>(tokens[j].data() + tokens[j].size() - start);
+      if (length > longest) break;
+      key.assign(start, length);
+      if (auto it = names.find(key); it != names.end()) {
+        found = &it->second;
+        taken = j - i + 1;
+      }
+    }
+    if (found) out.push_back(*found);
+    i += found ? taken : 1;
+  }
   return out;
 }
 
@@ -118,7 +141,16 @@ std::vector<std::string> column_edge_list(std::span<const std::array<double, 4>>
 std::vector<std::string> condition_refs(std::span<const std::string> names) {
   std::vector<std::string> out;
   out.reserve(names.size());
-  for (const std::string& name : names) out.push_back("Condition/" + escape_idml_name_part(name));
+  for (const std::string& name : names) out.push_back("Condition/" + escape_idml_list_id_part(name));
+  return out;
+}
+
+std::string idml_reference_list(std::span<const std::string> ids) {
+  std::string out;
+  for (const std::string& id : ids) {
+    if (!out.empty()) out += ' ';
+    out += id;
+  }
   return out;
 }
 

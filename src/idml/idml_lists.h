@@ -30,8 +30,19 @@ std::vector<std::optional<double>> read_numbers_by_name(const XmlElement& elemen
 // Top, Left, Bottom, Right, each name made by the caller from its side word.
 std::array<std::optional<double>, 4> read_four_sides(
     const XmlElement& element, const std::function<std::string(std::string_view side)>& name_of);
+// The attributes the writer fills with a white-space separated list of
+// Self ids; each id escapes its own white space (escape_idml_list_id_part).
+inline constexpr std::array<std::string_view, 3> kIdmlReferenceListAttributes{"AppliedConditions",
+                                                                              "StoryList", "OverrideList"};
+// The names of the ids a list of references holds, in order, where `names`
+// maps the package's own Self ids of that kind to names. The longest id
+// that starts at a token and ends at white space or the end is taken
+// first, so that an id holding white space (which another writer may leave
+// unescaped) is found whole; a token no id starts is skipped.
+// `longest` is the length of the longest key (computed when none).
 std::vector<std::string> map_id_list(std::string_view text,
-                                     const std::unordered_map<std::string, std::string>& names);
+                                     const std::unordered_map<std::string, std::string>& names,
+                                     std::optional<std::size_t> longest = std::nullopt);
 std::vector<std::string> split_id_list(std::string_view text);
 // The "OverrideList" tokens of each page, in page order.
 std::vector<std::vector<std::string>> read_override_lists(std::span<const XmlElement* const> pages);
@@ -43,6 +54,8 @@ std::vector<double> stripe_edge_list(std::span<const std::pair<double, double>> 
 // Left and right of each (left, top, right, bottom) column.
 std::vector<std::string> column_edge_list(std::span<const std::array<double, 4>> columns);
 std::vector<std::string> condition_refs(std::span<const std::string> names);
+// The ids joined by single spaces: the value of a list of references.
+std::string idml_reference_list(std::span<const std::string> ids);
 // "u" and the key, in key order.
 template <class T>
 std::vector<std::string> self_id_list(const std::map<std::uint64_t, T>& ids) {

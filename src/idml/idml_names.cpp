@@ -4,23 +4,12 @@
 #include <cmath>
 #include <vector>
 
+#include "base/utf8.h"
 #include "doc/text/text_unicode.h"
 
 namespace pm {
 
 namespace {
-
-// Every `from` in `s` replaced by `to`, left to right.
-std::string replace_idml_text(std::string_view s, std::string_view from, std::string_view to) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t at; (at = s.find(from)) != std::string_view::npos; s.remove_prefix(at + from.size())) {
-    out.append(s.substr(0, at));
-    out.append(to);
-  }
-  out.append(s);
-  return out;
-}
 
 // The value of the first row whose word matches, else none.
 template <class T, std::size_t N>
@@ -67,28 +56,143 @@ std::string shortest_positional(double x) {
 
 }  // namespace
 
-std::string escape_idml_name_part(std::string_view name) {
-  return replace_idml_text(replace_idml_text(name, "%", "%25"), ":", "%3a");
+namespace {
+
+constexpr char kIdmlHexDigits[] = "0123456789abcdef";
+
+void append_percent_bytes(std::string& out, std::string_view bytes) {
+  for (const char c : bytes) {
+    out += '%';
+    out += kIdmlHexDigits[static_cast<unsigned char>(c) >> 4];
+    out += kIdmlHexDigits[static_cast<unsigned char>(c) & 15];
+  }
 }
+
+// The length of the character at `i` that XML carries as it is (0 for a
+// control character, U+FFFE, U+FFFF or a byte that is not UTF-8).
+std::size_t xml_carried_length(std::string_view s, std::size_t i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  if (c < 0x20) return c == '\t' || c == '\n' || c == '\r' ? 1 : 0;
+  if (c < 0x80) return 1;
+  if (s.substr(i, 3) == "\xEF\xBF\xBE" || s.substr(i, 3) == "\xEF\xBF\xBF") return 0;
+  const utf8::Decoded d = utf8::decode(s, i);
+  if (d.cp == utf8::kReplacement && s.substr(i, 3) != "\xEF\xBF\xBD") return 0;
+  return d.size;
+}
+
+// "%" and every character of `name` XML cannot carry as "%" and the hex of
+// its bytes; with `ids`, also ":" (IDML's group separator) and, with
+// `white_space`, a space and every control character, so that an id inside
+// a white-space separated list stays one token. One of a kind: two names
+// apart stay apart.
+std::string percent_escaped(std::string_view name, bool ids, bool white_space) {
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t i = 0; i < name.size();) {
+    const char c = name[i];
+    const std::size_t carried = xml_carried_length(name, i);
+    if (carried == 0) {
+      // U+FFFE and U+FFFF whole; a control character or a byte that is not
+      // UTF-8 alone.
+      const std::size_t n =
+          name.substr(i, 3) == "\xEF\xBF\xBE" || name.substr(i, 3) == "\xEF\xBF\xBF" ? 3 : 1;
+      append_percent_bytes(out, name.substr(i, n));
+      i += n;
+    } else if (c == '%' || (ids && c == ':') ||
+               (white_space && (c == ' ' || static_cast<unsigned char>(c) < 0x20))) {
+      append_percent_bytes(out, name.substr(i, 1));
+      ++i;
+    } else {
+      out.append(name.substr(i, carried));
+      i += carried;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string escape_idml_name_part(std::string_view name) { return percent_escaped(name, true, false); }
+
+std::string escape_idml_list_id_part(std::string_view name) { return percent_escaped(name, true, true); }
 
 std::string escape_idml_name(std::string_view prefix, IdmlNameTable table, std::string_view name) {
   std::string out(prefix);
   out += '/';
-  out += escape_idml_name_part(idml_name_from_program(table, name));
+  out += escape_idml_name_part(idml_id_name_from_program(table, name));
   return out;
 }
 
+namespace {
+int idml_hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') return (c | 0x20) - 'a' + 10;
+  return -1;
+}
+}  // namespace
+
 std::string unescape_idml_name(std::string_view name) {
-  return replace_idml_text(replace_idml_text(replace_idml_text(name, "%3a", ":"), "%3A", ":"), "%25", "%");
+  // The escapes the writer makes: "%", ":", white space, control characters
+  // and the bytes XML cannot carry; any other "%" stays as it is.
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '%' && i + 2 < name.size()) {
+      const int hi = idml_hex_digit_value(name[i + 1]), lo = idml_hex_digit_value(name[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        const auto byte = static_cast<unsigned char>(hi * 16 + lo);
+        if (byte <= 0x20 || byte == '%' || byte == ':' || byte >= 0x80) {
+          out += static_cast<char>(byte);
+          i += 2;
+          continue;
+        }
+      }
+    }
+    out += name[i];
+  }
+  // Bytes past ASCII that do not make UTF-8 (another producer's escape):
+  // mended, as every name from outside is.
+  if (!utf8::is_valid(out)) return utf8::sanitize(out);
+  return out;
+}
+
+std::string idml_exact_name_value(std::string_view name) { return percent_escaped(name, false, false); }
+
+std::optional<std::string> program_name_from_exact_value(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '%') {
+      out += value[i];
+      continue;
+    }
+    if (i + 2 >= value.size()) return std::nullopt;
+    const int hi = idml_hex_digit_value(value[i + 1]), lo = idml_hex_digit_value(value[i + 2]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out += static_cast<char>(hi * 16 + lo);
+    i += 2;
+  }
+  // What this writer puts there is UTF-8; anything else is not its label.
+  if (!utf8::is_valid(out)) return std::nullopt;
+  return out;
+}
+
+bool idml_xml_carries(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t n = xml_carried_length(text, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
 }
 
 namespace {
 
-// What a style name cannot carry as it is: a colon of the user's (IDML's
-// colon separates groups) and the characters XML has no form for. Each is
-// written as "%" and its UTF-8 bytes in hexadecimal, the escape of the
-// package's own Self ids, so that no other reader meets a colon or a
-// character it must refuse; a "%" is escaped only where it would read as one.
+// A style's name as its id holds it (and as the Name of packages this
+// program wrote before they kept the exact name in a label): a colon of the
+// user's and the characters XML has no form for as "%" and their UTF-8
+// bytes in hexadecimal, so that the id of "a:b" is not that of "a/b"; a "%"
+// only where it would read as such an escape.
 constexpr std::size_t kNameEscapeMax = 9;  // "%ef%bf%bf"
 
 bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
@@ -112,18 +216,11 @@ std::optional<std::pair<std::string, std::size_t>> name_escape_at(std::string_vi
   return std::nullopt;
 }
 
-void append_name_escape(std::string& out, std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (const char c : bytes) {
-    out += '%';
-    out += kHex[static_cast<unsigned char>(c) >> 4];
-    out += kHex[static_cast<unsigned char>(c) & 15];
-  }
-}
+void append_name_escape(std::string& out, std::string_view bytes) { append_percent_bytes(out, bytes); }
 
 }  // namespace
 
-std::string idml_name_from_program(IdmlNameTable table, std::string_view name) {
+std::string idml_id_name_from_program(IdmlNameTable table, std::string_view name) {
   for (const auto& [program, idml] : table)
     if (program == name) return std::string(idml);
   std::string out;
@@ -143,6 +240,15 @@ std::string idml_name_from_program(IdmlNameTable table, std::string_view name) {
       out += name[i];
     }
   }
+  return out;
+}
+
+std::string idml_name_from_program(IdmlNameTable table, std::string_view name) {
+  for (const auto& [program, idml] : table)
+    if (program == name) return std::string(idml);
+  std::string out(name);
+  for (char& c : out)
+    if (c == '/') c = ':';
   return out;
 }
 
@@ -367,8 +473,10 @@ std::optional<std::string> ui_color_to_idml(ScreenColor color) {
 StrokeType stroke_type_from_idml(std::string_view reference) {
   if (reference.size() > 18 && reference.starts_with("StripedStrokeStyle/"))
     return StrokeStyle{std::string(reference.substr(19))};
-  for (std::string_view prefix : {"DashedStrokeStyle/", "DottedStrokeStyle/", "CustomStrokeStyle/"})
+  for (std::string_view prefix : {"DashedStrokeStyle/", "DottedStrokeStyle/"})
     if (reference.starts_with(prefix)) return StrokeStyle{std::string(reference.substr(18))};
+  if (reference.starts_with("CustomStrokeStyle/"))
+    return StrokeStyle{unescape_idml_name(reference.substr(18))};
   const std::size_t slash = reference.rfind('/');
   const std::string_view last = slash == std::string_view::npos ? reference : reference.substr(slash + 1);
   std::string key;

@@ -4,6 +4,7 @@
 // the number format of every fractional value written into IDML, and the
 // IDML words of the enumerations.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -66,16 +67,70 @@ inline constexpr std::array<IdmlUiColor, 16> kIdmlUiColors{{
 
 // Names.
 std::string escape_idml_name(std::string_view prefix, IdmlNameTable table, std::string_view name);
+// Takes back every escape escape_idml_name_part and escape_idml_list_id_part
+// make; another "%" stays as it is.
 std::string unescape_idml_name(std::string_view name);
-// A style name in the package: "/" (the program's group separator) as
-// ":", and a colon of the user's, a control character, U+FFFE and U+FFFF as
-// "%" and their bytes in hexadecimal ("Caption: Photo" is "Caption%3a Photo";
-// a "%" only where it would read as such an escape); program_name_from_idml
-// takes it back.
+// A style's Name in the package: the table's name, else the name with "/"
+// (the program's group separator) as ":", IDML's; a colon of the user's
+// stays, so that another reader shows it. program_name_from_idml takes a
+// Name back ("%" escapes of colons and control characters, which packages
+// of this program once wrote, included).
 std::string idml_name_from_program(IdmlNameTable table, std::string_view name);
 std::string program_name_from_idml(IdmlNameTable table, std::string_view name);
-// "%" as "%25", then ":" as "%3a": the name part of a Self id.
+// The name a style's id is made of: as its Name, but with a colon of the
+// user's, control characters, U+FFFE and U+FFFF as "%" and their bytes in
+// hexadecimal, so that "a:b" and "a/b" have ids of their own;
+// program_name_from_idml takes it back.
+std::string idml_id_name_from_program(IdmlNameTable table, std::string_view name);
+// The name part of a Self id: "%" as "%25", ":" as "%3a", and each byte of
+// what XML cannot carry (control characters, U+FFFE, U+FFFF, bytes that
+// are not UTF-8) as "%" and its hexadecimal, so that two names give two ids
+// and no writer or reader mends one. An id that stands in a white-space
+// separated list of references escapes a space ("%20") and every control
+// character ("%09") too.
 std::string escape_idml_name_part(std::string_view name);
+std::string escape_idml_list_id_part(std::string_view name);
+
+// A record's exact name where the package's Name cannot carry it (what XML
+// has no form for, a style's own colon): kept in a label under this key,
+// which only this program's reader looks at; "%" and what XML cannot carry
+// as "%" and their hexadecimal bytes.
+inline constexpr std::string_view kIdmlExactNameKey = "pmExactName";
+std::string idml_exact_name_value(std::string_view name);
+// What only this program's reader takes from the labels of its own
+// packages: each document setting the preferences do not carry, under this
+// prefix and its key, as JSON (on the document), and a paper colour written
+// as it is (CMYK 0/0/0/0, which other packages mean as plain white).
+inline constexpr std::string_view kIdmlSettingKeyPrefix = "pmSetting:";
+inline constexpr std::string_view kIdmlPaperAsWrittenKey = "pmPaperAsWritten";
+
+// The document settings (keys of their record mapping) the preferences
+// part carries, and those the package leaves out ("IDML export left out the
+// document's primaryStory setting": a story id, which the open gives anew).
+// Every other setting, a field added later among them, is kept in the
+// document's label, which only this program reads; the open takes no other
+// setting from a label.
+inline constexpr std::array<std::string_view, 18> kIdmlSettingsCarried{
+    "intent",           "pageWidth",  "pageHeight",    "facingPages",       "rightToLeftBinding",
+    "primaryTextFrame", "bleed",      "slug",          "horizontalUnits",   "verticalUnits",
+    "baselineGrid",     "grid",       "pasteboard",    "keyboardIncrement", "lists",
+    "advancedType",     "blendSpace", "overprintBlack"};
+inline constexpr std::array<std::string_view, 1> kIdmlSettingsLeftOut{"primaryStory"};
+
+inline bool idml_setting_in_label(std::string_view key) {
+  const auto listed = [&](const auto& keys) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+  };
+  return !listed(kIdmlSettingsCarried) && !listed(kIdmlSettingsLeftOut);
+}
+
+// An item's export alignment that has no IDML word, in the same form.
+inline constexpr std::string_view kIdmlImageAlignmentKey = "pmImageAlignment";
+// None for a value this writer would not have written (a bad escape, not
+// UTF-8).
+std::optional<std::string> program_name_from_exact_value(std::string_view value);
+// Whether XML carries every character of the text as it is.
+bool idml_xml_carries(std::string_view text);
 
 // Numbers: rounded to 9 decimals, integers below 1e15 without a point,
 // others in the shortest positional form; not finite gives "0".

@@ -23,14 +23,30 @@ std::string xml_sanitized(std::string_view s) {
   return std::string(s);
 }
 
-Result<XmlElement> xml_element_from_tag(const xml::Event& tag) {
+std::size_t replacement_count(std::string_view s) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; (at = s.find("\xEF\xBF\xBD", at)) != std::string_view::npos; at += 3) ++n;
+  return n;
+}
+
+// A value whose bytes are not UTF-8 is read with U+FFFD in their place,
+// its references resolved as in any other; each sequence mended is counted
+// in `mended`, and the element counts its mended values.
+Result<XmlElement> xml_element_from_tag(const xml::Event& tag, std::uint64_t* mended) {
   XmlElement e(xml_sanitized(tag.name));
   xml::AttributeReader attrs(tag.attrs);
   while (auto a = attrs.next()) {
     if (!a->has_value()) return xml_fault(a->error().text());
-    auto value = xml::unescape_value((*a)->raw_value);
-    e.attributes.emplace_back(xml_sanitized((*a)->name),
-                              value ? std::move(*value) : utf8::sanitize((*a)->raw_value));
+    const std::string_view raw = (*a)->raw_value;
+    auto value = xml::unescape_value(raw);
+    if (!value && !utf8::is_valid(raw)) {
+      const std::string sane = utf8::sanitize(raw);
+      if (mended) *mended += replacement_count(sane) - replacement_count(raw);
+      ++e.mendedValues;
+      value = xml::unescape_value(sane);
+      if (!value) value = sane;
+    }
+    e.attributes.emplace_back(xml_sanitized((*a)->name), value ? std::move(*value) : utf8::sanitize(raw));
   }
   return e;
 }
@@ -38,7 +54,8 @@ Result<XmlElement> xml_element_from_tag(const xml::Event& tag) {
 // Builds the tree event by event; `at` is where the event began.
 class DomBuilder {
  public:
-  DomBuilder(const XmlReadLimits& limits, std::uint64_t* elements) : limits_(limits), elements_(elements) {
+  DomBuilder(const XmlReadLimits& limits, std::uint64_t* elements, std::uint64_t* mended = nullptr)
+      : limits_(limits), elements_(elements), mended_(mended) {
     stack_.emplace_back("#document");
   }
 
@@ -59,7 +76,7 @@ class DomBuilder {
           return Err(cat("XML error at ", at, ": elements nest deeper than ", kMaxXmlDepth, " levels"));
         if (elements_ && ++*elements_ > limits_.max_elements)
           return Err(cat("XML error at ", at, ": more than ", limits_.max_elements, " elements"));
-        auto element = xml_element_from_tag(ev);
+        auto element = xml_element_from_tag(ev, mended_);
         if (!element) return Err(std::move(element.error()));
         dropped_ = false;  // the white space before it lay between elements
         if (ev.kind == xml::EventKind::Start)
@@ -171,6 +188,7 @@ class DomBuilder {
  private:
   const XmlReadLimits& limits_;
   std::uint64_t* elements_;
+  std::uint64_t* mended_;
   std::vector<XmlElement> stack_;
   // The innermost element's last text node: where it began, whether it is
   // white space alone, and whether white space past the bound was left out.
@@ -198,10 +216,10 @@ Result<XmlElement> parse_xml_dom(std::string_view bytes) {
 }
 
 Result<XmlElement> parse_xml_dom_pieces(const XmlPieces& next, const XmlReadLimits& limits,
-                                        std::uint64_t* elements) {
+                                        std::uint64_t* elements, std::uint64_t* mended) {
   std::uint64_t own = 0;
   xml::PullReader reader = xml::PullReader::incremental();
-  DomBuilder builder(limits, elements ? elements : &own);
+  DomBuilder builder(limits, elements ? elements : &own, mended);
   std::string gathered;
   for (;;) {
     const std::size_t at = reader.position();

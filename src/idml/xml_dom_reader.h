@@ -36,8 +36,9 @@ using XmlPieces = std::function<Result<std::string_view>()>;
 // The tree of a part that comes in pieces. A text or markup past its bound
 // is refused (white space between elements left out instead): "XML error at {offset}: the text of <{name}> is
 // longer than {n} bytes", "XML error at {offset}: markup longer than {n} bytes", "XML error at {offset}: more
-// than {n} elements". `elements`, when given, is counted on.
+// than {n} elements". `elements`, when given, is counted on; so is
+// `mended`, the sequences of attribute values that were not UTF-8.
 Result<XmlElement> parse_xml_dom_pieces(const XmlPieces& next, const XmlReadLimits& limits = {},
-                                        std::uint64_t* elements = nullptr);
+                                        std::uint64_t* elements = nullptr, std::uint64_t* mended = nullptr);
 
 }  // namespace pm

@@ -28,6 +28,8 @@ struct XmlElement {
   std::string name;  // prefix included ("idPkg:Story")
   XmlAttributes attributes;
   std::vector<XmlNode> children;
+  // The attribute values read with U+FFFD for bytes that were not UTF-8.
+  std::uint32_t mendedValues = 0;
 
   // Out of line, as the copies are: clang 14 (the fuzz build) would
   // otherwise need XmlNode complete here.

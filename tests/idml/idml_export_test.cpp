@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/json/mapping.h"
 #include "base/json/value.h"
 #include "base/json/writer.h"
 #include "base/strings.h"
@@ -31,6 +32,7 @@
 #include "doc/text/story_edit.h"
 #include "doc/text/story_insert.h"
 #include "geom/shapes.h"
+#include "idml/idml_lists.h"
 #include "idml/idml_names.h"
 #include "idml/import/idml_import.h"
 #include "idml/xml_tree.h"
@@ -863,7 +865,7 @@ void expect_awkward_names_and_texts_back() {
   EXPECT_EQ(warnings,
             (std::vector<std::string>{
                 "IDML export wrote 2 carriage return(s) as paragraph breaks",
-                "IDML export wrote U+FFFD for 11 character(s) XML cannot carry (control characters, U+FFFE, "
+                "IDML export wrote U+FFFD for 15 character(s) XML cannot carry (control characters, U+FFFE, "
                 "U+FFFF)"}));
   EXPECT_EQ(plain_warnings, std::vector<std::string>{});
   auto back = import_idml(*bytes, nullptr);
@@ -966,6 +968,622 @@ TEST(IdmlExport, GroupsNestedPastTheReadersDepthAreNotWritten) {
   for (std::size_t i = 0; i <= kMaxXmlDepth; ++i) deep_part += "</a>";
   for (const std::string& part : {std::string("<Story a=\"1\" a=\"2\"/>"), deep_part})
     EXPECT_FALSE(check_idml_part("Stories/Story_u5.xml", part)) << part.substr(0, 40);
+}
+
+}  // namespace
+}  // namespace pm
+
+namespace pm {
+namespace {
+
+// The records of every named kind the package writes, by kind, as the
+// reopened document holds them.
+std::map<std::string, std::vector<std::string>> named_records(const Document& doc) {
+  std::map<std::string, std::vector<std::string>> out;
+  for (const Swatch& s : doc.swatches) out["swatch"].push_back(s.name);
+  for (const Condition& c : doc.conditions) out["condition"].push_back(c.name);
+  for (const TextVariable& v : doc.textVariables) out["text variable"].push_back(v.name);
+  for (const ColorGroup& g : doc.colorGroups) out["colour group"].push_back(g.name);
+  for (const NumberedList& l : doc.settings.lists) out["numbered list"].push_back(l.name);
+  for (const XrefFormat& f : doc.xrefFormats) out["cross-reference format"].push_back(f.name);
+  for (const Layer& l : doc.layers) out["layer"].push_back(l.name);
+  for (const ParagraphStyle& s : doc.styles->paragraph) out["paragraph style"].push_back(s.name);
+  for (const CharacterStyle& s : doc.styles->character) out["character style"].push_back(s.name);
+  for (const CellStyle& s : doc.styles->cell) out["cell style"].push_back(s.name);
+  for (const TableStyle& s : doc.styles->table) out["table style"].push_back(s.name);
+  for (const ObjectStyle& s : doc.styles->object) out["object style"].push_back(s.name);
+  for (const StrokeStyleDef& s : doc.strokeStyles) out["stroke style"].push_back(s.name);
+  for (const auto& [id, story] : doc.stories)
+    for (const Shared<IndexRef>& ref : story->indexRefs)
+      for (const std::string& topic : ref->topics) out["index topic"].push_back(topic);
+  return out;
+}
+
+// A record of every named kind the package writes, named `name` (the
+// swatch of colour `color`); `i` keeps the layer's id its own.
+void add_record_of_every_kind(Document& doc, Styles& styles, const std::string& name, std::size_t i,
+                              Color color) {
+  doc.swatches.push_back(new_color_swatch(name, color));
+  doc.conditions.push_back(Condition{name, {1, 2, 3}, true});
+  doc.textVariables.push_back(TextVariable{name, VarCustom{"v" + std::to_string(i)}, "", ""});
+  doc.colorGroups.push_back(ColorGroup{name, {name}});
+  doc.settings.lists.push_back(NumberedList{name, true});
+  doc.xrefFormats.push_back(XrefFormat{name, "<pageNum />"});
+  Layer layer = doc.layers.front();
+  layer.id = doc.nextId + 50 + i;
+  layer.name = name;
+  doc.layers.push_back(layer);
+  const auto add_style = [&](auto& list) {
+    list.emplace_back();
+    list.back().name = name;
+  };
+  add_style(styles.paragraph);
+  add_style(styles.character);
+  add_style(styles.cell);
+  add_style(styles.table);
+  add_style(styles.object);
+  doc.strokeStyles.push_back(StrokeStyleDef{name, StrokeDotted{}});
+}
+
+// Names that XML mends alike ("Sw\u0001" and "Sw\uFFFD"), that hold white
+// space where lists of references split, and a colon of the user's: for
+// every named kind two records, each with its own name, and each rectangle
+// filled with its own swatch after the reopen. Nothing is renamed, and
+// every Self of the package stands once.
+TEST(IdmlExport, NamesAMendWouldMakeAlikeStayTwoRecordsOfEveryKind) {
+  const std::vector<std::string> names{"Sw\x01", "Sw\uFFFD", " Two  sp:aces\t", "Tab\there "};
+  test::StoryKindSample sample = test::story_kind_sample(StoryKind::Index);
+  Document doc = sample.doc;
+  Styles styles = *doc.styles;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    add_record_of_every_kind(doc, styles, names[i], i, Rgb{static_cast<float>(i) / 4, 1, 0});
+  doc.styles = share(std::move(styles));
+  // The index marker's topic and three more beside it.
+  Story& story = make_mut(doc.stories.at(sample.story));
+  for (std::size_t i = 1; i < names.size(); ++i)
+    story_insert_formatted_text(story, 1, marker_text(story_kind_mark(StoryKind::Index)),
+                                char_format_default());
+  story_sync_marks(story);
+  ASSERT_EQ(story.indexRefs.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    IndexRef ref = *story.indexRefs[i];
+    ref.topics = {names[i]};
+    story.indexRefs[i] = share(std::move(ref));
+  }
+  doc.nextId += 100;
+  std::vector<Id> rectangles;
+  for (std::size_t i = 0; i < 2; ++i) {
+    Item r =
+        new_item(doc.nextId + 1, doc.layers.front().id, Shape::Rectangle,
+                 rect_path({10.0 + 60 * static_cast<double>(i), 10, 60.0 + 60 * static_cast<double>(i), 60}));
+    r.fill.swatch = names[i];
+    doc.nextId += 1;
+    auto id = insert_item(doc, SpreadList::Doc, 0, std::move(r));
+    ASSERT_TRUE(id);
+    rectangles.push_back(*id);
+  }
+  std::vector<std::string> warnings;
+  auto bytes = export_idml(share(doc), false, &warnings);
+  ASSERT_TRUE(bytes) << bytes.error().message;
+  auto back = import_idml(*bytes, nullptr);
+  ASSERT_TRUE(back) << back.error().text();
+  const auto before = named_records(doc), after = named_records(*back);
+  for (const auto& [kind, list] : before) {
+    SCOPED_TRACE(kind);
+    ASSERT_TRUE(after.contains(kind));
+    for (const std::string& name : names)
+      EXPECT_EQ(std::count(after.at(kind).begin(), after.at(kind).end(), name),
+                std::count(list.begin(), list.end(), name))
+          << json::to_compact(json::Value(name));
+  }
+  for (std::size_t i = 0; i < 2; ++i) {
+    const Item* item = nullptr;
+    for (const auto& s : back->spreads)
+      for (const Shared<Item>& it : s->items)
+        if (it->fill.swatch == names[i]) item = it.get();
+    ASSERT_NE(item, nullptr) << i;
+    const auto swatch = std::find_if(back->swatches.begin(), back->swatches.end(),
+                                     [&](const Swatch& s) { return s.name == names[i]; });
+    ASSERT_NE(swatch, back->swatches.end());
+    EXPECT_EQ(std::get<SwatchColor>(swatch->value).color, (Color{Rgb{static_cast<float>(i) / 4, 1, 0}}));
+  }
+  // Each Self once; the XML layer mends the Names other readers show.
+  auto zip = zip::Reader::open(*bytes);
+  ASSERT_TRUE(zip);
+  std::map<std::string, int> selfs;
+  for (const std::string& part : zip->names()) {
+    if (!part.ends_with(".xml")) continue;
+    auto root = parse_xml_dom(*zip->read(part));
+    ASSERT_TRUE(root) << part;
+    std::vector<const XmlElement*> stack{&*root};
+    while (!stack.empty()) {
+      const XmlElement* e = stack.back();
+      stack.pop_back();
+      if (auto self = find_xml_attribute(*e, "Self")) ++selfs[std::string(*self)];
+      for (const XmlNode& n : e->children)
+        if (const XmlElement* c = n.element()) stack.push_back(c);
+    }
+  }
+  for (const auto& [self, n] : selfs) EXPECT_EQ(n, 1) << self;
+}
+
+// The writer's check: a package that would give two elements one id is
+// not written.
+TEST(IdmlExport, APackageWithAnIdTwiceIsNotWritten) {
+  IdmlExportContext context = new_idml_export_context(share(export_test_document()), false);
+  XmlElement root("r");
+  for (int i = 0; i < 2; ++i) {
+    XmlElement e("Color");
+    xml_set_attr(e, "Self", i == 0 ? "Color/a\x01" : "Color/a\uFFFD");
+    root.children.emplace_back(std::move(e));
+  }
+  note_written_selfs(context, root);
+  EXPECT_FALSE(context.repeatedSelf.empty());
+}
+
+// Every attribute that holds a list of the package's own ids is one the
+// writer escapes white space in (kIdmlReferenceListAttributes).
+TEST(IdmlExport, EveryListOfReferencesIsOneTheWriterEscapes) {
+  test::StoryKindSample sample = test::story_kind_sample(StoryKind::Condition);
+  Document doc = sample.doc;
+  doc.conditions.push_back(Condition{"Two  spaces", {1, 2, 3}, true});
+  doc.conditions.push_back(Condition{"Plain", {1, 2, 3}, true});
+  Story& story = make_mut(doc.stories.at(sample.story));
+  CharFormat f = story.chars.front().format;
+  f.over.conditions = std::vector<std::string>{"Two  spaces", "Plain"};
+  story.chars.mut().front().format = f;
+  Page& page = make_mut(doc.spreads.front()).pages.front();
+  page.overridden = {1, 2};
+  auto bytes = export_idml(share(doc), false);
+  ASSERT_TRUE(bytes);
+  auto zip = zip::Reader::open(*bytes);
+  ASSERT_TRUE(zip);
+  std::vector<XmlElement> parts;
+  std::set<std::string> selfs;
+  for (const std::string& part : zip->names())
+    if (part.ends_with(".xml")) parts.push_back(*parse_xml_dom(*zip->read(part)));
+  const auto walk = [&](auto&& f) {
+    std::vector<const XmlElement*> stack;
+    for (const XmlElement& p : parts) stack.push_back(&p);
+    while (!stack.empty()) {
+      const XmlElement* e = stack.back();
+      stack.pop_back();
+      f(*e);
+      for (const XmlNode& n : e->children)
+        if (const XmlElement* c = n.element()) stack.push_back(c);
+    }
+  };
+  walk([&](const XmlElement& e) {
+    if (auto self = find_xml_attribute(e, "Self")) selfs.insert(std::string(*self));
+  });
+  selfs.insert({"u1", "u2"});  // the overridden items this document does not hold
+  std::set<std::string> lists;
+  walk([&](const XmlElement& e) {
+    for (const auto& [name, value] : e.attributes) {
+      if (name == "Self") continue;
+      const auto tokens = idml_tokens(value);
+      if (tokens.size() >= 2 && std::all_of(tokens.begin(), tokens.end(), [&](std::string_view t) {
+            return selfs.contains(std::string(t));
+          }))
+        lists.insert(name);
+    }
+  });
+  for (const std::string& name : lists)
+    EXPECT_NE(std::find(kIdmlReferenceListAttributes.begin(), kIdmlReferenceListAttributes.end(), name),
+              kIdmlReferenceListAttributes.end())
+        << name;
+  EXPECT_TRUE(lists.contains("AppliedConditions"));
+}
+
+// Conditions whose names hold white space, each on a word beside a hidden
+// "Print" and a "Plain": every word carries its own conditions after the
+// reopen, and so in a package whose ids and lists hold the white space as
+// it is (as another writer may leave it).
+TEST(IdmlExport, ConditionsWhoseNamesHoldWhiteSpaceStayOnTheirWords) {
+  Document doc = export_test_document();
+  for (const char* name : {"Print only", "Two  spaces", "Tab\there", "Print", "Plain"})
+    doc.conditions.push_back(Condition{name, {1, 2, 3}, std::string_view(name) != "Print"});
+  const std::vector<std::vector<std::string>> on{
+      {"Print only", "Plain"}, {"Two  spaces", "Print"}, {"Tab\there"}, {"Plain", "Print"}, {}};
+  auto made = new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 300, 300}, doc.layers.front().id,
+                             "w0 w1 w2 w3 end.", {});
+  ASSERT_TRUE(made);
+  Story& story = make_mut(doc.stories.at(made->second));
+  std::vector<CharRun> runs;
+  for (std::size_t i = 0; i < on.size(); ++i) {
+    CharFormat f = char_format_default();
+    if (!on[i].empty()) f.over.conditions = on[i];
+    runs.push_back(CharRun{i + 1 < on.size() ? 3u : 4u, f});
+  }
+  story.chars = runs;
+  std::vector<std::string> warnings;
+  auto bytes = export_idml(share(doc), false, &warnings);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(warnings, std::vector<std::string>{});
+  // The same package with every escaped space and tab as it is.
+  std::string spaced;
+  {
+    auto zip = zip::Reader::open(*bytes);
+    ASSERT_TRUE(zip);
+    zip::Writer out;
+    for (const std::string& name : zip->names()) {
+      std::string part = *zip->read(name);
+      for (const auto& [from, to] : {std::pair<std::string, std::string>{"%20", " "}, {"%09", "&#x9;"}})
+        for (std::size_t at; (at = part.find(from)) != std::string::npos;) part.replace(at, from.size(), to);
+      ASSERT_TRUE(out.add(name, part, name == "mimetype" ? zip::Method::Store : zip::Method::Deflate, 6));
+    }
+    auto finished = out.finish();
+    ASSERT_TRUE(finished);
+    spaced = *finished;
+  }
+  for (const std::string* package : {&*bytes, &spaced}) {
+    std::vector<std::string> read_warnings;
+    auto back = import_idml(*package, nullptr, &read_warnings);
+    ASSERT_TRUE(back) << back.error().text();
+    EXPECT_EQ(read_warnings, std::vector<std::string>{});
+    ASSERT_EQ(back->conditions.size(), doc.conditions.size());
+    for (std::size_t i = 0; i < doc.conditions.size(); ++i) EXPECT_EQ(back->conditions[i], doc.conditions[i]);
+    const Story* s = nullptr;
+    for (const auto& [id, st] : back->stories)
+      if (st->text.starts_with("w0")) s = st.get();
+    ASSERT_NE(s, nullptr);
+    std::size_t at = 0;
+    for (const CharRun& r : s->chars) {
+      const std::size_t word = std::min<std::size_t>(at / 3, on.size() - 1);
+      const std::vector<std::string> got = r.format.over.conditions.value_or(std::vector<std::string>{});
+      EXPECT_EQ(got, on[word]) << "word " << word << (package == &spaced ? " (spaced)" : "");
+      at += r.len;
+    }
+  }
+}
+
+// A rectangle's alternative text and export options, the glyph fallback
+// setting and a paper of CMYK 0/0/0/0 come back as they were; an outside
+// package still opens with glyph fallback off and its CMYK 0/0/0/0 paper
+// white.
+TEST(IdmlExport, ExportOptionsGlyphFallbackAndPaperComeBack) {
+  Document doc = export_test_document();
+  doc.settings.glyphFallback = true;
+  for (Swatch& s : doc.swatches)
+    if (s.name == "[Paper]") s.value = SwatchPaper{Cmyk{0, 0, 0, 0}};
+  const std::vector<std::pair<std::string, ExportOptions>> cases{
+      {"Logo bleu", ExportOptions{true, false, "", false}},
+      {"", ExportOptions{false, true, "center", true}},
+      {"\u00abautre\u00bb", ExportOptions{false, false, "justify", false}},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    Item r =
+        new_item(doc.nextId + 1 + i, doc.layers.front().id, Shape::Rectangle,
+                 rect_path({10, 10.0 + 60 * static_cast<double>(i), 60, 60.0 + 60 * static_cast<double>(i)}));
+    r.altText = cases[i].first;
+    r.exportOptions = cases[i].second;
+    ASSERT_TRUE(insert_item(doc, SpreadList::Doc, 0, std::move(r)));
+  }
+  doc.nextId += 10;
+  std::vector<std::string> warnings;
+  auto bytes = export_idml(share(doc), false, &warnings);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(warnings, std::vector<std::string>{});
+  auto back = import_idml(*bytes, nullptr);
+  ASSERT_TRUE(back) << back.error().text();
+  EXPECT_TRUE(back->settings.glyphFallback);
+  for (const Swatch& s : back->swatches)
+    if (s.name == "[Paper]") {
+      EXPECT_EQ(std::get<SwatchPaper>(s.value).color, (Color{Cmyk{0, 0, 0, 0}}));
+    }
+  const auto& items = back->spreads.front()->items;
+  ASSERT_EQ(items.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(items[i]->altText, cases[i].first) << i;
+    EXPECT_EQ(items[i]->exportOptions, cases[i].second) << i;
+  }
+  // Without the labels only this program writes, the package is any other:
+  // glyph fallback off and a CMYK 0/0/0/0 paper white, as before.
+  auto zip = zip::Reader::open(*bytes);
+  ASSERT_TRUE(zip);
+  zip::Writer out;
+  for (const std::string& name : zip->names()) {
+    std::string part = *zip->read(name);
+    for (const std::string_view key : {kIdmlSettingKeyPrefix, kIdmlPaperAsWrittenKey})
+      for (std::size_t at; (at = part.find(key)) != std::string::npos;) part.replace(at, key.size(), "other");
+    ASSERT_TRUE(out.add(name, part, name == "mimetype" ? zip::Method::Store : zip::Method::Deflate, 6));
+  }
+  auto outside = import_idml(*out.finish(), nullptr);
+  ASSERT_TRUE(outside);
+  EXPECT_FALSE(outside->settings.glyphFallback);
+  for (const Swatch& s : outside->swatches)
+    if (s.name == "[Paper]") {
+      EXPECT_EQ(std::get<SwatchPaper>(s.value).color, (Color{Rgb{1, 1, 1}}));
+    }
+}
+
+// A package whose names hold a byte that is not UTF-8 beside their twins
+// (as our own would read "XA" where the first holds "X\xFF"): each record
+// stays its own, the later of a pair named "X\uFFFD 2", and the open says
+// what it mended and renamed.
+TEST(IdmlImport, NamesNotUtf8BesideTheirTwinsStayTwoRecords) {
+  Document doc = export_test_document();
+  Styles styles = *doc.styles;
+  for (const char* name : {"XA", "X\uFFFD"}) {
+    ParagraphStyle p;
+    p.name = name;
+    styles.paragraph.push_back(p);
+    doc.swatches.push_back(new_color_swatch(name, Rgb{0, 1, 0}));
+    doc.conditions.push_back(Condition{name, {1, 2, 3}, true});
+    Layer layer = doc.layers.front();
+    layer.id = doc.nextId + 50 + doc.layers.size();
+    layer.name = name;
+    doc.layers.push_back(layer);
+  }
+  doc.styles = share(std::move(styles));
+  doc.nextId += 100;
+  auto bytes = export_idml(share(doc), false);
+  ASSERT_TRUE(bytes);
+  auto zip = zip::Reader::open(*bytes);
+  ASSERT_TRUE(zip);
+  zip::Writer out;
+  for (const std::string& name : zip->names()) {
+    std::string part = *zip->read(name);
+    for (std::size_t at; (at = part.find("XA")) != std::string::npos;) part.replace(at, 2, "X\xFF");
+    ASSERT_TRUE(out.add(name, part, name == "mimetype" ? zip::Method::Store : zip::Method::Deflate, 6));
+  }
+  std::vector<std::string> warnings;
+  auto back = import_idml(*out.finish(), nullptr, &warnings);
+  ASSERT_TRUE(back) << back.error().text();
+  const auto count = [](const auto& list, std::string_view name) {
+    return std::count_if(list.begin(), list.end(), [&](const auto& r) { return r.name == name; });
+  };
+  for (const std::string_view name : {"X\uFFFD", "X\uFFFD 2"}) {
+    EXPECT_EQ(count(back->styles->paragraph, name), 1) << name;
+    EXPECT_EQ(count(back->swatches, name), 1) << name;
+    EXPECT_EQ(count(back->conditions, name), 1) << name;
+    EXPECT_EQ(count(back->layers, name), 1) << name;
+  }
+  EXPECT_NE(std::find(warnings.begin(), warnings.end(),
+                      "IDML import named the paragraph style \"X\uFFFD\" \"X\uFFFD 2\": its name, not UTF-8 "
+                      "in the package, is another's once mended"),
+            warnings.end())
+      << json::to_compact(json::to_value(warnings));
+  EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& w) {
+    return w.ends_with("invalid UTF-8 sequence(s) were replaced by U+FFFD");
+  }));
+}
+
+// Names holding a space, two spaces, a tab, a leading or a trailing space
+// in every kind the text and the items refer to by name: reopened, every
+// paragraph, run and item refers to its own record.
+TEST(IdmlExport, ReferencesToNamesHoldingWhiteSpaceComeBack) {
+  const std::vector<std::string> names{"One space", "Two  spaces", "Tab\there", " Lead", "Trail "};
+  Document doc = export_test_document();
+  Styles styles = *doc.styles;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    add_record_of_every_kind(doc, styles, names[i], i, Rgb{static_cast<float>(i) / 5, 1, 0});
+  doc.styles = share(std::move(styles));
+  doc.nextId += 100;
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) text += cat("p", i, i + 1 < names.size() ? "\n" : "");
+  auto made = new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 300, 300}, doc.layers.front().id, text, {});
+  ASSERT_TRUE(made);
+  Story& story = make_mut(doc.stories.at(made->second));
+  std::vector<ParaFormat> paras;
+  std::vector<CharRun> runs;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ParaFormat p;
+    p.style = names[i];
+    p.para.listName = names[i];
+    paras.push_back(p);
+    CharFormat f = char_format_default();
+    f.style = names[i];
+    f.over.fill = names[i];
+    f.over.conditions = std::vector<std::string>{names[i]};
+    runs.push_back(CharRun{i + 1 < names.size() ? 3u : 2u, f});
+  }
+  story.paras = paras;
+  story.chars = runs;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    Item r = new_item(
+        doc.nextId + 1, doc.layers.front().id, Shape::Rectangle,
+        rect_path({320, 10.0 + 40 * static_cast<double>(i), 360, 40.0 + 40 * static_cast<double>(i)}));
+    r.name = names[i];
+    r.fill.swatch = names[i];
+    r.stroke.swatch = "[Black]";
+    r.stroke.weight = 1;
+    r.stroke.type = StrokeStyle{names[i]};
+    r.objectStyle = names[i];
+    doc.nextId += 1;
+    ASSERT_TRUE(insert_item(doc, SpreadList::Doc, 0, std::move(r)));
+  }
+  std::vector<std::string> warnings;
+  auto bytes = export_idml(share(doc), false, &warnings);
+  ASSERT_TRUE(bytes) << bytes.error().message;
+  EXPECT_EQ(warnings, std::vector<std::string>{});
+  std::vector<std::string> read_warnings;
+  auto back = import_idml(*bytes, nullptr, &read_warnings);
+  ASSERT_TRUE(back) << back.error().text();
+  EXPECT_EQ(read_warnings, std::vector<std::string>{});
+  const Story* s = nullptr;
+  for (const auto& [id, st] : back->stories)
+    if (st->text.starts_with("p0")) s = st.get();
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->paras.size(), names.size());
+  std::size_t at = 0;
+  for (const CharRun& r : s->chars) {
+    const std::size_t i = std::min(at / 3, names.size() - 1);
+    SCOPED_TRACE(json::to_compact(json::Value(names[i])));
+    EXPECT_EQ(s->paras[i].style, names[i]);
+    EXPECT_EQ(s->paras[i].para.listName, names[i]);
+    EXPECT_EQ(r.format.style, names[i]);
+    EXPECT_EQ(r.format.over.fill, names[i]);
+    EXPECT_EQ(r.format.over.conditions, std::vector<std::string>{names[i]});
+    at += r.len;
+  }
+  std::size_t items = 0;
+  for (const Shared<Item>& item : back->spreads.front()->items) {
+    const auto i = std::find(names.begin(), names.end(), item->name);
+    if (i == names.end()) continue;
+    ++items;
+    SCOPED_TRACE(json::to_compact(json::Value(*i)));
+    EXPECT_EQ(item->fill.swatch, *i);
+    EXPECT_EQ(item->stroke.type, StrokeType{StrokeStyle{*i}});
+    EXPECT_EQ(item->objectStyle, *i);
+  }
+  EXPECT_EQ(items, names.size());
+}
+
+// Equal but for numbers written to nine decimals and read back.
+bool near_values(const json::Value& a, const json::Value& b) {
+  if (a.is_number() && b.is_number())
+    return std::abs(a.as_f64() - b.as_f64()) <= 1e-6 * std::max(1.0, std::abs(a.as_f64()));
+  if (a.is_array() && b.is_array()) {
+    const auto &x = a.as_array(), &y = b.as_array();
+    return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), near_values);
+  }
+  if (a.is_object() && b.is_object()) {
+    const auto &x = a.as_object(), &y = b.as_object();
+    return x.size() == y.size() &&
+           std::equal(x.begin(), x.end(), y.begin(), [](const auto& p, const auto& q) {
+             return p.first == q.first && near_values(p.second, q.second);
+           });
+  }
+  return a == b;
+}
+
+// An item with every field of its record mapping set away from its default
+// (the walk fails for a field added later that the item leaves at its
+// default): reopened, each field is as it was, or the export names it.
+TEST(IdmlExport, EveryFieldOfAnItemComesBackOrIsNamed) {
+  Document doc = export_test_document();
+  Styles styles = *doc.styles;
+  ObjectStyle object;
+  object.name = "Frame: one";
+  styles.object.push_back(object);
+  doc.styles = share(std::move(styles));
+  doc.swatches.push_back(new_color_swatch(" Fill  me\t", Rgb{0, 0.5f, 1}));
+  Item r = new_item(issue_id(doc), doc.layers.front().id, Shape::Oval, rect_path({10, 10, 60, 80}));
+  r.name = "Logo";
+  r.xf.e = 20;
+  r.fill.swatch = " Fill  me\t";
+  r.fill.tint = 0.5f;
+  r.stroke.swatch = "[Black]";
+  r.stroke.weight = 2;
+  r.corners.corners[0] = Corner{CornerShape::Rounded, 4};
+  r.opacity = 0.5f;
+  r.blend = BlendMode::Multiply;
+  r.effects.dropShadow.on = true;
+  r.wrap.mode = WrapMode::BoundingBox;
+  r.locked = true;
+  r.hidden = true;
+  r.nonprinting = true;
+  r.objectStyle = "Frame: one";
+  r.overrides = 7;
+  r.label = "script";
+  r.altText = "Logo bleu";
+  r.liquid = ObjectLiquid{true, false, true, false, false, false};
+  r.exportOptions.artifact = true;
+  r.formField = FormField{};
+  r.liveCaption = LiveCaption{r.id, "{name}"};
+  r.pdfHiddenLayers = {"Hidden"};
+  r.media = MediaOptions{};
+  r.button.emplace();
+  r.states = {"One", "Two"};
+  r.activeState = 1;
+  r.xmlTag = "figure";
+  r.isolate = true;
+  r.knockout = true;
+  // The frame's content is the one field a rectangle leaves at its
+  // default: a text frame beside it sets it.
+  const json::RecordDesc& desc = json::record_desc<Item>();
+  for (const json::FieldDesc& f : desc.fields)
+    if (f.key != "content") {
+      EXPECT_FALSE(f.ops->is_default(&r)) << "the item leaves " << f.key << " at its default";
+    }
+  const Item original = r;
+  ASSERT_TRUE(insert_item(doc, SpreadList::Doc, 0, std::move(r)));
+  auto frame =
+      new_text_frame(doc, SpreadList::Doc, 0, {100, 100, 200, 200}, doc.layers.front().id, "text", {});
+  ASSERT_TRUE(frame);
+  doc.nextId += 10;
+  std::vector<std::string> warnings;
+  auto bytes = export_idml(share(doc), false, &warnings);
+  ASSERT_TRUE(bytes) << bytes.error().message;
+  auto back = import_idml(*bytes, nullptr);
+  ASSERT_TRUE(back) << back.error().text();
+  const auto& items = back->spreads.front()->items;
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_FALSE(json::record_desc<Item>().fields.empty());
+  // What the export names in words of its own for a field.
+  const std::map<std::string_view, std::string> named{{"label", "script label(s)"},
+                                                      {"button", "button action(s)"},
+                                                      {"liveCaption", "live caption link(s)"},
+                                                      {"xmlTag", "XML tag(s)"}};
+  const json::Value before = json::to_value(original), after = json::to_value(*items.front());
+  for (const json::FieldDesc& f : desc.fields) {
+    const json::Value* x = before.find(f.key);
+    const json::Value* y = after.find(f.key);
+    // The open numbers the records it makes itself.
+    if (f.key == "id" || (x && y && near_values(*x, *y)) || (!x && !y)) continue;
+    std::string want = cat("the ", f.key, " setting of 1 item(s)");
+    if (auto it = named.find(f.key); it != named.end()) want = it->second;
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
+                            [&](const std::string& w) { return w.find(want) != std::string::npos; }))
+        << f.key << ": " << (x ? json::to_compact(*x) : "absent") << " -> "
+        << (y ? json::to_compact(*y) : "absent");
+  }
+}
+
+// The document's settings, every field of their record mapping set away
+// from its default (the walk fails for a field added later that the
+// document leaves at its default): reopened, each is as it was, or the
+// export names it.
+TEST(IdmlExport, EverySettingComesBackOrIsNamed) {
+  Document doc = export_test_document();
+  DocSettings& s = doc.settings;
+  s.intent = Intent::Web;
+  s.pageWidth = 500;
+  s.pageHeight = 700;
+  s.facingPages = false;
+  s.rightToLeftBinding = true;
+  s.primaryTextFrame = true;
+  s.bleed = {1, 2, 3, 4};
+  s.slug = {5, 6, 7, 8};
+  s.horizontalUnits = Unit::Millimeters;
+  s.verticalUnits = Unit::Inches;
+  s.baselineGrid.start = 40;
+  s.grid.horizontal = 50;
+  s.pasteboard = {100, 90};
+  s.marginColor = {1, 2, 3};
+  s.columnColor = {4, 5, 6};
+  s.bleedColor = {7, 8, 9};
+  s.slugColor = {10, 11, 12};
+  s.keyboardIncrement = 2;
+  s.lists = {NumberedList{"Steps  one\t", false}};
+  s.primaryStory = 1;
+  s.chapterNumber = 3;
+  s.globalLight = 90;
+  s.advancedType.superscriptSize = 60;
+  s.blendSpace = BlendSpace::Rgb;
+  s.overprintBlack = false;
+  s.trackChanges = true;
+  s.glyphFallback = false;
+  const json::RecordDesc& desc = json::record_desc<DocSettings>();
+  for (const json::FieldDesc& f : desc.fields)
+    EXPECT_FALSE(f.ops->is_default(&s)) << "the document leaves " << f.key << " at its default";
+  std::vector<std::string> warnings;
+  auto bytes = export_idml(share(doc), false, &warnings);
+  ASSERT_TRUE(bytes) << bytes.error().message;
+  auto back = import_idml(*bytes, nullptr);
+  ASSERT_TRUE(back) << back.error().text();
+  const json::Value before = json::to_value(doc.settings), after = json::to_value(back->settings);
+  for (const json::FieldDesc& f : desc.fields) {
+    const json::Value* x = before.find(f.key);
+    const json::Value* y = after.find(f.key);
+    if ((x && y && near_values(*x, *y)) || (!x && !y)) continue;
+    const std::string want = cat("the document's ", f.key, " setting");
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
+                            [&](const std::string& w) { return w.find(want) != std::string::npos; }))
+        << f.key << ": " << (x ? json::to_compact(*x) : "absent") << " -> "
+        << (y ? json::to_compact(*y) : "absent");
+  }
 }
 
 }  // namespace

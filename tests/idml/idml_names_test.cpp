@@ -28,10 +28,17 @@ TEST(IdmlNames, EscapeAndUnescape) {
   EXPECT_EQ(idml_name_from_program(kIdmlTableStyleNames, "[Basic Table]"), "$ID/[Basic Table]");
 }
 
-// "/" is the program's group separator and ":" IDML's: a colon of the
-// user's, and what XML cannot carry, are escaped in the package's name and
-// taken back; a "%" is escaped only where it would read as an escape.
+// "/" is the program's group separator and ":" IDML's: the Name shows a
+// colon of the user's as it is, as other readers expect; the name an id is
+// made of escapes it, and what XML cannot carry, and takes them back (as
+// the Names of older packages of this program); a "%" is escaped only where
+// it would read as an escape.
 TEST(IdmlNames, StyleNamesComeBackAsTheyWere) {
+  EXPECT_EQ(idml_name_from_program(kIdmlParagraphStyleNames, "Caption: Photo"), "Caption: Photo");
+  EXPECT_EQ(idml_name_from_program(kIdmlParagraphStyleNames, "Heads/Caption: Photo\x01"),
+            "Heads:Caption: Photo\x01");
+  EXPECT_EQ(idml_name_from_program(kIdmlParagraphStyleNames, "[Basic Paragraph]"),
+            "$ID/NormalParagraphStyle");
   const std::vector<std::pair<std::string, std::string>> cases{
       {"Caption: Photo", "Caption%3a Photo"},
       {"Heads/Caption: Photo", "Heads:Caption%3a Photo"},
@@ -47,7 +54,7 @@ TEST(IdmlNames, StyleNamesComeBackAsTheyWere) {
       {"caf\u00e9 \uFFFD", "caf\u00e9 \uFFFD"},
   };
   for (const auto& [program, idml] : cases) {
-    EXPECT_EQ(idml_name_from_program(kIdmlParagraphStyleNames, program), idml) << program;
+    EXPECT_EQ(idml_id_name_from_program(kIdmlParagraphStyleNames, program), idml) << program;
     EXPECT_EQ(program_name_from_idml(kIdmlParagraphStyleNames, idml), program) << idml;
     // Through the Self id as references read it.
     const std::string self = escape_idml_name("ParagraphStyle", kIdmlParagraphStyleNames, program);

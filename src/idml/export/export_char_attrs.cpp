@@ -3,6 +3,7 @@
 
 #include "doc/opentype.h"
 #include "idml/export/idml_export.h"
+#include "idml/idml_lists.h"
 #include "idml/idml_names.h"
 
 namespace pm {
@@ -149,12 +150,10 @@ void write_char_attributes(IdmlExportContext& context, XmlElement& e, std::vecto
   number("TatechuyokoYOffset", a.tateChuYokoYOffset);
   bool_attr("Tatechuyoko", a.tateChuYoko);
   if (a.conditions) {
-    std::string ids;
-    for (const std::string& name : *a.conditions) {
-      if (!ids.empty()) ids += ' ';
-      ids += "Condition/" + escape_idml_name_part(name);
-    }
-    xml_set_attr(e, "AppliedConditions", ids);
+    std::vector<std::string> ids;
+    ids.reserve(a.conditions->size());
+    for (const std::string& name : *a.conditions) ids.push_back(context.record_id("Condition", name));
+    xml_set_attr(e, "AppliedConditions", idml_reference_list(ids));
   }
   if (a.language) xml_set_attr(e, "AppliedLanguage", "$ID/" + *a.language);
 }

@@ -14,9 +14,11 @@
 #include <variant>
 #include <vector>
 
+#include "base/json/mapping.h"
 #include "base/strings.h"
 #include "doc/hyperlink.h"
 #include "idml/export/idml_export.h"
+#include "idml/idml_lists.h"
 #include "idml/idml_names.h"
 
 namespace pm {
@@ -29,8 +31,9 @@ std::string_view dm_bool(bool b) { return b ? "true" : "false"; }
 // holds its settings, with the texts around its value.
 XmlElement dm_text_variable(IdmlExportContext& context, const TextVariable& v) {
   XmlElement e("TextVariable");
-  xml_set_attr(e, "Self", context.unique_self("dTextVariablen" + v.name));
+  xml_set_attr(e, "Self", context.unique_self("dTextVariablen" + escape_idml_name_part(v.name)));
   xml_set_attr(e, "Name", v.name);
+  keep_exact_name(e, v.name, v.name);
   XmlElement pref = std::visit(
       [&](const auto& kind) {
         using K = std::decay_t<decltype(kind)>;
@@ -205,6 +208,7 @@ void dm_index_topics(IdmlExportContext& context, const std::set<std::vector<std:
     xml_set_attr(t, "Self", index_topic_id(path));
     xml_set_attr(t, "SortOrder", "");
     xml_set_attr(t, "Name", path.back());
+    keep_exact_name(t, path.back(), path.back());
     for (const auto& [from, type, to] : context.indexCrossRefs) {
       if (from != path) continue;
       XmlElement x("CrossReference");
@@ -237,12 +241,16 @@ std::string write_designmap(IdmlExportContext& context, const IdmlPartList& pare
   xml_set_attr(root, "xmlns:idPkg", "http://ns.adobe.com/AdobeInDesign/idml/1.0/packaging");
   xml_set_attr(root, "DOMVersion", "16.0");
   xml_set_attr(root, "Self", "d");
-  std::string story_list;
-  for (const auto& [id, story] : doc.stories) {
-    if (!story_list.empty()) story_list += ' ';
-    story_list += idml_uid(id);
+  // The settings no part carries (glyph fallback among them, with which
+  // every other package opens off): kept for this program's reader.
+  for (const json::FieldDesc& f : json::record_desc<DocSettings>().fields) {
+    if (!idml_setting_in_label(f.key)) continue;
+    set_idml_label(root, cat(kIdmlSettingKeyPrefix, f.key), json::to_compact(f.ops->to_value(&doc.settings)));
   }
-  xml_set_attr(root, "StoryList", story_list);
+  std::vector<std::string> story_ids;
+  story_ids.reserve(doc.stories.size());
+  for (const auto& [id, story] : doc.stories) story_ids.push_back(idml_uid(id));
+  xml_set_attr(root, "StoryList", idml_reference_list(story_ids));
   xml_set_attr(root, "Name", doc.title + ".indd");
   xml_set_attr(root, "ZeroPoint", "0 0");
   xml_set_attr(root, "ActiveLayer", doc.layers.empty() ? std::string("n") : idml_uid(doc.layers.front().id));
@@ -281,6 +289,7 @@ std::string write_designmap(IdmlExportContext& context, const IdmlPartList& pare
     XmlElement e("KinsokuTable");
     xml_set_attr(e, "Self", "KinsokuTable/" + escape_idml_name_part(name));
     xml_set_attr(e, "Name", name);
+    keep_exact_name(e, name, name, unescape_idml_name(name) == name);
     xml_set_attr(e, "CantBeginLineChars", k.noStart);
     xml_set_attr(e, "CantEndLineChars", k.noEnd);
     xml_set_attr(e, "CantBeSeparatedChars", k.inseparable);
@@ -310,6 +319,7 @@ std::string write_designmap(IdmlExportContext& context, const IdmlPartList& pare
       props.emplace_back(std::move(list));
       attach_properties(e, std::move(props));
     }
+    keep_exact_name(e, table.name, table.name, unescape_idml_name(table.name) == table.name);
     root.children.emplace_back(std::move(e));
   }
   root.children.emplace_back(dm_part_ref("Graphic", "Resources/Graphic.xml"));
@@ -325,7 +335,7 @@ std::string write_designmap(IdmlExportContext& context, const IdmlPartList& pare
 
   for (const Condition& c : doc.conditions) {
     XmlElement e("Condition");
-    xml_set_attr(e, "Self", "Condition/" + escape_idml_name_part(c.name));
+    xml_set_attr(e, "Self", context.record_id("Condition", c.name));
     xml_set_attr(e, "Name", c.name);
     xml_set_attr(
         e, "IndicatorColor",
@@ -333,6 +343,7 @@ std::string write_designmap(IdmlExportContext& context, const IdmlPartList& pare
     xml_set_attr(e, "IndicatorMethod", "UseUnderline");
     xml_set_attr(e, "UnderlineIndicatorAppearance", "Solid");
     xml_set_attr(e, "Visible", dm_bool(c.visible));
+    keep_exact_name(e, c.name, c.name);
     root.children.emplace_back(std::move(e));
   }
   for (const auto& [name, type] :
@@ -373,6 +384,7 @@ std::string write_designmap(IdmlExportContext& context, const IdmlPartList& pare
     std::vector<XmlNode> props;
     props.emplace_back(std::move(color));
     attach_properties(e, std::move(props));
+    keep_exact_name(e, layer.name, layer.name);
     root.children.emplace_back(std::move(e));
   }
   for (const auto& part : parents) root.children.emplace_back(dm_part_ref("MasterSpread", part.first));
@@ -429,6 +441,7 @@ std::string write_designmap(IdmlExportContext& context, const IdmlPartList& pare
     xml_set_attr(e, "Self", self);
     xml_set_attr(e, "Name", format.name);
     xml_set_attr(e, "AppliedCharacterStyle", "n");
+    keep_exact_name(e, format.name, format.name);
     std::size_t counter = 0;
     std::string_view rest = format.definition;
     auto custom = [&](std::string_view t) {
@@ -504,6 +517,7 @@ std::string write_designmap(IdmlExportContext& context, const IdmlPartList& pare
   out +=
       "<?aid style=\"50\" type=\"document\" readerVersion=\"6.0\" featureSet=\"257\" product=\"16.0(1)\" "
       "?>\n";
+  note_written_selfs(context, root);
   if (!write_xml_dom(root, out, 0, &context.replacedCharacters)) context.unvouchedPart = true;
   return out;
 }

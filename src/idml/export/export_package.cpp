@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "base/base64.h"
+#include "base/json/mapping.h"
 #include "base/strings.h"
+#include "base/utf8.h"
 #include "base/xml/pull_reader.h"
 #include "base/zip.h"
 #include "doc/edit/doc_items.h"
@@ -87,6 +89,12 @@ std::string IdmlExportContext::style_id(std::string_view kind, IdmlNameTable tab
   return escape_idml_name(kind, table, name);
 }
 
+std::string IdmlExportContext::record_id(std::string_view kind, std::string_view name) const {
+  std::string key = cat(kind, "/", name);
+  if (auto it = recordIds.find(key); it != recordIds.end()) return it->second;
+  return cat(kind, "/", kind == "Condition" ? escape_idml_list_id_part(name) : escape_idml_name_part(name));
+}
+
 std::string idml_uid(Id id) {
   char buf[24];
   std::snprintf(buf, sizeof buf, "u%llx", static_cast<unsigned long long>(id));
@@ -98,6 +106,35 @@ XmlElement write_idml_part_root(std::string_view kind) {
   xml_set_attr(root, "xmlns:idPkg", "http://ns.adobe.com/AdobeInDesign/idml/1.0/packaging");
   xml_set_attr(root, "DOMVersion", "16.0");
   return root;
+}
+
+void set_idml_label(XmlElement& element, std::string_view key, std::string_view value) {
+  XmlElement* props = nullptr;
+  for (XmlNode& n : element.children)
+    if (XmlElement* c = n.element(); c && c->name == "Properties") {
+      props = c;
+      break;
+    }
+  if (!props) {
+    element.children.insert(element.children.begin(), XmlNode(XmlElement("Properties")));
+    props = element.children.front().element();
+  }
+  XmlElement* label = nullptr;
+  for (XmlNode& n : props->children)
+    if (XmlElement* c = n.element(); c && c->name == "Label") label = c;
+  if (!label) {
+    props->children.emplace_back(XmlElement("Label"));
+    label = props->children.back().element();
+  }
+  XmlElement pair("KeyValuePair");
+  xml_set_attr(pair, "Key", key);
+  xml_set_attr(pair, "Value", value);
+  label->children.emplace_back(std::move(pair));
+}
+
+void keep_exact_name(XmlElement& element, std::string_view exact, std::string_view written, bool reads_back) {
+  if (reads_back && idml_xml_carries(written)) return;
+  set_idml_label(element, kIdmlExactNameKey, idml_exact_name_value(exact));
 }
 
 XmlElement& attach_properties(XmlElement& element, std::vector<XmlNode> nodes) {
@@ -128,7 +165,34 @@ XmlElement enumeration_property(std::string_view name, std::string_view value) {
   return xml_push_text_str(std::move(e), value);
 }
 
+void note_written_selfs(IdmlExportContext& context, const XmlElement& root) {
+  std::vector<const XmlElement*> stack{&root};
+  std::string mended;
+  while (!stack.empty()) {
+    const XmlElement* e = stack.back();
+    stack.pop_back();
+    if (auto self = find_xml_attribute(*e, "Self")) {
+      // As the part holds it: what XML cannot carry mended as it is written
+      // (printable ASCII but for the escaped "&<>\"" is written as it is).
+      const bool plain = std::all_of(self->begin(), self->end(), [](char c) {
+        return c >= 0x20 && c < 0x7f && c != '&' && c != '<' && c != '>' && c != '"';
+      });
+      std::string_view key = *self;
+      if (!plain) {
+        mended.clear();
+        escape_xml(mended, *self, true);
+        key = mended;
+      }
+      if (!context.writtenSelfs.emplace(key).second && context.repeatedSelf.empty())
+        context.repeatedSelf = std::string(*self);
+    }
+    for (const XmlNode& n : e->children)
+      if (const XmlElement* c = n.element()) stack.push_back(c);
+  }
+}
+
 std::string idml_part_text(IdmlExportContext& context, const XmlElement& root) {
+  note_written_selfs(context, root);
   std::string out(kXmlDeclarationLine);
   if (!write_xml_dom(root, out, 0, &context.replacedCharacters)) context.unvouchedPart = true;
   return out;
@@ -212,12 +276,26 @@ IdmlExportContext new_idml_export_context(Shared<Document> doc, bool embed_image
                  {"[Paper]", "Color/Paper"},
                  {"[Black]", "Color/Black"},
                  {"[Registration]", "Color/Registration"}};
-  c.usedSelfs = {"Swatch/None", "Color/Paper", "Color/Black", "Color/Registration"};
+  // The ids the parts always write, which no name may take.
+  c.usedSelfs = {"Swatch/None",
+                 "Color/Paper",
+                 "Color/Black",
+                 "Color/Registration",
+                 "NumberingList/$ID/[Default]",
+                 "ColorGroup/[Root Color Group]",
+                 "dTextVariablen<?AID 001b?>TV XRefChapterNumber",
+                 "dTextVariablen<?AID 001b?>TV XRefPageNumber"};
   for (const Swatch& s : d.swatches) {
     if (c.swatchIds.contains(s.name)) continue;
     std::string base = std::string(swatch_kind_word(s.value)) + "/" + escape_idml_name_part(s.name);
     c.swatchIds.emplace(s.name, c.unique_self(std::move(base)));
   }
+  const auto add_record = [&](std::string_view kind, const std::string& name) {
+    std::string key = cat(kind, "/", name);
+    if (!c.recordIds.contains(key)) c.recordIds.emplace(key, c.unique_self(c.record_id(kind, name)));
+  };
+  for (const Condition& condition : d.conditions) add_record("Condition", condition.name);
+  for (const NumberedList& list : d.settings.lists) add_record("NumberingList", list.name);
   const Styles& styles = *d.styles;
   auto add_styles = [&](std::string_view kind, IdmlNameTable table, const auto& list) {
     for (const auto& style : list) {
@@ -352,6 +430,23 @@ std::size_t button_items(const std::vector<Shared<Item>>& items) {
   return n;
 }
 
+// Each item field the writer does not carry, by key, with the items that
+// set it away from its default: taken from the record mapping itself.
+void count_uncarried_item_fields(const Item& item, std::map<std::string_view, std::size_t>& out) {
+  static const std::vector<const json::FieldDesc*>* uncarried = [] {
+    auto* list = new std::vector<const json::FieldDesc*>;
+    for (const json::FieldDesc& f : json::record_desc<Item>().fields)
+      if (std::find(kIdmlItemFieldsCarried.begin(), kIdmlItemFieldsCarried.end(), f.key) ==
+          kIdmlItemFieldsCarried.end())
+        list->push_back(&f);
+    return list;
+  }();
+  for (const json::FieldDesc* f : *uncarried)
+    if (!f->ops->is_default(&item)) ++out[f->key];
+  if (const auto* group = std::get_if<Group>(&item.content))
+    for (const Shared<Item>& member : group->items) count_uncarried_item_fields(*member, out);
+}
+
 std::size_t labelled_items(const Document& doc) {
   std::size_t n = 0;
   for (const auto* list : {&doc.parents, &doc.spreads})
@@ -395,6 +490,19 @@ Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::ve
     for (std::size_t k = 0; k < kIdmlUnwrittenEffects.size(); ++k)
       left_out(context.unwrittenEffects[k], kIdmlUnwrittenEffects[k]);
     left_out(labelled_items(*context.doc), "script label(s)");
+    std::map<std::string_view, std::size_t> uncarried;
+    for (const auto* list : {&context.doc->parents, &context.doc->spreads})
+      for (const Shared<Spread>& spread : *list)
+        for (const Shared<Item>& item : spread->items) count_uncarried_item_fields(*item, uncarried);
+    for (const auto& [id, story] : context.doc->stories)
+      for (const auto& object : story->objects) count_uncarried_item_fields(object->item, uncarried);
+    for (const auto& [key, n] : uncarried)
+      warnings->push_back(cat("IDML export left out the ", key, " setting of ", n, " item(s)"));
+    for (const json::FieldDesc& f : json::record_desc<DocSettings>().fields)
+      if (std::find(kIdmlSettingsLeftOut.begin(), kIdmlSettingsLeftOut.end(), f.key) !=
+              kIdmlSettingsLeftOut.end() &&
+          !f.ops->is_default(&context.doc->settings))
+        warnings->push_back(cat("IDML export left out the document's ", f.key, " setting"));
     context.left_out(StoryKind::Bookmark, bookmark_count(context.doc->bookmarks));
     for (const auto& [id, story] : context.doc->stories)
       context.left_out(StoryKind::TrackedChange, tracked_changes(*story));
@@ -426,6 +534,11 @@ Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::ve
   // again: it is not written. The writer escapes and mends text and values
   // and judges the rest as it writes; the parts are read back when it met
   // something it could not vouch for.
+  // Every Self names one element of the package: a reader would take a
+  // repeat for the first, and two records would open as one.
+  if (!context.repeatedSelf.empty())
+    return Err(Error{cat("the IDML package was not written: it would give two elements the id ",
+                         utf8::sanitize(context.repeatedSelf))});
   if (context.unvouchedPart)
     for (const auto& [path, bytes] : parts)
       if (auto bad = check_idml_part(path, bytes); !bad) return Err(std::move(bad).error());

@@ -57,7 +57,7 @@ void write_para_attributes(IdmlExportContext& context, XmlElement& e, std::vecto
   if (a.listName)
     xml_set_attr(e, "AppliedNumberingList",
                  a.listName->empty() ? std::string("NumberingList/$ID/[Default]")
-                                     : "NumberingList/" + escape_idml_name_part(*a.listName));
+                                     : context.record_id("NumberingList", *a.listName));
   if (a.startAt) {
     xml_set_attr(e, "NumberingContinue", *a.startAt ? "false" : "true");
     if (*a.startAt) xml_set_attr_u32(e, "NumberingStartAt", **a.startAt);

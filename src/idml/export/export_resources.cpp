@@ -95,6 +95,12 @@ XmlElement write_graphic_resources(IdmlExportContext& context) {
   write_color_element(colors, "Color/Black", "Black", "Process", Cmyk{0, 0, 0, 1}, "Specialblack", false,
                       false, true);
   write_color_element(colors, "Color/Paper", "Paper", "Process", paper, "Specialpaper", true, false, true);
+  // A paper of CMYK 0/0/0/0 of the user's own, not white written so.
+  if (const auto* cmyk = std::get_if<Cmyk>(&paper); cmyk && *cmyk == Cmyk{})
+    for (const Swatch& s : doc.swatches)
+      if (const auto* p = s.name == "[Paper]" ? std::get_if<SwatchPaper>(&s.value) : nullptr;
+          p && std::holds_alternative<Cmyk>(p->color))
+        set_idml_label(std::get<XmlElement>(colors.children.back().value), kIdmlPaperAsWrittenKey, "true");
   write_color_element(colors, "Color/Registration", "Registration", "Registration", Cmyk{1, 1, 1, 1},
                       "Specialregistration", false, false, true);
 
@@ -124,6 +130,7 @@ XmlElement write_graphic_resources(IdmlExportContext& context) {
       const bool spot = c->color_type == ColorType::Spot;
       write_color_element(colors, id, s.name, spot ? "Spot" : "Process", c->color, "Normal", true, true,
                           true);
+      keep_exact_name(std::get<XmlElement>(colors.children.back().value), s.name, s.name);
       matches.emplace_back(c->color, id);
       if (!spot) continue;
       XmlElement e("Ink");
@@ -157,6 +164,7 @@ XmlElement write_graphic_resources(IdmlExportContext& context) {
       xml_set_attr(e, "ColorRemovable", "true");
       xml_set_attr(e, "Visible", "true");
       xml_set_attr(e, "SwatchCreatorID", "7937");
+      keep_exact_name(e, s.name, s.name);
       tints.children.emplace_back(std::move(e));
     }
   }
@@ -174,6 +182,7 @@ XmlElement write_graphic_resources(IdmlExportContext& context) {
     xml_set_attr(e, "ColorRemovable", "true");
     xml_set_attr(e, "Visible", "true");
     xml_set_attr(e, "SwatchCreatorID", "7937");
+    keep_exact_name(e, s.name, s.name);
     // "Sky Blue" and "Sky/Blue" flatten alike: a repeat gets a number.
     std::string prefix = id;
     for (char& ch : prefix)
@@ -224,9 +233,10 @@ XmlElement write_graphic_resources(IdmlExportContext& context) {
   for (std::size_t g = 0; g < doc.colorGroups.size(); ++g) {
     const ColorGroup& group = doc.colorGroups[g];
     XmlElement e("ColorGroup");
-    xml_set_attr(e, "Self", "ColorGroup/" + escape_idml_name_part(group.name));
+    xml_set_attr(e, "Self", context.unique_self("ColorGroup/" + escape_idml_name_part(group.name)));
     xml_set_attr(e, "Name", group.name);
     xml_set_attr(e, "IsRootColorGroup", "false");
+    keep_exact_name(e, group.name, group.name);
     for (std::size_t m = 0; m < group.swatches.size(); ++m) {
       auto it = context.swatchIds.find(group.swatches[m]);
       if (it == context.swatchIds.end()) continue;
@@ -257,8 +267,9 @@ XmlElement write_graphic_resources(IdmlExportContext& context) {
     } else {
       continue;
     }
-    xml_set_attr(e, "Self", "CustomStrokeStyle/" + def.name);
+    xml_set_attr(e, "Self", "CustomStrokeStyle/" + escape_idml_name_part(def.name));
     xml_set_attr(e, "Name", def.name);
+    keep_exact_name(e, def.name, def.name);
     root.children.emplace_back(std::move(e));
   }
   for (std::string_view name :
@@ -281,6 +292,7 @@ XmlElement write_fonts(IdmlExportContext& context) {
     const std::string escaped = escape_idml_name_part(font.name);
     xml_set_attr(e, "Self", "CompositeFont/" + escaped);
     xml_set_attr(e, "Name", font.name);
+    keep_exact_name(e, font.name, font.name, unescape_idml_name(font.name) == font.name);
     for (std::size_t i = 0; i < font.entries.size(); ++i) {
       const CompositeFontEntry& entry = font.entries[i];
       context.fonts[entry.family].insert(entry.style);

@@ -11,6 +11,7 @@
 #include "doc/text/variable_values.h"
 #include "geom/bezier.h"
 #include "idml/export/idml_export.h"
+#include "idml/idml_lists.h"
 #include "idml/idml_names.h"
 #include "idml/lib/corner_names.h"
 
@@ -292,7 +293,7 @@ void write_stroke_attributes(IdmlExportContext& context, XmlElement& e, const St
   xml_set_attr(e, "StrokeWeight", drawn ? format_idml_number(stroke.weight) : std::string("0"));
   xml_set_attr(e, "StrokeTint", spread_percent(stroke.tint));
   if (const auto* named = std::get_if<StrokeStyle>(&stroke.type))
-    xml_set_attr(e, "StrokeType", "CustomStrokeStyle/" + named->name);
+    xml_set_attr(e, "StrokeType", "CustomStrokeStyle/" + escape_idml_name_part(named->name));
   else
     xml_set_attr(e, "StrokeType", kTypes[stroke.type.index()]);
   if (const auto* dashed = std::get_if<StrokeDashed>(&stroke.type); dashed && !dashed->pattern.empty()) {
@@ -407,6 +408,28 @@ XmlElement write_page_item(IdmlExportContext& context, const Item& item, const A
     attach_properties(e, std::move(props));
   }
   if (auto t = transparency_setting_element(context, item)) e.children.emplace_back(std::move(*t));
+  if (!item.altText.empty() || item.exportOptions != ExportOptions{}) {
+    // Alternative text and the tagged PDF, EPUB and HTML settings; an
+    // alignment the package has no word for is kept in the label.
+    const ExportOptions& o = item.exportOptions;
+    XmlElement x("ObjectExportOption");
+    xml_set_attr(x, "AltTextSourceType", item.altText.empty() ? "SourceXMLStructure" : "SourceCustom");
+    xml_set_attr(x, "CustomAltText", item.altText);
+    xml_set_attr(x, "ApplyTagType", o.artifact ? "TagArtifact" : "TagFromStructure");
+    xml_set_attr(x, "PreserveAppearanceFromLayout",
+                 o.rasterize ? "PreserveAppearanceRasterizeContainer" : "PreserveAppearanceDefault");
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kAlign{
+        {{"left", "AlignLeft"}, {"center", "AlignCenter"}, {"right", "AlignRight"}}};
+    const auto word =
+        std::find_if(kAlign.begin(), kAlign.end(), [&](const auto& a) { return a.first == o.align; });
+    xml_set_attr(x, "CustomImageAlignment", spread_bool(!o.align.empty()));
+    if (word != kAlign.end()) xml_set_attr(x, "ImageAlignment", word->second);
+    xml_set_attr(x, "UseImagePageBreak", spread_bool(o.pageBreakBefore));
+    xml_set_attr(x, "ImagePageBreak", "PageBreakBefore");
+    e.children.emplace_back(std::move(x));
+    if (!o.align.empty() && word == kAlign.end())
+      set_idml_label(e, kIdmlImageAlignmentKey, idml_exact_name_value(o.align));
+  }
   const Effects& fx = item.effects;
   const std::array<bool, 7> unwritten{fx.innerShadow.on,    fx.outerGlow.on, fx.innerGlow.on,
                                       fx.bevel.on,          fx.satin.on,     fx.directionalFeather.on,
@@ -491,12 +514,10 @@ XmlElement write_spread(IdmlExportContext& context, const Spread& spread, bool p
     xml_set_attr(p, "AppliedMaster", applied);
     // The parent items this page overrides, so that a reader does not draw
     // both the parent item and its copy.
-    std::string overrides;
-    for (Id id : page.overridden) {
-      if (!overrides.empty()) overrides += ' ';
-      overrides += idml_uid(id);
-    }
-    xml_set_attr(p, "OverrideList", overrides);
+    std::vector<std::string> overrides;
+    overrides.reserve(page.overridden.size());
+    for (Id id : page.overridden) overrides.push_back(idml_uid(id));
+    xml_set_attr(p, "OverrideList", idml_reference_list(overrides));
     xml_set_attr(p, "GeometricBounds", "0 0 " + format_idml_pair(page.height, page.width));
     xml_set_attr(p, "ItemTransform", "1 0 0 1 " + format_idml_pair(page.x - s, 0.0 - h));
     p.children.emplace_back(write_margin_preference(page));

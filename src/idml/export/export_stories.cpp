@@ -112,7 +112,7 @@ void write_stroke_attrs(IdmlExportContext& context, XmlElement& element, std::st
   xml_set_attr(element, p + "StrokeColor", idml_swatch_id(context, stroke.color));
   xml_set_attr(element, p + "StrokeTint", format_idml_number(static_cast<double>(stroke.tint) * 100));
   if (const auto* named = std::get_if<StrokeStyle>(&stroke.kind))
-    xml_set_attr(element, p + "StrokeType", "CustomStrokeStyle/" + named->name);
+    xml_set_attr(element, p + "StrokeType", "CustomStrokeStyle/" + escape_idml_name_part(named->name));
   else
     xml_set_attr(element, p + "StrokeType",
                  kKinds[std::min<std::size_t>(stroke.kind.index(), kKinds.size() - 1)]);

@@ -41,21 +41,21 @@ void style_group_insert(StyleGroupNode& root, std::string_view style_name, XmlEl
   node->styles.push_back(std::move(element));
 }
 
-void write_style_groups(StyleGroupNode& node, XmlElement& parent, std::string_view kind,
-                        const std::string& path) {
+void write_style_groups(IdmlExportContext& context, StyleGroupNode& node, XmlElement& parent,
+                        std::string_view kind, const std::string& path) {
   for (const auto& [is_group, index] : node.order) {
     if (!is_group) {
       parent.children.emplace_back(std::move(node.styles[index]));
       continue;
     }
     StyleGroupNode& g = node.groups[index];
-    // The group's name is escaped as its styles' names are.
-    const std::string name = idml_name_from_program({}, g.name);
-    const std::string sub = path.empty() ? name : path + ":" + name;
+    const std::string id_name = idml_id_name_from_program({}, g.name);
+    const std::string sub = path.empty() ? id_name : path + ":" + id_name;
     XmlElement e{std::string(kind)};
-    xml_set_attr(e, "Self", std::string(kind) + "/" + escape_idml_name_part(sub));
-    xml_set_attr(e, "Name", name);
-    write_style_groups(g, e, kind, sub);
+    // "a:b" and the group "b" in "a" give one path: the second id takes a number.
+    xml_set_attr(e, "Self", context.unique_self(std::string(kind) + "/" + escape_idml_name_part(sub)));
+    xml_set_attr(e, "Name", g.name);
+    write_style_groups(context, g, e, kind, sub);
     parent.children.emplace_back(std::move(e));
   }
 }
@@ -64,6 +64,12 @@ XmlElement style_based_on(std::optional<std::string> id, std::string_view none) 
   XmlElement b("BasedOn");
   xml_set_attr(b, "type", id ? "object" : "string");
   return xml_push_text(std::move(b), id ? *id : std::string(none));
+}
+
+// The style's exact name, where its Name reads back otherwise.
+void keep_style_name(XmlElement& e, IdmlNameTable table, std::string_view name) {
+  const std::string written = idml_name_from_program(table, name);
+  keep_exact_name(e, name, written, program_name_from_idml(table, written) == name);
 }
 
 XmlElement style_root_group(IdmlExportContext& context, std::string_view name) {
@@ -93,10 +99,11 @@ std::string write_styles(IdmlExportContext& context) {
       write_char_attributes(context, e, props, s.chars);
       attach_properties(e, std::move(props));
     }
+    keep_style_name(e, kIdmlCharacterStyleNames, s.name);
     style_group_insert(chars, s.name, std::move(e));
   }
   XmlElement char_root = style_root_group(context, "RootCharacterStyleGroup");
-  write_style_groups(chars, char_root, "CharacterStyleGroup", "");
+  write_style_groups(context, chars, char_root, "CharacterStyleGroup", "");
   root.children.emplace_back(std::move(char_root));
 
   StyleGroupNode paras;
@@ -129,10 +136,11 @@ std::string write_styles(IdmlExportContext& context) {
       write_char_attributes(context, e, props, s.chars);
     }
     attach_properties(e, std::move(props));
+    keep_style_name(e, kIdmlParagraphStyleNames, s.name);
     style_group_insert(paras, s.name, std::move(e));
   }
   XmlElement para_root = style_root_group(context, "RootParagraphStyleGroup");
-  write_style_groups(paras, para_root, "ParagraphStyleGroup", "");
+  write_style_groups(context, paras, para_root, "ParagraphStyleGroup", "");
   root.children.emplace_back(std::move(para_root));
 
   auto based_on_string = [](std::string_view text) {
@@ -170,6 +178,7 @@ std::string write_styles(IdmlExportContext& context) {
       xml_set_attr(e, "AppliedParagraphStyle",
                    context.style_id("ParagraphStyle", kIdmlParagraphStyleNames, *s.paragraphStyle));
     attach_properties(e, based_on_string("$ID/[None]"));
+    keep_style_name(e, kIdmlCellStyleNames, s.name);
     cell_root.children.emplace_back(std::move(e));
   }
   root.children.emplace_back(std::move(cell_root));
@@ -211,6 +220,7 @@ std::string write_styles(IdmlExportContext& context) {
     if (s.spaceBefore) xml_set_attr(e, "SpaceBefore", format_idml_number(*s.spaceBefore));
     if (s.spaceAfter) xml_set_attr(e, "SpaceAfter", format_idml_number(*s.spaceAfter));
     attach_properties(e, based_on_string("$ID/[Basic Table]"));
+    keep_style_name(e, kIdmlTableStyleNames, s.name);
     table_root.children.emplace_back(std::move(e));
   }
   root.children.emplace_back(std::move(table_root));
@@ -247,15 +257,17 @@ std::string write_styles(IdmlExportContext& context) {
                    context.style_id("ParagraphStyle", kIdmlParagraphStyleNames, *s.paragraphStyle));
     attach_properties(e, std::move(props));
     if (s.textFrame) e.children.emplace_back(write_text_frame_preference(*s.textFrame));
+    keep_style_name(e, kIdmlObjectStyleNames, s.name);
     style_group_insert(object_tree, s.name, std::move(e));
   }
   XmlElement object_root = style_root_group(context, "RootObjectStyleGroup");
-  write_style_groups(object_tree, object_root, "ObjectStyleGroup", "");
+  write_style_groups(context, object_tree, object_root, "ObjectStyleGroup", "");
 
   for (const NumberedList& list : context.document().settings.lists) {
     XmlElement e("NumberingList");
-    xml_set_attr(e, "Self", "NumberingList/" + escape_idml_name_part(list.name));
+    xml_set_attr(e, "Self", context.record_id("NumberingList", list.name));
     xml_set_attr(e, "Name", list.name);
+    keep_exact_name(e, list.name, list.name);
     xml_set_attr(e, "ContinueNumbersAcrossStories", list.continueAcrossStories ? "true" : "false");
     xml_set_attr(e, "ContinueNumbersAcrossDocuments", "false");
     root.children.emplace_back(std::move(e));

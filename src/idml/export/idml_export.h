@@ -74,6 +74,9 @@ struct IdmlExportContext {
   // A part was written with something the XML writer cannot vouch for
   // (write_xml_dom): the parts are read back before they are zipped.
   bool unvouchedPart = false;
+  // Every Self the parts hold, as written, and the first one met twice.
+  std::unordered_set<std::string> writtenSelfs;
+  std::string repeatedSelf;
   // The characters XML has no form for that the parts hold U+FFFD for.
   std::size_t replacedCharacters = 0;
   // The carriage returns of story text written as paragraph breaks.
@@ -96,11 +99,26 @@ struct IdmlExportContext {
   // document has its id before the first part is written.
   std::map<std::string, std::string, std::less<>> styleIds;  // kind + "/" + name to Self
   std::string style_id(std::string_view kind, IdmlNameTable table, std::string_view name) const;
+  // The Self of a condition or a numbered list, by kind and name, made once
+  // for every record: two names give two ids. A condition's id escapes
+  // white space, as it stands in lists of references.
+  std::map<std::string, std::string, std::less<>> recordIds;  // kind + "/" + name to Self
+  std::string record_id(std::string_view kind, std::string_view name) const;
 };
 
 // The context for one export of `doc`: swatch ids, frame links and the
 // counter at `nextId` + 256.
 IdmlExportContext new_idml_export_context(Shared<Document> doc, bool embed_images);
+
+// The fields of an item (the keys of its record mapping) the page-item
+// writer carries, or whose loss the export names in words of its own (a
+// label, a button, a live caption, an XML tag, the effects above). Every
+// other field an item sets, a field added later among them, is named by
+// its key ("IDML export left out the isolate setting of 2 item(s)").
+inline constexpr std::array<std::string_view, 24> kIdmlItemFieldsCarried{
+    "id",          "name",    "layer",   "shape",         "path",  "xf",          "fill",   "stroke",
+    "corners",     "opacity", "blend",   "effects",       "wrap",  "locked",      "hidden", "nonprinting",
+    "objectStyle", "content", "altText", "exportOptions", "label", "liveCaption", "button", "xmlTag"};
 
 // The effects the page-item writer leaves out, as the export's warnings
 // name them.
@@ -158,9 +176,20 @@ IdmlPartList write_idml_parts(IdmlExportContext& context);
 std::string idml_uid(Id id);  // "u" + lower-case hexadecimal
 XmlElement write_idml_part_root(std::string_view kind);
 XmlElement& attach_properties(XmlElement& element, std::vector<XmlNode> nodes);
+// A key and value in the element's label (its "Properties"), which other
+// readers keep and do not show.
+void set_idml_label(XmlElement& element, std::string_view key, std::string_view value);
+// The record's exact name in its label, where the Name written (`written`)
+// does not read back as it: XML cannot carry it, or `reads_back` is false
+// (a style's own colon, which the Name writes as IDML's group separator).
+// The package renames nothing, and another reader shows the Name.
+void keep_exact_name(XmlElement& element, std::string_view exact, std::string_view written,
+                     bool reads_back = true);
 std::string format_item_transform(const Affine& xf);
 std::string idml_swatch_id(const IdmlExportContext& context, std::string_view name);
 XmlElement enumeration_property(std::string_view name, std::string_view value);
+// Notes every Self of the part in `writtenSelfs`, and the first repeat.
+void note_written_selfs(IdmlExportContext& context, const XmlElement& root);
 std::string idml_part_text(IdmlExportContext& context, const XmlElement& root);
 // Base64 of `bytes` with a line feed before every 19th group of three bytes.
 std::string base64_encode_wrapped(std::string_view bytes);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/utf8.h"
+#include "idml/idml_names.h"
 
 namespace pm {
 
@@ -87,6 +88,21 @@ std::string unique_name_in_list(std::string_view name, std::span<const Swatch> s
 
 std::string unique_name_in_set(std::string_view name, const std::unordered_set<std::string>& names) {
   return first_free_name(name, [&](std::string_view n) { return names.contains(std::string(n)); });
+}
+
+std::optional<std::string_view> idml_label_value(const XmlElement& element, std::string_view key) {
+  const XmlElement* label = xml_child(element, "Label");
+  if (!label) return std::nullopt;
+  for (const XmlNode& n : label->children)
+    if (const XmlElement* pair = n.element(); pair && xml_local_name(pair->name) == "KeyValuePair")
+      if (find_xml_attribute(*pair, "Key") == key) return find_xml_attribute(*pair, "Value");
+  return std::nullopt;
+}
+
+std::string idml_record_name(const XmlElement& element, std::string name) {
+  if (auto value = idml_label_value(element, kIdmlExactNameKey))
+    if (auto exact = program_name_from_exact_value(*value)) return std::move(*exact);
+  return name;
 }
 
 std::string normalize_content_text(std::string_view text) {

@@ -37,6 +37,10 @@ std::vector<std::string> color_group_member_refs(IdmlElements elements);
 // The name, or the first of "name 2", "name 3", … not taken.
 std::string unique_name_in_list(std::string_view name, std::span<const Swatch> swatches);
 std::string unique_name_in_set(std::string_view name, const std::unordered_set<std::string>& names);
+// The value under `key` in the element's label, or none.
+std::optional<std::string_view> idml_label_value(const XmlElement& element, std::string_view key);
+// The exact name this program's writer kept in the label, else `name`.
+std::string idml_record_name(const XmlElement& element, std::string name);
 // Byte-order marks dropped; LF, CR and U+2029 become U+2028.
 std::string normalize_content_text(std::string_view text);
 

@@ -2,6 +2,7 @@
 
 #include "idml/idml_cjk.h"
 #include "idml/idml_names.h"
+#include "idml/import/idml_elements.h"
 #include "idml/import/import_context.h"
 
 namespace pm {
@@ -16,7 +17,7 @@ void import_composite_fonts(IdmlImportContext& ctx, IdmlElements elements) {
   for (const XmlElement& e : elements) {
     if (xml_local_name(e.name) != "CompositeFont") continue;
     ctx.styles.compositeFonts.push_back(
-        CompositeFont{unescape_idml_name(idml_raw(e, "Name")),
+        CompositeFont{idml_record_name(e, unescape_idml_name(idml_raw(e, "Name"))),
                       read_composite_font_entries(e.children, "CompositeFontEntry")});
   }
 }
@@ -26,8 +27,9 @@ void import_kinsoku_tables(IdmlImportContext& ctx, IdmlElements elements) {
     if (xml_local_name(e.name) != "KinsokuTable") continue;
     if (!find_xml_attribute(e, "CantBeginLineChars") && !find_xml_attribute(e, "CantEndLineChars")) continue;
     ctx.kinsokuSets[idml_raw(e, "Self")] =
-        Kinsoku{idml_raw(e, "Name"), idml_raw(e, "CantBeginLineChars"), idml_raw(e, "CantEndLineChars"),
-                idml_raw(e, "CantBeSeparatedChars"), idml_raw(e, "HangingPunctuationChars")};
+        Kinsoku{idml_record_name(e, idml_raw(e, "Name")), idml_raw(e, "CantBeginLineChars"),
+                idml_raw(e, "CantEndLineChars"), idml_raw(e, "CantBeSeparatedChars"),
+                idml_raw(e, "HangingPunctuationChars")};
   }
 }
 
@@ -37,7 +39,7 @@ void import_mojikumi_tables(IdmlImportContext& ctx, IdmlElements elements) {
     MojikumiTable t;
     if (const XmlElement* list = xml_child(e, "OverrideMojikumiAkiList"))
       t.overrides = read_mojikumi_overrides(list->children, "OverrideMojikumiAkiType");
-    t.name = unescape_idml_name(idml_raw(e, "Name"));
+    t.name = idml_record_name(e, unescape_idml_name(idml_raw(e, "Name")));
     t.basedOn = idml_raw(e, "BasedOnMojikumiSet");
     ctx.styles.mojikumiTables.push_back(std::move(t));
   }

@@ -1,13 +1,18 @@
 #include "idml/import/import_context.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "base/json/mapping.h"
+#include "base/json/value.h"
 #include "base/strings.h"
 #include "doc/edit/options_default.h"
 #include "doc/edit/style_ops.h"
+#include "idml/idml_names.h"
+#include "idml/import/idml_elements.h"
 #include "idml/import/idml_import.h"
 
 namespace pm {
@@ -46,6 +51,23 @@ bool IdmlImportContext::within_reach(std::initializer_list<double> coordinates) 
       return false;
     }
   return true;
+}
+
+std::string IdmlImportContext::own_name(std::string_view kind, const XmlElement& element, std::string name) {
+  IdmlTakenNames& taken = takenNames[std::string(kind)];
+  const bool mended = element.mendedValues > 0 && name.find("\xEF\xBF\xBD") != std::string::npos;
+  auto it = taken.find(name);
+  if (it == taken.end()) {
+    taken.emplace(name, mended);
+    return name;
+  }
+  if (!mended && !it->second) return name;  // the package's own repeat, as before
+  std::string given;
+  for (std::uint64_t n = 2;; ++n)
+    if (given = cat(name, " ", n); !taken.contains(given)) break;
+  taken.emplace(given, mended);
+  renamedRecords.emplace_back(std::string(kind), name, given);
+  return given;
 }
 
 IdmlImportContext new_import_context(IdmlLinkResolver link_resolver) {
@@ -100,6 +122,31 @@ Result<void, IdmlError> import_designmap(IdmlImportContext& ctx, IdmlElements el
         {},
         cat("the package makes ", paragraphs, " paragraphs; one import takes at most ", ctx.maxParagraphs)});
   import_preferences(ctx, elements);
+  // The settings this program's writer keeps in the document's label (its
+  // "Properties", a child of the designmap root); a value that does not
+  // read leaves the setting as it is.
+  for (const XmlElement& e : elements) {
+    if (xml_local_name(e.name) != "Properties") continue;
+    for (const XmlNode& n : e.children) {
+      const XmlElement* label = n.element();
+      if (!label || xml_local_name(label->name) != "Label") continue;
+      for (const XmlNode& m : label->children) {
+        const XmlElement* pair = m.element();
+        const auto key = pair ? find_xml_attribute(*pair, "Key") : std::nullopt;
+        if (!key || !key->starts_with(kIdmlSettingKeyPrefix)) continue;
+        const std::string_view field = key->substr(kIdmlSettingKeyPrefix.size());
+        const auto& fields = json::record_desc<DocSettings>().fields;
+        // The key exactly as the writer spells it, not as a loose match.
+        if (!idml_setting_in_label(field) ||
+            std::none_of(fields.begin(), fields.end(),
+                         [&](const json::FieldDesc& f) { return f.key == field; }))
+          continue;
+        if (auto value = json::parse(find_xml_attribute(*pair, "Value").value_or("")))
+          (void)json::set_by_key(ctx.settings, field, std::move(*value));
+      }
+    }
+    break;
+  }
   import_composite_fonts(ctx, elements);
   import_kinsoku_tables(ctx, elements);
   import_mojikumi_tables(ctx, elements);

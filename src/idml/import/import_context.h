@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -65,6 +66,10 @@ IdmlError invalid_document_error(const Error& error);
 
 using IdmlNameMap = std::unordered_map<std::string, std::string>;
 
+// The names one kind of record has taken in the package, each with whether
+// it was mended (bytes that were not UTF-8 read as U+FFFD).
+using IdmlTakenNames = std::unordered_map<std::string, bool>;
+
 struct IdmlImportContext {
   // The paragraphs the package may make (IdmlLimits, scaled by its size).
   std::uint64_t maxParagraphs = 200'000;
@@ -77,13 +82,17 @@ struct IdmlImportContext {
   std::vector<ColorGroup> colorGroups;
   std::vector<Condition> conditions;
   IdmlNameMap conditionNames;
+  std::size_t longestConditionId = 0;
   InkManager inks;
   std::vector<StrokeStyleDef> strokeStyles;
   Styles styles;
   std::unordered_map<std::string, Kinsoku> kinsokuSets;
   IdmlNameMap paragraphStyleNames;
   IdmlNameMap characterStyleNames;
+  IdmlNameMap cellStyleNames;
+  IdmlNameMap tableStyleNames;
   std::vector<NumberedList> lists;
+  IdmlNameMap listNames;  // by Self
   IdmlNameMap objectStyleNames;
   std::unordered_map<std::string, XmlElement> objectStyleElements;
   std::vector<Layer> layers;
@@ -126,9 +135,21 @@ struct IdmlImportContext {
   std::size_t droppedButtons = 0;          // buttons, which carry their actions
   std::size_t droppedGeometry = 0;         // transforms and bounds that overflow
   std::size_t replacedMarkCharacters = 0;  // marks' characters in the text and topic names
+  // The sequences of attribute values that were not UTF-8, and the records
+  // whose mended names met another of their kind: ("paragraph style", the
+  // name as read, the name given).
+  std::uint64_t invalidSequences = 0;
+  std::vector<std::tuple<std::string, std::string, std::string>> renamedRecords;
+  std::unordered_map<std::string, IdmlTakenNames> takenNames;  // by kind
   // Links to files neither the package nor the link loader gave, once each.
   std::vector<std::string> missingLinks;
 
+  // The name a record of `kind` read from `element` takes: the name as the
+  // package gives it, but where a mend made it another record's of that
+  // kind (this one's or the other's), the later one takes the first free
+  // "name 2", "name 3", …, and the change is noted. Two names of the package
+  // stay two records.
+  std::string own_name(std::string_view kind, const XmlElement& element, std::string name);
   // A new id from the one counter of the import.
   Id next_id() { return ++lastId; }
   // The one check of geometry made from the file's numbers. Each number

@@ -15,8 +15,10 @@ void import_color_groups(IdmlImportContext& ctx, IdmlElements elements) {
   for (const XmlElement& e : elements) {
     if (xml_local_name(e.name) != "ColorGroup") continue;
     if (find_xml_attribute(e, "IsRootColorGroup") == "true") continue;
-    ctx.colorGroups.push_back(ColorGroup{std::string(find_xml_attribute(e, "Name").value_or("Color Group")),
-                                         read_color_group_swatches(e.children, ctx.swatchIds)});
+    ctx.colorGroups.push_back(ColorGroup{
+        ctx.own_name("colour group", e,
+                     idml_record_name(e, std::string(find_xml_attribute(e, "Name").value_or("Color Group")))),
+        read_color_group_swatches(e.children, ctx.swatchIds)});
   }
 }
 
@@ -44,7 +46,8 @@ void import_layers(IdmlImportContext& ctx, IdmlElements elements) {
     Layer layer;
     layer.id = ctx.next_id();
     layer.color = idml_layer_color(e, ctx.layers.size());
-    layer.name = std::string(find_xml_attribute(e, "Name").value_or("Layer"));
+    layer.name = ctx.own_name(
+        "layer", e, idml_record_name(e, std::string(find_xml_attribute(e, "Name").value_or("Layer"))));
     layer.visible = find_xml_attribute(e, "Visible") != "false";
     layer.locked = find_xml_attribute(e, "Locked") == "true";
     layer.printable = find_xml_attribute(e, "Printable") != "false";

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/json/value.h"
+#include "base/json/writer.h"
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "base/zip.h"
@@ -102,6 +104,7 @@ Result<Document, IdmlError> import_idml(std::string_view bytes, IdmlLinkResolver
   read_limits.max_elements = bounds.max_elements + bounds.elements_per_byte * bytes.size();
   std::uint64_t part_bytes_read = 0;
   std::uint64_t elements = 0;
+  std::uint64_t invalid_sequences = 0;
   // The tree of one part, its size counted.
   const auto read_part = [&](std::size_t entry, std::string_view shown) -> Result<XmlElement, IdmlError> {
     zip::EntryStream part = PM_TRY(stream(entry));
@@ -112,7 +115,7 @@ Result<Document, IdmlError> import_idml(std::string_view bytes, IdmlLinkResolver
           if (!piece) damage = piece.error().message;
           return piece;
         },
-        read_limits, &elements);
+        read_limits, &elements, &invalid_sequences);
     if (damage) return Err(entry_error(names[entry], *damage, bounds));
     if (!tree) return Err(xml_part_error(shown, tree.error().message));
     part_bytes_read += part.read();
@@ -201,6 +204,11 @@ Result<Document, IdmlError> import_idml(std::string_view bytes, IdmlLinkResolver
                               " footnote(s) in table cells, which are not printed"));
     if (ctx.replacedMarkCharacters > 0)
       warnings->push_back(reserved_marks_warning(ctx.replacedMarkCharacters));
+    if (invalid_sequences > 0) warnings->push_back(invalid_utf8_warning(invalid_sequences));
+    for (const auto& [kind, read, given] : ctx.renamedRecords)
+      warnings->push_back(cat("IDML import named the ", kind, " ", json::to_compact(json::Value(read)), " ",
+                              json::to_compact(json::Value(given)),
+                              ": its name, not UTF-8 in the package, is another's once mended"));
     for (const std::string& link : ctx.missingLinks)
       warnings->push_back(cat("linked file not found: ", link));
   }

@@ -11,10 +11,12 @@
 #include <unordered_set>
 
 #include "base/strings.h"
+#include "doc/text/outside_text.h"
 #include "doc/text/story_ops.h"
 #include "doc/text/text_unicode.h"
 #include "geom/shapes.h"
 #include "idml/idml_lists.h"
+#include "idml/idml_names.h"
 #include "idml/import/idml_elements.h"
 #include "idml/import/idml_import.h"
 #include "idml/import/idml_readers.h"
@@ -221,10 +223,34 @@ std::optional<Item> import_page_items(IdmlImportContext& ctx, const XmlElement& 
   if (!path_fits(ctx, item.path, placed)) item.path = PathData{};
   const std::string_view name = spread_attr(e, "Name", "");
   if (name != "$ID/") item.name = std::string(name);
-  item.locked = spread_attr(e, "Lock", "") == "true";
+  item.locked = spread_attr(e, "Lock", "") == "true" || spread_attr(e, "Locked", "") == "true";
   item.hidden = spread_attr(e, "Visible", "") == "false";
   item.nonprinting = spread_attr(e, "Nonprinting", "") == "true";
   read_item_appearance(ctx, e, item, kind == "Group");
+  if (const XmlElement* x = first_child_named(e, "ObjectExportOption")) {
+    if (spread_attr(*x, "AltTextSourceType", "") == "SourceCustom")
+      if (const std::string_view alt = spread_attr(*x, "CustomAltText", ""); alt != "$ID/")
+        item.altText = std::string(alt);
+    // A live caption may show it in a story: the characters kept for marks
+    // make none there.
+    ctx.replacedMarkCharacters += replace_reserved_marks(item.altText);
+    ExportOptions& o = item.exportOptions;
+    o.artifact = spread_attr(*x, "ApplyTagType", "") == "TagArtifact";
+    o.rasterize =
+        spread_attr(*x, "PreserveAppearanceFromLayout", "").starts_with("PreserveAppearanceRasterize");
+    if (spread_attr(*x, "CustomImageAlignment", "") == "true") {
+      const std::string_view word = spread_attr(*x, "ImageAlignment", "");
+      o.align = word == "AlignLeft"     ? "left"
+                : word == "AlignCenter" ? "center"
+                : word == "AlignRight"  ? "right"
+                                        : "";
+      if (auto kept = idml_label_value(e, kIdmlImageAlignmentKey))
+        o.align = program_name_from_exact_value(*kept).value_or(o.align);
+    }
+    const std::string_view page_break = spread_attr(*x, "ImagePageBreak", "");
+    o.pageBreakBefore = spread_attr(*x, "UseImagePageBreak", "") == "true" &&
+                        (page_break == "PageBreakBefore" || page_break == "PageBreakBeforeAndAfter");
+  }
   if (bare_graphic) {
     // Its colours are the image's own, not a frame's.
     item.fill = fill_with_swatch("[None]");

@@ -133,8 +133,10 @@ std::optional<std::size_t> cell_index_part(std::string_view s) {
 
 // By the rule the style reader names styles with, so "Group%3aMy" is the
 // imported "Group/My".
-std::string table_style_name(std::string_view value, std::string_view prefix, std::string_view none,
-                             IdmlNameTable table) {
+std::string table_style_name(const IdmlNameMap& names, std::string_view value, std::string_view prefix,
+                             std::string_view none, IdmlNameTable table) {
+  if (auto it = names.find(std::string(value)); it != names.end())
+    return it->second == none || it->second == "[No table style]" ? std::string() : it->second;
   while (value.substr(0, prefix.size()) == prefix) value.remove_prefix(prefix.size());
   std::string name = program_name_from_idml(table, unescape_idml_name(value));
   if (name == none || name == "[No table style]") return {};
@@ -196,7 +198,7 @@ Table import_table(IdmlImportContext& ctx, const XmlElement& element) {
   t.options.altRows = read_alternating_fills(ctx, element, "Row", t.options.altRows);
   t.options.altCols = read_alternating_fills(ctx, element, "Column", t.options.altCols);
   if (auto s = find_xml_attribute(element, "AppliedTableStyle"))
-    t.style = table_style_name(*s, "TableStyle/", "[Basic Table]", kIdmlTableStyleNames);
+    t.style = table_style_name(ctx.tableStyleNames, *s, "TableStyle/", "[Basic Table]", kIdmlTableStyleNames);
 
   std::vector<CellRange> merges;
   for (const XmlElement* ce : children_named(element.children, "Cell")) {
@@ -231,7 +233,7 @@ Table import_table(IdmlImportContext& ctx, const XmlElement& element) {
               : vj == "JustifyAlign" ? VerticalJustification::Justify
                                      : VerticalJustification::Top;
     if (auto s = find_xml_attribute(*ce, "AppliedCellStyle")) {
-      cell.style = table_style_name(*s, "CellStyle/", "[None]", kIdmlCellStyleNames);
+      cell.style = table_style_name(ctx.cellStyleNames, *s, "CellStyle/", "[None]", kIdmlCellStyleNames);
     }
     t.cells.set(*row * C + *col, std::move(cell));
     if (rs > 1 || cs > 1)
@@ -600,7 +602,9 @@ void import_xref_formats(IdmlImportContext& ctx, IdmlElements elements) {
   }};
   for (const XmlElement& e : elements) {
     if (xml_local_name(e.name) != "CrossReferenceFormat") continue;
-    XrefFormat format{std::string(first_attr(e, "Name", "Format")), {}};
+    XrefFormat format{ctx.own_name("cross-reference format", e,
+                                   idml_record_name(e, std::string(first_attr(e, "Name", "Format")))),
+                      {}};
     for (const XmlElement* block : children_named(e.children, "BuildingBlock")) {
       const std::string_view type = first_attr(*block, "BlockType", "");
       for (const auto& [word, text] : kBlocks)
@@ -637,7 +641,7 @@ namespace {
 std::vector<std::string> topic_path(const std::vector<std::string>& parent, const XmlElement& topic,
                                     std::size_t* replaced) {
   std::vector<std::string> path = parent;
-  std::string name(first_attr(topic, "Name", ""));
+  std::string name = idml_record_name(topic, std::string(first_attr(topic, "Name", "")));
   const std::size_t n = replace_reserved_marks(name);
   if (replaced) *replaced += n;
   path.push_back(std::move(name));

@@ -7,6 +7,7 @@
 #include "base/strings.h"
 #include "idml/idml_lists.h"
 #include "idml/idml_names.h"
+#include "idml/import/idml_elements.h"
 #include "idml/import/idml_readers.h"
 
 namespace pm {
@@ -31,7 +32,8 @@ void import_stroke_styles(IdmlImportContext& ctx, IdmlElements elements) {
         stripes.bands.emplace_back(edges[i] / 100, (edges[i + 1] - edges[i]) / 100);
       type = std::move(stripes);
     }
-    ctx.strokeStyles.push_back(StrokeStyleDef{std::string(*name), std::move(type)});
+    ctx.strokeStyles.push_back(StrokeStyleDef{
+        ctx.own_name("stroke style", e, idml_record_name(e, std::string(*name))), std::move(type)});
   }
 }
 

@@ -9,6 +9,7 @@
 #include "doc/text/text_unicode.h"
 #include "idml/idml_lists.h"
 #include "idml/idml_names.h"
+#include "idml/import/idml_elements.h"
 #include "idml/import/idml_import.h"
 #include "idml/import/idml_readers.h"
 
@@ -36,7 +37,7 @@ void gather_style_group(const XmlElement& group, std::string_view style, std::st
 
 std::string style_name(const XmlElement& e, IdmlNameTable table) {
   auto name = find_xml_attribute(e, "Name");
-  return program_name_from_idml(table, name ? *name : std::string_view());
+  return idml_record_name(e, program_name_from_idml(table, name ? *name : std::string_view()));
 }
 
 std::string style_self(const XmlElement& e) {
@@ -97,10 +98,14 @@ CellStyle read_cell_style(IdmlImportContext& ctx, const XmlElement& e) {
   return s;
 }
 
-// A region's cell style by the name rule alone; "[None]" is none.
-std::optional<std::string> region_cell_style(const XmlElement& e, std::string_view attribute) {
+// A region's cell style: the package's own by its id, else by the name
+// rule; "[None]" is none.
+std::optional<std::string> region_cell_style(const IdmlImportContext& ctx, const XmlElement& e,
+                                             std::string_view attribute) {
   auto v = find_xml_attribute(e, attribute);
   if (!v) return std::nullopt;
+  if (auto it = ctx.cellStyleNames.find(std::string(*v)); it != ctx.cellStyleNames.end())
+    return it->second == "[None]" ? std::nullopt : std::optional<std::string>(it->second);
   std::string_view ref = *v;
   while (ref.starts_with("CellStyle/")) ref.remove_prefix(10);
   std::string name = program_name_from_idml(kIdmlCellStyleNames, unescape_idml_name(ref));
@@ -111,11 +116,11 @@ std::optional<std::string> region_cell_style(const XmlElement& e, std::string_vi
 TableStyle read_table_style(IdmlImportContext& ctx, const XmlElement& e) {
   TableStyle s;
   s.name = style_name(e, kIdmlTableStyleNames);
-  s.header = region_cell_style(e, "HeaderRegionCellStyle");
-  s.body = region_cell_style(e, "BodyRegionCellStyle");
-  s.footer = region_cell_style(e, "FooterRegionCellStyle");
-  s.leftColumn = region_cell_style(e, "LeftColumnRegionCellStyle");
-  s.rightColumn = region_cell_style(e, "RightColumnRegionCellStyle");
+  s.header = region_cell_style(ctx, e, "HeaderRegionCellStyle");
+  s.body = region_cell_style(ctx, e, "BodyRegionCellStyle");
+  s.footer = region_cell_style(ctx, e, "FooterRegionCellStyle");
+  s.leftColumn = region_cell_style(ctx, e, "LeftColumnRegionCellStyle");
+  s.rightColumn = region_cell_style(ctx, e, "RightColumnRegionCellStyle");
   if (find_xml_attribute(e, "TopBorderStrokeWeight")) s.border = style_cell_stroke(ctx, e, "TopBorder");
   if (auto first = xml_attr_f64(e, "StartRowFillCount"); first && *first > 0) {
     AltFills f;
@@ -183,8 +188,12 @@ void import_text_variables(IdmlImportContext& ctx, IdmlElements elements) {
     const auto type = find_xml_attribute(e, "VariableType");
     if (!name || name->empty() || !type) continue;
     const XmlElement* pref = nullptr;
+    // The first element but the label's "Properties".
     for (const XmlNode& n : e.children)
-      if ((pref = n.element())) break;
+      if (const XmlElement* c = n.element(); c && xml_local_name(c->name) != "Properties") {
+        pref = c;
+        break;
+      }
     const auto get = [&](std::string_view key, std::string_view absent = {}) {
       const auto v = pref ? find_xml_attribute(*pref, key) : std::nullopt;
       return std::string(v ? *v : absent);
@@ -210,9 +219,10 @@ void import_text_variables(IdmlImportContext& ctx, IdmlElements elements) {
       kind = VarRunningHeader{paragraph_style_ref(ctx, get("AppliedParagraphStyle")), use, false};
     else if (*type == "MatchCharacterStyleType")
       kind = VarRunningHeader{character_style_ref(ctx, get("AppliedCharacterStyle")), use, true};
-    if (!kind || !names.emplace(*name).second) continue;
+    std::string exact = ctx.own_name("text variable", e, idml_record_name(e, std::string(*name)));
+    if (!kind || !names.emplace(exact).second) continue;
     ctx.textVariables.push_back(
-        TextVariable{std::string(*name), std::move(*kind), get("TextBefore"), get("TextAfter")});
+        TextVariable{std::move(exact), std::move(*kind), get("TextBefore"), get("TextAfter")});
   }
 }
 
@@ -225,7 +235,7 @@ void import_styles(IdmlImportContext& ctx, IdmlElements elements) {
     const auto name = find_xml_attribute(e, "Name");
     if (!self || !name) continue;
     Condition c;
-    c.name = std::string(*name);
+    c.name = ctx.own_name("condition", e, idml_record_name(e, std::string(*name)));
     c.color = {79, 153, 255};
     if (auto color = find_xml_attribute(e, "IndicatorColor")) {
       const std::vector<double> n = parse_number_list(*color);
@@ -235,18 +245,20 @@ void import_styles(IdmlImportContext& ctx, IdmlElements elements) {
     }
     c.visible = find_xml_attribute(e, "Visible") != std::optional<std::string_view>("false");
     ctx.conditionNames[std::string(*self)] = c.name;
+    ctx.longestConditionId = std::max(ctx.longestConditionId, self->size());
     ctx.conditions.push_back(std::move(c));
   }
   for (const XmlElement& e : elements) {
     if (xml_local_name(e.name) != "NumberingList") continue;
-    const auto name = find_xml_attribute(e, "Name");
-    if (!name || (name->size() >= 4 && name->starts_with("$ID/"))) continue;
+    const auto written = find_xml_attribute(e, "Name");
+    if (!written || (written->size() >= 4 && written->starts_with("$ID/"))) continue;
+    std::string name = ctx.own_name("numbered list", e, idml_record_name(e, std::string(*written)));
+    if (auto self = find_xml_attribute(e, "Self")) ctx.listNames.emplace(std::string(*self), name);
     if (std::any_of(ctx.lists.begin(), ctx.lists.end(),
-                    [&](const NumberedList& l) { return l.name == *name; }))
+                    [&](const NumberedList& l) { return l.name == name; }))
       continue;
-    ctx.lists.push_back(NumberedList{
-        std::string(*name),
-        find_xml_attribute(e, "ContinueNumbersAcrossStories") != std::optional<std::string_view>("false")});
+    ctx.lists.push_back(NumberedList{std::move(name), find_xml_attribute(e, "ContinueNumbersAcrossStories") !=
+                                                          std::optional<std::string_view>("false")});
   }
   GatheredStyles g;
   for (const XmlElement& e : elements) {
@@ -262,17 +274,33 @@ void import_styles(IdmlImportContext& ctx, IdmlElements elements) {
     else if (name == "RootTableStyleGroup")
       gather_style_group(e, "TableStyle", "TableStyleGroup", g.table, 0);
   }
-  for (const XmlElement* e : g.paragraph)
-    ctx.paragraphStyleNames[style_self(*e)] = style_name(*e, kIdmlParagraphStyleNames);
-  for (const XmlElement* e : g.character)
-    ctx.characterStyleNames[style_self(*e)] = style_name(*e, kIdmlCharacterStyleNames);
-  for (const XmlElement* e : g.object) {
-    ctx.objectStyleNames[style_self(*e)] = style_name(*e, kIdmlObjectStyleNames);
-    ctx.objectStyleElements[style_self(*e)] = *e;
-  }
-  for (const XmlElement* e : g.paragraph) {
+  // Each style's name, once: a mend that makes two one gives the later a
+  // number, and its id maps to the name it took.
+  const auto own_names = [&](std::string_view kind, const std::vector<const XmlElement*>& list,
+                             IdmlNameTable table, IdmlNameMap& ids) {
+    std::vector<std::string> out;
+    out.reserve(list.size());
+    for (const XmlElement* e : list) {
+      out.push_back(ctx.own_name(kind, *e, style_name(*e, table)));
+      ids[style_self(*e)] = out.back();
+    }
+    return out;
+  };
+  const std::vector<std::string> para_names =
+      own_names("paragraph style", g.paragraph, kIdmlParagraphStyleNames, ctx.paragraphStyleNames);
+  const std::vector<std::string> char_names =
+      own_names("character style", g.character, kIdmlCharacterStyleNames, ctx.characterStyleNames);
+  const std::vector<std::string> cell_names =
+      own_names("cell style", g.cell, kIdmlCellStyleNames, ctx.cellStyleNames);
+  const std::vector<std::string> table_names =
+      own_names("table style", g.table, kIdmlTableStyleNames, ctx.tableStyleNames);
+  const std::vector<std::string> object_names =
+      own_names("object style", g.object, kIdmlObjectStyleNames, ctx.objectStyleNames);
+  for (const XmlElement* e : g.object) ctx.objectStyleElements[style_self(*e)] = *e;
+  for (std::size_t i = 0; i < g.paragraph.size(); ++i) {
+    const XmlElement* e = g.paragraph[i];
     ParagraphStyle s;
-    s.name = style_name(*e, kIdmlParagraphStyleNames);
+    s.name = para_names[i];
     if (s.name != "[No Paragraph Style]") s.basedOn = resolve_based_on(ctx, *e, true);
     if (auto next = find_xml_attribute(*e, "NextStyle")) {
       std::string resolved = paragraph_style_ref(ctx, *next);
@@ -282,24 +310,31 @@ void import_styles(IdmlImportContext& ctx, IdmlElements elements) {
     s.chars = read_idml_char_attrs(ctx, *e);
     replace_or_append_style(ctx.styles.paragraph, std::move(s));
   }
-  for (const XmlElement* e : g.character) {
+  for (std::size_t i = 0; i < g.character.size(); ++i) {
+    const XmlElement* e = g.character[i];
     CharacterStyle s;
-    s.name = style_name(*e, kIdmlCharacterStyleNames);
+    s.name = char_names[i];
     if (s.name != "[None]") s.basedOn = resolve_based_on(ctx, *e, false);
     s.chars = read_idml_char_attrs(ctx, *e);
     replace_or_append_style(ctx.styles.character, std::move(s));
   }
   // The document keeps its own "[None]" cell style and "[Basic Table]".
-  for (const XmlElement* e : g.cell) {
-    CellStyle s = read_cell_style(ctx, *e);
+  for (std::size_t i = 0; i < g.cell.size(); ++i) {
+    CellStyle s = read_cell_style(ctx, *g.cell[i]);
+    s.name = cell_names[i];
     if (s.name != "[None]") replace_or_append_style(ctx.styles.cell, std::move(s));
   }
-  for (const XmlElement* e : g.table) {
-    TableStyle s = read_table_style(ctx, *e);
+  for (std::size_t i = 0; i < g.table.size(); ++i) {
+    TableStyle s = read_table_style(ctx, *g.table[i]);
+    s.name = table_names[i];
     if (s.name != "[No table style]" && s.name != "[Basic Table]")
       replace_or_append_style(ctx.styles.table, std::move(s));
   }
-  for (const XmlElement* e : g.object) replace_or_append_style(ctx.styles.object, read_object_style(ctx, *e));
+  for (std::size_t i = 0; i < g.object.size(); ++i) {
+    ObjectStyle s = read_object_style(ctx, *g.object[i]);
+    s.name = object_names[i];
+    replace_or_append_style(ctx.styles.object, std::move(s));
+  }
   import_text_variables(ctx, elements);
 }
 

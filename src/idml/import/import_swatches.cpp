@@ -99,17 +99,20 @@ void import_colors(IdmlImportContext& ctx, IdmlElements elements, std::vector<Pe
     const auto type = find_xml_attribute(e, "Model") == "Spot" ? ColorType::Spot : ColorType::Process;
     if (id == "Color/Registration" || id == "Color/Black") return;
     if (id == "Color/Paper") {
-      if (const auto* cmyk = std::get_if<Cmyk>(&*color); cmyk && *cmyk == Cmyk{}) color = Rgb{1, 1, 1};
+      if (const auto* cmyk = std::get_if<Cmyk>(&*color);
+          cmyk && *cmyk == Cmyk{} && idml_label_value(e, kIdmlPaperAsWrittenKey) != "true")
+        color = Rgb{1, 1, 1};
       for (Swatch& s : ctx.swatches)
         if (s.name == "[Paper]") s.value = SwatchPaper{*color};
       return;
     }
-    const std::string name(find_xml_attribute(e, "Name").value_or(""));
+    std::string name = idml_record_name(e, std::string(find_xml_attribute(e, "Name").value_or("")));
     if (find_xml_attribute(e, "Visible") == "false" || is_blank_idml_name(name) ||
         find_xml_attribute(e, "Model") == "Registration") {
       ctx.hiddenColors.insert_or_assign(id, *color);
       return;
     }
+    name = ctx.own_name("swatch", e, std::move(name));
     ctx.swatchIds.insert_or_assign(id, name);
     const bool spelled_out = name.size() >= 2 && (name.starts_with("C=") || name.starts_with("R="));
     pending.push_back({id, Swatch{name, SwatchColor{*color, type}, false, !spelled_out, false}});
@@ -122,8 +125,9 @@ void import_tints(IdmlImportContext& ctx, IdmlElements elements, std::vector<Pen
     const std::string base = base_ref ? swatch_ref(ctx, *base_ref) : "[Black]";
     const double percent = xml_attr_f64(e, "TintValue").value_or(100);
     const auto own = find_xml_attribute(e, "Name");
-    std::string name =
-        is_blank_idml_name(own) ? cat(base, " ", format_idml_number(percent), "%") : std::string(*own);
+    std::string name = is_blank_idml_name(own)
+                           ? cat(base, " ", format_idml_number(percent), "%")
+                           : ctx.own_name("swatch", e, idml_record_name(e, std::string(*own)));
     ctx.swatchIds.insert_or_assign(id, name);
     pending.push_back({id, Swatch{std::move(name), SwatchTint{base, static_cast<float>(percent / 100)}, false,
                                   true, false}});
@@ -150,8 +154,9 @@ void import_gradients(IdmlImportContext& ctx, IdmlElements elements, std::vector
           id, Swatch{"Gradient", SwatchGradient{std::move(g)}, false, false, false});
       return;
     }
-    ctx.swatchIds.insert_or_assign(id, std::string(*name));
-    pending.push_back({id, Swatch{std::string(*name), SwatchGradient{std::move(g)}, false, true, false}});
+    std::string own = ctx.own_name("swatch", e, idml_record_name(e, std::string(*name)));
+    ctx.swatchIds.insert_or_assign(id, own);
+    pending.push_back({id, Swatch{std::move(own), SwatchGradient{std::move(g)}, false, true, false}});
   });
 }
 

@@ -26,6 +26,16 @@ std::optional<std::string> idml_trimmed(const XmlElement& e, std::string_view na
   return std::string(trim_unicode_white_space(*v));
 }
 
+// The swatch a property names: the id as written when the package holds
+// it (a name may end in white space), else as trimmed.
+std::optional<std::string> idml_swatch_attr(IdmlImportContext& ctx, const XmlElement& e,
+                                            std::string_view name) {
+  auto v = xml_attr_owned(e, name);
+  if (!v) return std::nullopt;
+  if (auto it = ctx.swatchIds.find(*v); it != ctx.swatchIds.end()) return it->second;
+  return swatch_ref(ctx, trim_unicode_white_space(*v));
+}
+
 template <class T, std::size_t N>
 std::optional<T> idml_word(const std::pair<std::string_view, T> (&table)[N],
                            std::optional<std::string> word) {
@@ -159,9 +169,9 @@ CharAttrs read_idml_char_attrs(IdmlImportContext& ctx, const XmlElement& e) {
   a.vScale = idml_divided(xml_attr_f64(e, "VerticalScale"), 100);
   a.baselineShift = xml_attr_f64(e, "BaselineShift");
   a.skew = xml_attr_f64(e, "Skew");
-  if (auto v = idml_trimmed(e, "FillColor")) a.fill = swatch_ref(ctx, *v);
+  if (auto v = idml_swatch_attr(ctx, e, "FillColor")) a.fill = std::move(*v);
   a.fillTint = idml_tint(xml_attr_f64(e, "FillTint"));
-  if (auto v = idml_trimmed(e, "StrokeColor")) a.stroke = swatch_ref(ctx, *v);
+  if (auto v = idml_swatch_attr(ctx, e, "StrokeColor")) a.stroke = std::move(*v);
   a.strokeTint = idml_tint(xml_attr_f64(e, "StrokeTint"));
   a.strokeWeight = xml_attr_f64(e, "StrokeWeight");
   static constexpr std::pair<std::string_view, Capitalization> kCaps[] = {
@@ -177,7 +187,7 @@ CharAttrs read_idml_char_attrs(IdmlImportContext& ctx, const XmlElement& e) {
   const auto line_color = [&](std::string_view name) -> std::optional<std::string> {
     auto v = idml_trimmed(e, name);
     if (!v || v->empty() || *v == "Text Color") return std::nullopt;
-    return swatch_ref(ctx, *v);
+    return idml_swatch_attr(ctx, e, name);
   };
   const auto line_tint = [&](std::string_view name) -> std::optional<float> {
     auto v = xml_attr_f64(e, name);
@@ -215,7 +225,11 @@ CharAttrs read_idml_char_attrs(IdmlImportContext& ctx, const XmlElement& e) {
   a.diacriticYOffset = xml_attr_f64(e, "YOffsetDiacritic");
   a.positionalForm = xml_attr_owned(e, "PositionalForm");
   if (auto v = find_xml_attribute(e, "AppliedConditions"); v && !trim_unicode_white_space(*v).empty())
-    if (auto names = map_id_list(*v, ctx.conditionNames); !names.empty()) a.conditions = std::move(names);
+    if (auto names =
+            map_id_list(*v, ctx.conditionNames,
+                        ctx.longestConditionId ? std::optional(ctx.longestConditionId) : std::nullopt);
+        !names.empty())
+      a.conditions = std::move(names);
   if (auto v = idml_trimmed(e, "AppliedLanguage")) a.language = strip_id_prefixes(*v);
   return a;
 }
@@ -283,7 +297,7 @@ std::optional<Rule> read_idml_rule(IdmlImportContext& ctx, const XmlElement& e, 
   r.on = on.value_or(false);
   r.weight = weight.value_or(1);
   if (auto c = idml_trimmed(e, p + "Color"); c && c->find('/') != std::string::npos)
-    r.color = swatch_ref(ctx, *c);
+    r.color = *idml_swatch_attr(ctx, e, p + "Color");
   r.tint = idml_tint(xml_attr_f64(e, p + "Tint")).value_or(1.0f);
   r.columnWidth = idml_trimmed(e, p + "Width") != "TextWidth";
   r.offset = xml_attr_f64(e, p + "Offset").value_or(0);
@@ -390,7 +404,10 @@ ParaAttrs read_idml_para_attrs(IdmlImportContext& ctx, const XmlElement& e) {
   a.firstLineIndent = xml_attr_f64(e, "FirstLineIndent");
   a.lastLineIndent = xml_attr_f64(e, "LastLineIndent");
   a.spaceBefore = xml_attr_f64(e, "SpaceBefore");
-  if (auto v = idml_trimmed(e, "AppliedNumberingList")) {
+  if (auto it = ctx.listNames.find(xml_attr_owned(e, "AppliedNumberingList").value_or(""));
+      it != ctx.listNames.end()) {
+    a.listName = it->second;  // the package's own list, by its id as written
+  } else if (auto v = idml_trimmed(e, "AppliedNumberingList")) {
     std::string_view list = *v;
     while (list.starts_with("NumberingList/")) list.remove_prefix(14);
     a.listName = list.size() >= 4 && list.starts_with("$ID/") ? std::string() : unescape_idml_name(list);
@@ -459,11 +476,11 @@ ParaAttrs read_idml_para_attrs(IdmlImportContext& ctx, const XmlElement& e) {
                                       : ListType::None;
   if (auto v = idml_trimmed(e, "BalanceRaggedLines")) a.balanceRagged = *v != "NoBalancing" && *v != "false";
   a.shadingOn = xml_attr_bool(e, "ParagraphShadingOn");
-  if (auto v = idml_trimmed(e, "ParagraphShadingColor")) a.shadingColor = swatch_ref(ctx, *v);
+  if (auto v = idml_swatch_attr(ctx, e, "ParagraphShadingColor")) a.shadingColor = std::move(*v);
   a.shadingTint = idml_tint(xml_attr_f64(e, "ParagraphShadingTint"));
   a.shadingOffsets = idml_four_sides(e, "ParagraphShading", "Offset");
   a.borderOn = xml_attr_bool(e, "ParagraphBorderOn");
-  if (auto v = idml_trimmed(e, "ParagraphBorderColor")) a.borderColor = swatch_ref(ctx, *v);
+  if (auto v = idml_swatch_attr(ctx, e, "ParagraphBorderColor")) a.borderColor = std::move(*v);
   a.borderTint = idml_tint(xml_attr_f64(e, "ParagraphBorderTint"));
   a.borderWeights = idml_four_sides(e, "ParagraphBorder", "LineWeight");
   a.borderOffsets = idml_four_sides(e, "ParagraphBorder", "Offset");
