@@ -231,6 +231,13 @@ void open_ui_dialog(UiApp& app, std::string_view dialog, json::Value fields) {
       f.emplace(key, value.is_null() ? json::Value("") : value);
     }
   }
+  if (dialog == "fittingOptions")
+    // Its opener gives null for an option the selected pictures differ in.
+    for (auto& [key, value] : fields.as_object())
+      if (value.is_null()) {
+        mixed.push_back(key);
+        value = json::Value("");
+      }
   if (dialog == "textFrameOptions" && app.engine.active_slot()) {
     json::Object& f = fields.as_object();
     // The dialog opens on the frames' own options, so that OK with nothing

@@ -136,6 +136,41 @@ bool is_target_argument(const CommandArgument& argument) {
 
 bool form_makes_copies(std::string_view command) { return command == "edit.stepAndRepeat"; }
 
+std::vector<Id> path_type_targets(const UiApp& app) {
+  std::vector<Id> out;
+  const DocSlot* slot = app.engine.active_slot();
+  if (!slot || !slot->document) return out;
+  const Document& doc = *slot->document;
+  for (Id id : slot->selection.items)
+    if (const Shared<Item> item = item_by_id(doc, id))
+      if (const auto* frame = std::get_if<TextFrame>(&item->content); frame && frame->options.path)
+        out.push_back(id);
+  if (out.empty() && !slot->selection.items.empty()) out.push_back(slot->selection.items.front());
+  if (out.empty() && slot->selection.text)
+    if (const Shared<Story> story = story_by_id(doc, slot->selection.text->ref.story);
+        story && !story->frames.empty())
+      out.push_back(story->frames.front());
+  return out;
+}
+
+CommandResult run_form_command_on_each(UiApp& app, std::string_view id, std::vector<json::Value> runs) {
+  DocSlot* slot = app.engine.active_slot();
+  const std::size_t below = slot ? slot->undo.size() : 0;
+  // At the history's limit each step drops the oldest, and the steps of
+  // this OK can no longer be told apart: they stay steps of their own.
+  const bool room = slot && below + runs.size() <= slot->history_limit;
+  const std::uint64_t document = slot ? slot->uid : 0;
+  CommandResult last = json::Value();
+  for (json::Value& args : runs) {
+    last = run_ui_command(app, id, std::move(args));
+    if (!last) break;
+  }
+  slot = app.engine.active_slot();
+  if (room && slot && slot->uid == document && slot->undo.size() > below + 1)
+    erase_undo_steps(*slot, below + 1, slot->undo.size());
+  return last;
+}
+
 json::Object command_form_start(const UiApp& app, std::string_view command) {
   json::Object out;
   const DocSlot* slot = app.engine.active_slot();
@@ -165,17 +200,10 @@ json::Object command_form_start(const UiApp& app, std::string_view command) {
       common["altText"].add(json::Value(item.altText));
     });
   } else if (command == "type.pathOptions") {
-    // The type it edits: the first object selected, or the caret's story's
-    // first frame.
-    std::optional<Id> target;
-    if (!slot->selection.items.empty()) target = slot->selection.items.front();
-    if (!target && slot->selection.text)
-      if (const Shared<Story> story = story_by_id(doc, slot->selection.text->ref.story);
-          story && !story->frames.empty())
-        target = story->frames.front();
-    const Shared<Item> item = target ? item_by_id(doc, *target) : nullptr;
-    const auto* frame = item ? std::get_if<TextFrame>(&item->content) : nullptr;
-    if (frame && frame->options.path) {
+    for (Id target : path_type_targets(app)) {
+      const Shared<Item> item = item_by_id(doc, target);
+      const auto* frame = item ? std::get_if<TextFrame>(&item->content) : nullptr;
+      if (!frame || !frame->options.path) continue;
       const PathType& path = *frame->options.path;
       common["start"].add(json::Value(form_number(path.start)));
       common["flip"].add(json::Value(path.flip ? "true" : "false"));
@@ -411,9 +439,19 @@ CommandResult apply_command_form(UiApp& app, OpenDialog dialog) {
     if (const json::Value* shown = dialog.start.find(a.name); shown && !shown->is_null())
       changed.insert_or_assign(a.name, *shown);
   }
-  CommandResult result = run_ui_command(
-      app, id,
-      with_selected_object(app, id, command_form_arguments(arguments, json::Value(std::move(changed)))));
+  json::Value args =
+      with_selected_object(app, id, command_form_arguments(arguments, json::Value(std::move(changed))));
+  // Type on a Path Options edits one object a run: each selected one gets
+  // the fields changed, and keeps its own others.
+  std::vector<json::Value> runs;
+  if (id == "type.pathOptions" && args.is_object() && !args.find("id"))
+    for (Id target : path_type_targets(app)) {
+      json::Value one = args;
+      one.as_object().insert_or_assign("id", json::Value(target));
+      runs.push_back(std::move(one));
+    }
+  CommandResult result = runs.empty() ? run_ui_command(app, id, std::move(args))
+                                      : run_form_command_on_each(app, id, std::move(runs));
   if (!result) {
     set_dialog_field(dialog.values, "status", json::Value(fmt_command_error(result.error())));
     app.open_dialog = std::move(dialog);
