@@ -369,7 +369,10 @@ void command_form_body(UiApp& app, OpenDialog& dialog) {
             dialog.values, a.name,
             dialog_field_mixed(dialog, a.name) ? localize_text(app.french, kMixedFieldHint) : "");
       } else if (!a.choices.empty()) {
-        dialog_field_combo(app, dialog.values, a.name, command_form_choices(a), 240);
+        std::vector<DialogChoice> choices = command_form_choices(a);
+        // Left out while mixed: each keeps its own, which the face says.
+        if (dialog_field_mixed(dialog, a.name)) choices.front().label = std::string(kMixedFieldHint);
+        dialog_field_combo(app, dialog.values, a.name, choices, 240);
       } else {
         std::string text = dialog_field_text(dialog.values, a.name);
         ImGui::SetNextItemWidth(240);
