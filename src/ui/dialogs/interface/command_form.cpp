@@ -20,6 +20,7 @@
 #include "engine/registry.h"
 #include "geom/corners.h"
 #include "ui/app_state.h"
+#include "ui/dialogs/dialog_defaults.h"
 #include "ui/dialogs/dialog_fields.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
@@ -151,24 +152,6 @@ std::vector<Id> path_type_targets(const UiApp& app) {
         story && !story->frames.empty())
       out.push_back(story->frames.front());
   return out;
-}
-
-CommandResult run_form_command_on_each(UiApp& app, std::string_view id, std::vector<json::Value> runs) {
-  DocSlot* slot = app.engine.active_slot();
-  const std::size_t below = slot ? slot->undo.size() : 0;
-  // At the history's limit each step drops the oldest, and the steps of
-  // this OK can no longer be told apart: they stay steps of their own.
-  const bool room = slot && below + runs.size() <= slot->history_limit;
-  const std::uint64_t document = slot ? slot->uid : 0;
-  CommandResult last = json::Value();
-  for (json::Value& args : runs) {
-    last = run_ui_command(app, id, std::move(args));
-    if (!last) break;
-  }
-  slot = app.engine.active_slot();
-  if (room && slot && slot->uid == document && slot->undo.size() > below + 1)
-    erase_undo_steps(*slot, below + 1, slot->undo.size());
-  return last;
 }
 
 json::Object command_form_start(const UiApp& app, std::string_view command) {

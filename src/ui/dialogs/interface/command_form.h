@@ -52,11 +52,6 @@ std::string command_answer_summary(bool french, std::string_view id, const json:
 // Runs the command; a failure puts the form back with its "status" line, a
 // query's answer goes to the status line.
 CommandResult apply_command_form(UiApp& app, OpenDialog dialog);
-// Runs the command once with each of `runs` (a form over objects the
-// command takes one at a time, or each with values of its own), as the one
-// undo step of the form's OK; stops at the first refusal and gives it, else
-// the last answer.
-CommandResult run_form_command_on_each(UiApp& app, std::string_view id, std::vector<json::Value> runs);
 // What Type on a Path Options edits: every selected object that holds type
 // on a path (the first selected when none does, for the command's refusal),
 // or the first frame of the caret's story.

@@ -17,7 +17,6 @@
 #include "ui/app_state.h"
 #include "ui/dialogs/dialog_defaults.h"
 #include "ui/dialogs/dialog_fields.h"
-#include "ui/dialogs/interface/command_form.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/palette.h"
 #include "ui/lib/toolkit.h"
