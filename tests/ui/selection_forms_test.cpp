@@ -307,7 +307,8 @@ TEST_F(SelectionForms, FormsOverTwoObjectsThatDifferShowEveryFieldMixedAndKeepEa
       const json::Object now = fields_of(id);
       for (const auto& [key, value] : *was) {
         if (key == pair.changed)
-          EXPECT_NE(json::to_compact(now.find(key)->second), json::to_compact(value)) << key << " changed";
+          EXPECT_EQ(json::to_compact(now.find(key)->second), json::to_compact(pair.value))
+              << key << " changed";
         else
           EXPECT_EQ(json::to_compact(now.find(key)->second), json::to_compact(value)) << key << " kept";
       }
