@@ -36,6 +36,11 @@ option(PM_UNITY "Compile each target's sources in batches" OFF)
 set(PM_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per batch in a batched build")
 set(PM_UNITY_SKIP_FILE ${PROJECT_SOURCE_DIR}/cmake/unity_skip.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PM_UNITY_SKIP_FILE})
+# Each source with a row in scripts/object_writes_allowed compiles on its own
+# too: scripts/object_writes_check allows a call by the row of the source
+# that calls it, which only an object of one source can show.
+set(PM_OBJECT_WRITES_FILE ${PROJECT_SOURCE_DIR}/scripts/object_writes_allowed)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PM_OBJECT_WRITES_FILE})
 function(pm_unity target)
   if(NOT PM_UNITY)
     return()
@@ -44,8 +49,19 @@ function(pm_unity target)
   # Within a batch every source is an included file, so GCC takes a class that
   # uses a file-local type for a header one; on its own each file is fine.
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  set(skipped)
   if(EXISTS ${PM_UNITY_SKIP_FILE})
     file(STRINGS ${PM_UNITY_SKIP_FILE} skipped REGEX "^[^#]")
+  endif()
+  if(EXISTS ${PM_OBJECT_WRITES_FILE})
+    file(STRINGS ${PM_OBJECT_WRITES_FILE} rows REGEX "^[^# ][^|]*\\|")
+    foreach(row ${rows})
+      string(REGEX REPLACE " *\\|.*" "" path "${row}")
+      list(APPEND skipped ${path})
+    endforeach()
+    list(REMOVE_DUPLICATES skipped)
+  endif()
+  if(skipped)
     foreach(path ${skipped})
       set_source_files_properties(${PROJECT_SOURCE_DIR}/${path} TARGET_DIRECTORY ${target}
                                   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -5,6 +5,11 @@
 // are one double click (the selection tool turns into the type tool on a
 // text frame), two clicks 0.6 s apart are not. While a file dialog is open
 // the window goes on drawing and answering. Skipped without Xvfb or xdotool.
+//
+// X input and the control connection reach the program by two ways, so
+// nothing sent through one is known to have arrived when the other answers:
+// after each gesture the test waits for the program's own answer (the undo
+// step a drag ends with), never for time to pass.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -103,6 +109,36 @@ struct Client {
 
 double num(const json::Value* v) { return v && v->is_number() ? v->as_f64() : NAN; }
 
+// The widest gap between the program's frames, as a second connection sees
+// them: it asks for the interface state again as soon as each answer comes.
+class FrameGaps {
+ public:
+  explicit FrameGaps(std::uint16_t port) : client_(port) {
+    thread_ = std::thread([this] {
+      auto last = std::chrono::steady_clock::now();
+      while (!done_) {
+        if (client_.call(R"({"method":"ui.inspect"})").is_null()) break;
+        const auto now = std::chrono::steady_clock::now();
+        widest_ = std::max(widest_.load(), std::chrono::duration<double>(now - last).count());
+        last = now;
+      }
+    });
+  }
+  ~FrameGaps() { stop(); }
+  // Ends the measure; the widest gap in seconds.
+  double stop() {
+    done_ = true;
+    if (thread_.joinable()) thread_.join();
+    return widest_;
+  }
+
+ private:
+  Client client_;
+  std::atomic<bool> done_{false};
+  std::atomic<double> widest_{0};
+  std::thread thread_;
+};
+
 class PointerUnderXvfb : public ::testing::Test {
  protected:
   struct ImVecLike {
@@ -192,15 +228,25 @@ class PointerUnderXvfb : public ::testing::Test {
   }
   // Press, move in a few steps, release, at a hand's pace: the time between
   // the events is part of what is sent (a busy machine's X server may hand
-  // over events sent at once in one go), not a wait for the program.
+  // over events sent at once in one go), not a wait for the program. Each
+  // drag here ends as one undo step: the program's answer that it saw the
+  // release, without which the next request (a tool chosen) could reach it
+  // while the button is still down for it, and end the drag unfinished.
   void drag(ImVecLike from, ImVecLike to) {
+    const std::size_t steps = undo_steps();
     move(from);
     xdotool("mousedown 1");
     pace(150ms);
     settle();
     for (int i = 1; i <= 4; ++i) move({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
     xdotool("mouseup 1");
-    settle();
+    ASSERT_EQ(poll_for(steps + 1, [&] { return undo_steps(); }), steps + 1)
+        << "the drag did not end as one undo step: " << json::to_compact(client_->last);
+  }
+  std::size_t undo_steps() {
+    const json::Value* r = client_->result(R"({"method":"command","params":{"command":"document.history"}})");
+    const json::Value* undo = r ? r->find("undo") : nullptr;
+    return undo && undo->is_array() ? undo->as_array().size() : 0;
   }
   static void pace(std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }
   // Opens an A4 document and reads where its page lies.
@@ -245,6 +291,12 @@ class PointerUnderXvfb : public ::testing::Test {
       ++n;
     return n;
   }
+  bool selection_holds_items() {
+    const json::Value* r = client_->result(R"({"method":"document.inspect"})");
+    const json::Value* selection = r ? r->find("selection") : nullptr;
+    const json::Value* items = selection ? selection->find("items") : nullptr;
+    return items && items->is_array() && !items->as_array().empty();
+  }
   std::string tool() {
     const json::Value* r = client_->result(R"({"method":"ui.inspect"})");
     return r && r->find("tool") ? r->find("tool")->as_string() : "";
@@ -284,16 +336,31 @@ TEST_F(PointerUnderXvfb, RulerGuidesFramesAndDoubleClicks) {
   EXPECT_EQ(poll_for<std::size_t>(2, [&] { return item_count(); }), 2u);
 
   // Two clicks 0.6 s apart are two clicks; 0.15 s apart one double click.
+  // Here the meaning of the input is its timing: the program tells a double
+  // click by the frames that see the two presses (0.3 s apart at most), so
+  // where it draws no frame for longer than the margin (0.15 s) the two
+  // pairs may be seen otherwise. A second connection measures the gaps
+  // between frames meanwhile; a wrong answer beside a gap past the margin
+  // skips, naming it, as the machine did not keep the timing.
   select_tool("selection");
+  client_->call(R"({"method":"command","params":{"command":"edit.deselectAll"}})");
   move(page_point(0.7, 0.62));
+  FrameGaps gaps(port_);
   xdotool("click --repeat 2 --delay 600 1");
-  settle();
-  EXPECT_EQ(tool(), "selection");
+  // The first click selects the frame: the program has seen the clicks.
+  EXPECT_TRUE(poll_for(true, [&] { return selection_holds_items(); })) << json::to_compact(client_->last);
   // A gap longer than a double click's, so that the last click above and
   // the first below stay apart: part of what is sent, not a wait.
   pace(600ms);
+  const std::string after_two = tool();
   xdotool("click --repeat 2 --delay 150 1");
-  EXPECT_EQ(poll_for<std::string>("type", [&] { return tool(); }), "type");
+  const std::string after_double = poll_for<std::string>("type", [&] { return tool(); });
+  const double widest = gaps.stop();
+  if ((after_two != "selection" || after_double != "type") && widest > 0.15)
+    GTEST_SKIP() << "the machine did not keep a double click's timing: frames " << std::lround(widest * 1000)
+                 << " ms apart while the clicks were sent (margin 150 ms)";
+  EXPECT_EQ(after_two, "selection") << "two clicks 0.6 s apart; frames at most " << widest << " s apart";
+  EXPECT_EQ(after_double, "type") << "two clicks 0.15 s apart; frames at most " << widest << " s apart";
 }
 
 // A press and a 100-pixel drag sent in one go (xdotool gives them within

@@ -81,10 +81,18 @@ class SelectionForms : public ::testing::Test {
     on_path = id_of(run("line.create", R"({"a":[320,450],"b":[520,520]})"));
     run("type.onPath", "{\"id\":" + std::to_string(on_path) +
                            R"(,"text":"sur le chemin","start":5,"flip":true,"align":"center"})");
+    other_path = id_of(run("line.create", R"({"a":[320,560],"b":[520,600]})"));
+    run("type.onPath", "{\"id\":" + std::to_string(other_path) +
+                           R"(,"text":"sur l'autre","start":9,"flip":false,"align":"ascender"})");
     picture = id_of(run("file.place", "{\"path\":\"" + picture_path() + "\",\"x\":40,\"y\":450}"));
     select({picture});
     run("object.fittingOptions",
         R"({"autoFit":true,"fitting":"fillProportionally","align":0,"crop":[2,3,4,5]})");
+    run("edit.deselectAll", "{}");  // else the picture goes into the selected frame
+    other_picture = id_of(run("file.place", "{\"path\":\"" + picture_path() + "\",\"x\":200,\"y\":450}"));
+    select({other_picture});
+    run("object.fittingOptions",
+        R"({"autoFit":false,"fitting":"fitProportionally","align":8,"crop":[6,7,8,9]})");
     run("layout.marginsAndColumns", R"({"pages":[0],"margins":30,"columns":2,"gutter":10})");
     run("layout.marginsAndColumns",
         R"({"pages":[1],"margins":{"top":20,"bottom":25,"inside":30,"outside":35},"columns":3})");
@@ -113,7 +121,8 @@ class SelectionForms : public ::testing::Test {
 
   Engine engine = engine_new();
   UiApp app{engine};
-  Id bevelled = 0, rounded = 0, three = 0, one = 0, picture = 0, on_path = 0;
+  Id bevelled = 0, rounded = 0, three = 0, one = 0, picture = 0, on_path = 0, other_picture = 0,
+     other_path = 0;
 };
 
 TEST_F(SelectionForms, EveryFormConfirmedUntouchedLeavesTheDocumentAsItWas) {
@@ -131,14 +140,17 @@ TEST_F(SelectionForms, EveryFormConfirmedUntouchedLeavesTheDocumentAsItWas) {
       std::vector<Id> items;
       bool caret = false;
     };
-    const Selection selections[] = {{"a bevelled, feathered rectangle", {bevelled}},
-                                    {"two rectangles that differ", {bevelled, rounded}},
-                                    {"a three-column frame", {three}},
-                                    {"two text frames that differ", {three, one}},
-                                    {"a caret in the three-column frame", {}, true},
-                                    {"a placed picture after a first OK", {picture}},
-                                    {"type on a path", {on_path}},
-                                    {"everything", {bevelled, rounded, three, one, picture, on_path}}};
+    const Selection selections[] = {
+        {"a bevelled, feathered rectangle", {bevelled}},
+        {"two rectangles that differ", {bevelled, rounded}},
+        {"a three-column frame", {three}},
+        {"two text frames that differ", {three, one}},
+        {"a caret in the three-column frame", {}, true},
+        {"a placed picture after a first OK", {picture}},
+        {"type on a path", {on_path}},
+        {"two paths that differ", {on_path, other_path}},
+        {"two pictures that differ", {picture, other_picture}},
+        {"everything", {bevelled, rounded, three, one, picture, on_path, other_picture, other_path}}};
     for (const Selection& s : selections) {
       SCOPED_TRACE(id + " on " + s.name);
       select(s.items);
@@ -249,6 +261,61 @@ TEST_F(SelectionForms, FormsOpenWithTheSelectionsValuesAndMixedWhereTheyDiffer) 
   EXPECT_TRUE(mixed("margins"));
   EXPECT_TRUE(mixed("columns"));
   EXPECT_EQ(field("gutter"), "") << "the second page keeps the default gutter";
+}
+
+// Over two objects that differ in every field a form shows (the fields
+// taken from the form itself), each field opens mixed; one field changed
+// goes to both, each keeping its own others, as one undo step.
+TEST_F(SelectionForms, FormsOverTwoObjectsThatDifferShowEveryFieldMixedAndKeepEachOnesOthers) {
+  struct Pair {
+    const char* menu;
+    Id first, second;
+    const char* changed;
+    json::Value value;
+  };
+  const Pair pairs[] = {{"type.pathOptions", on_path, other_path, "start", json::Value("12")},
+                        {"app.fittingOptions", picture, other_picture, "cropTop", json::Value("1 pt")}};
+  for (const Pair& pair : pairs) {
+    SCOPED_TRACE(pair.menu);
+    const auto fields_of = [&](Id id) {
+      select({id});
+      EXPECT_TRUE(open(pair.menu));
+      json::Object shown = app.open_dialog ? app.open_dialog->values.as_object() : json::Object{};
+      if (auto at = shown.find("status"); at != shown.end()) shown.erase(at);
+      return shown;
+    };
+    const json::Object first = fields_of(pair.first), second = fields_of(pair.second);
+    ASSERT_FALSE(first.empty());
+    ASSERT_TRUE(first.find(pair.changed) != first.end());
+    for (const auto& [key, value] : first) {
+      SCOPED_TRACE(key);
+      ASSERT_TRUE(second.find(key) != second.end());
+      EXPECT_NE(json::to_compact(value), json::to_compact(second.find(key)->second))
+          << "the two objects must differ in every field the form shows";
+    }
+    select({pair.first, pair.second});
+    ASSERT_TRUE(open(pair.menu));
+    for (const auto& [key, value] : first) EXPECT_TRUE(mixed(key)) << key;
+
+    const std::size_t steps = engine.active_slot()->undo.size();
+    const Shared<Document> before = engine.active_slot()->document;
+    set_dialog_field(app.open_dialog->values, pair.changed, pair.value);
+    ASSERT_TRUE(apply_dialog(app).has_value()) << app.status_message << " " << field("status");
+    EXPECT_EQ(engine.active_slot()->undo.size(), steps + 1) << "one undo step";
+    for (auto [id, was] : {std::pair{pair.first, &first}, std::pair{pair.second, &second}}) {
+      SCOPED_TRACE(id);
+      const json::Object now = fields_of(id);
+      for (const auto& [key, value] : *was) {
+        if (key == pair.changed)
+          EXPECT_EQ(json::to_compact(now.find(key)->second), json::to_compact(pair.value))
+              << key << " changed";
+        else
+          EXPECT_EQ(json::to_compact(now.find(key)->second), json::to_compact(value)) << key << " kept";
+      }
+    }
+    ASSERT_TRUE(run_ui_command(app, "edit.undo", json::Object{}).has_value());
+    EXPECT_TRUE(same(before, engine.active_slot()->document)) << "one undo puts both back";
+  }
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <unordered_set>
 
@@ -13,6 +12,7 @@
 #include "idml/idml_names.h"
 #include "idml/import/idml_elements.h"
 #include "idml/import/idml_readers.h"
+#include "platform/regular_file.h"
 
 namespace pm {
 
@@ -229,14 +229,9 @@ Fitting fitting_from_idml(std::optional<std::string_view> word) {
 }
 
 std::optional<std::string> read_linked_file(std::string_view path) {
-  std::error_code ec;
-  const auto p = path_from_utf8(path);
-  if (!std::filesystem::is_regular_file(p, ec)) return std::nullopt;
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  auto bytes = platform::read_regular_file(path_from_utf8(path), platform::kLargeFileLimit);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 }  // namespace pm

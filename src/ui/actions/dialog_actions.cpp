@@ -125,14 +125,25 @@ CommandResult fitting_options(UiApp& app) {
   const Item* item = slot ? first_selected_item(*slot, keep) : nullptr;
   const Graphic* graphic = item ? std::get_if<Graphic>(&item->content) : nullptr;
   if (graphic == nullptr) return fail("select a frame with a placed graphic");
+  // The options of every selected picture: a field they differ in opens
+  // mixed (null), and OK leaves it to each.
   json::Object fields;
-  fields.emplace("autoFit", graphic->autoFit != Fitting::None);
-  fields.emplace("fitting",
-                 std::string(json::EnumInfo<Fitting>::wire[static_cast<std::size_t>(graphic->autoFit)]));
-  fields.emplace("align", static_cast<std::uint64_t>(graphic->fitAlign));
+  const auto add = [&](const std::string& key, json::Value v) {
+    auto [at, added] = fields.emplace(key, v);
+    if (!added && !(at->second == v)) at->second = json::Value();
+  };
   static constexpr std::string_view kCrop[] = {"cropTop", "cropLeft", "cropBottom", "cropRight"};
-  for (std::size_t i = 0; i < 4; ++i)
-    fields.emplace(std::string(kCrop[i]), format_measurement(graphic->crop[i], Unit::Points, 3));
+  for (Id id : slot->selection.items) {
+    const Shared<Item> each = item_by_id(*slot->document, id);
+    const Graphic* g = each ? std::get_if<Graphic>(&each->content) : nullptr;
+    if (g == nullptr) continue;
+    add("autoFit", json::Value(g->autoFit != Fitting::None));
+    add("fitting",
+        json::Value(std::string(json::EnumInfo<Fitting>::wire[static_cast<std::size_t>(g->autoFit)])));
+    add("align", json::Value(static_cast<std::uint64_t>(g->fitAlign)));
+    for (std::size_t i = 0; i < 4; ++i)
+      add(std::string(kCrop[i]), json::Value(format_measurement(g->crop[i], Unit::Points, 3)));
+  }
   open_ui_dialog(app, "fittingOptions", json::Value(std::move(fields)));
   return null_answer();
 }

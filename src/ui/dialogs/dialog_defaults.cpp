@@ -191,6 +191,24 @@ std::vector<const TextFrameOptions*> selected_text_frames_options(const UiApp& a
   return out;
 }
 
+CommandResult run_form_command_on_each(UiApp& app, std::string_view id, std::vector<json::Value> runs) {
+  DocSlot* slot = app.engine.active_slot();
+  const std::size_t below = slot ? slot->undo.size() : 0;
+  // At the history's limit each step drops the oldest, and the steps of
+  // this OK can no longer be told apart: they stay steps of their own.
+  const bool room = slot && below + runs.size() <= slot->history_limit;
+  const std::uint64_t document = slot ? slot->uid : 0;
+  CommandResult last = json::Value();
+  for (json::Value& args : runs) {
+    last = run_ui_command(app, id, std::move(args));
+    if (!last) break;
+  }
+  slot = app.engine.active_slot();
+  if (room && slot && slot->uid == document && slot->undo.size() > below + 1)
+    erase_undo_steps(*slot, below + 1, slot->undo.size());
+  return last;
+}
+
 const TextFrameOptions* selected_text_frame_options(const UiApp& app) {
   const std::vector<const TextFrameOptions*> all = selected_text_frames_options(app);
   return all.empty() ? nullptr : all.front();
@@ -231,6 +249,13 @@ void open_ui_dialog(UiApp& app, std::string_view dialog, json::Value fields) {
       f.emplace(key, value.is_null() ? json::Value("") : value);
     }
   }
+  if (dialog == "fittingOptions")
+    // Its opener gives null for an option the selected pictures differ in.
+    for (auto& [key, value] : fields.as_object())
+      if (value.is_null()) {
+        mixed.push_back(key);
+        value = json::Value("");
+      }
   if (dialog == "textFrameOptions" && app.engine.active_slot()) {
     json::Object& f = fields.as_object();
     // The dialog opens on the frames' own options, so that OK with nothing

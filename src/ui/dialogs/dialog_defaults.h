@@ -38,6 +38,12 @@ std::vector<Id> selected_text_frame_ids(const UiApp& app);
 std::vector<const TextFrameOptions*> selected_text_frames_options(const UiApp& app);
 const TextFrameOptions* selected_text_frame_options(const UiApp& app);
 
+// Runs the command once with each of `runs` (a form over objects the
+// command takes one at a time, or each with values of its own), as the one
+// undo step of the form's OK; stops at the first refusal and gives it, else
+// the last answer.
+CommandResult run_form_command_on_each(UiApp& app, std::string_view id, std::vector<json::Value> runs);
+
 enum class PresetIntent : std::uint8_t { Print, Web, Mobile };
 
 // One row of the page-size presets of New Document and Document Setup.

@@ -20,6 +20,7 @@
 #include "engine/registry.h"
 #include "geom/corners.h"
 #include "ui/app_state.h"
+#include "ui/dialogs/dialog_defaults.h"
 #include "ui/dialogs/dialog_fields.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/toolkit.h"
@@ -136,6 +137,23 @@ bool is_target_argument(const CommandArgument& argument) {
 
 bool form_makes_copies(std::string_view command) { return command == "edit.stepAndRepeat"; }
 
+std::vector<Id> path_type_targets(const UiApp& app) {
+  std::vector<Id> out;
+  const DocSlot* slot = app.engine.active_slot();
+  if (!slot || !slot->document) return out;
+  const Document& doc = *slot->document;
+  for (Id id : slot->selection.items)
+    if (const Shared<Item> item = item_by_id(doc, id))
+      if (const auto* frame = std::get_if<TextFrame>(&item->content); frame && frame->options.path)
+        out.push_back(id);
+  if (out.empty() && !slot->selection.items.empty()) out.push_back(slot->selection.items.front());
+  if (out.empty() && slot->selection.text)
+    if (const Shared<Story> story = story_by_id(doc, slot->selection.text->ref.story);
+        story && !story->frames.empty())
+      out.push_back(story->frames.front());
+  return out;
+}
+
 json::Object command_form_start(const UiApp& app, std::string_view command) {
   json::Object out;
   const DocSlot* slot = app.engine.active_slot();
@@ -165,17 +183,10 @@ json::Object command_form_start(const UiApp& app, std::string_view command) {
       common["altText"].add(json::Value(item.altText));
     });
   } else if (command == "type.pathOptions") {
-    // The type it edits: the first object selected, or the caret's story's
-    // first frame.
-    std::optional<Id> target;
-    if (!slot->selection.items.empty()) target = slot->selection.items.front();
-    if (!target && slot->selection.text)
-      if (const Shared<Story> story = story_by_id(doc, slot->selection.text->ref.story);
-          story && !story->frames.empty())
-        target = story->frames.front();
-    const Shared<Item> item = target ? item_by_id(doc, *target) : nullptr;
-    const auto* frame = item ? std::get_if<TextFrame>(&item->content) : nullptr;
-    if (frame && frame->options.path) {
+    for (Id target : path_type_targets(app)) {
+      const Shared<Item> item = item_by_id(doc, target);
+      const auto* frame = item ? std::get_if<TextFrame>(&item->content) : nullptr;
+      if (!frame || !frame->options.path) continue;
       const PathType& path = *frame->options.path;
       common["start"].add(json::Value(form_number(path.start)));
       common["flip"].add(json::Value(path.flip ? "true" : "false"));
@@ -341,7 +352,10 @@ void command_form_body(UiApp& app, OpenDialog& dialog) {
             dialog.values, a.name,
             dialog_field_mixed(dialog, a.name) ? localize_text(app.french, kMixedFieldHint) : "");
       } else if (!a.choices.empty()) {
-        dialog_field_combo(app, dialog.values, a.name, command_form_choices(a), 240);
+        std::vector<DialogChoice> choices = command_form_choices(a);
+        // Left out while mixed: each keeps its own, which the face says.
+        if (dialog_field_mixed(dialog, a.name)) choices.front().label = std::string(kMixedFieldHint);
+        dialog_field_combo(app, dialog.values, a.name, choices, 240);
       } else {
         std::string text = dialog_field_text(dialog.values, a.name);
         ImGui::SetNextItemWidth(240);
@@ -411,9 +425,19 @@ CommandResult apply_command_form(UiApp& app, OpenDialog dialog) {
     if (const json::Value* shown = dialog.start.find(a.name); shown && !shown->is_null())
       changed.insert_or_assign(a.name, *shown);
   }
-  CommandResult result = run_ui_command(
-      app, id,
-      with_selected_object(app, id, command_form_arguments(arguments, json::Value(std::move(changed)))));
+  json::Value args =
+      with_selected_object(app, id, command_form_arguments(arguments, json::Value(std::move(changed))));
+  // Type on a Path Options edits one object a run: each selected one gets
+  // the fields changed, and keeps its own others.
+  std::vector<json::Value> runs;
+  if (id == "type.pathOptions" && args.is_object() && !args.find("id"))
+    for (Id target : path_type_targets(app)) {
+      json::Value one = args;
+      one.as_object().insert_or_assign("id", json::Value(target));
+      runs.push_back(std::move(one));
+    }
+  CommandResult result = runs.empty() ? run_ui_command(app, id, std::move(args))
+                                      : run_form_command_on_each(app, id, std::move(runs));
   if (!result) {
     set_dialog_field(dialog.values, "status", json::Value(fmt_command_error(result.error())));
     app.open_dialog = std::move(dialog);

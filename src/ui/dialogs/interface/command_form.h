@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/id.h"
 #include "base/json/value.h"
 #include "engine/command.h"
 #include "ui/dialogs/dialog_fields.h"
@@ -51,5 +52,9 @@ std::string command_answer_summary(bool french, std::string_view id, const json:
 // Runs the command; a failure puts the form back with its "status" line, a
 // query's answer goes to the status line.
 CommandResult apply_command_form(UiApp& app, OpenDialog dialog);
+// What Type on a Path Options edits: every selected object that holds type
+// on a path (the first selected when none does, for the command's refusal),
+// or the first frame of the caret's story.
+std::vector<Id> path_type_targets(const UiApp& app);
 
 }  // namespace pm

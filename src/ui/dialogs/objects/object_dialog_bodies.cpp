@@ -63,9 +63,10 @@ void objdlg_hint(const UiApp& app, std::string_view text, float size) {
 }
 
 // The nine squares of a frame's reference points, row by row from the top
-// left, 14 points each with 2 between; the current one is filled.
-void objdlg_reference_grid(json::Value& f) {
-  const int current = align_point_of(f);
+// left, 14 points each with 2 between; the current one is filled (none
+// while the pictures differ).
+void objdlg_reference_grid(json::Value& f, bool mixed) {
+  const int current = mixed ? -1 : align_point_of(f);
   const UiPalette palette = widget_palette();
   const ImU32 ink = widget_color(palette, palette_slot::text);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
@@ -115,31 +116,38 @@ void frame_size_body(UiApp& app, OpenDialog& dialog) {
   end_dialog_grid();
 }
 
-void fitting_row(const UiApp& app, json::Value& f) {
+void fitting_row(const UiApp& app, json::Value& f, bool mixed) {
   dialog_label(app, "Fitting:");
   ImGui::SameLine();
-  objdlg_combo(app, f, "fitting", fitting_label(dialog_field_text(f, "fitting")), fitting_entries(), 200);
+  const std::string_view face =
+      mixed ? dialog_text(app, kMixedFieldHint) : fitting_label(dialog_field_text(f, "fitting"));
+  objdlg_combo(app, f, "fitting", face, fitting_entries(), 200);
 }
 
-void align_from_row(const UiApp& app, json::Value& f) {
+void align_from_row(const UiApp& app, json::Value& f, bool mixed) {
   dialog_label(app, "Align From:");
   ImGui::SameLine();
-  objdlg_reference_grid(f);
+  objdlg_reference_grid(f, mixed);
 }
 
 void fitting_options_body(UiApp& app, OpenDialog& dialog) {
   json::Value& f = dialog.values;
-  dialog_field_checkbox(f, "autoFit", dialog_text(app, "Auto-Fit"));
+  // An option the pictures differ in shows as mixed until it is set.
+  const std::string mixed(dialog_text(app, kMixedFieldHint));
+  dialog_field_checkbox(f, "autoFit",
+                        dialog_field_mixed(dialog, "autoFit") ? cat(dialog_text(app, "Auto-Fit"), " ", mixed)
+                                                              : std::string(dialog_text(app, "Auto-Fit")));
   ImGui::Dummy(ImVec2(0, 4));
   dialog_heading(app, "Content Fitting");
-  fitting_row(app, f);
-  align_from_row(app, f);
+  fitting_row(app, f, dialog_field_mixed(dialog, "fitting"));
+  align_from_row(app, f, dialog_field_mixed(dialog, "align"));
   dialog_heading(app, "Crop Amount");
   if (!begin_dialog_grid("crop_amount_fields", 4)) return;
-  objdlg_text_cell(app, f, "Top:", "cropTop", 80);
-  objdlg_text_cell(app, f, "Left:", "cropLeft", 80);
-  objdlg_text_cell(app, f, "Bottom:", "cropBottom", 80);
-  objdlg_text_cell(app, f, "Right:", "cropRight", 80);
+  for (auto [label, key] : {std::pair{"Top:", "cropTop"}, std::pair{"Left:", "cropLeft"},
+                            std::pair{"Bottom:", "cropBottom"}, std::pair{"Right:", "cropRight"}}) {
+    objdlg_cell_label(app, label);
+    dialog_field_text_edit(f, key, 80, dialog_field_mixed(dialog, key) ? std::string_view(mixed) : "");
+  }
   end_dialog_grid();
 }
 

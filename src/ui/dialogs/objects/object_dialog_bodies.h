@@ -25,8 +25,9 @@ void insert_table_body(UiApp& app, OpenDialog& dialog);
 void text_frame_options_body(UiApp& app, OpenDialog& dialog);
 
 void qr_type_row(const UiApp& app, json::Value& fields);
-void fitting_row(const UiApp& app, json::Value& fields);
-void align_from_row(const UiApp& app, json::Value& fields);
+// `mixed`: the selected pictures differ in it, so none is shown.
+void fitting_row(const UiApp& app, json::Value& fields, bool mixed = false);
+void align_from_row(const UiApp& app, json::Value& fields, bool mixed = false);
 void go_to_page_row(const UiApp& app, json::Value& fields);
 void ruby_row(const UiApp& app, json::Value& fields);
 

@@ -273,26 +273,28 @@ std::optional<double> dialog_field_points(const json::Value& fields, std::string
   return *points;
 }
 
-constexpr std::string_view kCropFields[] = {"cropTop", "cropLeft", "cropBottom", "cropRight"};
-
 CommandResult apply_fitting_options(UiApp& app, OpenDialog dialog) {
   const json::Value& f = dialog.values;
-  json::Array crop;
+  // The crop sides the user changed; the others stay each picture's own.
+  std::array<std::optional<double>, 4> typed;
   struct Side {
     std::string_view key, label;
   };
-  for (const Side& side : {Side{"cropTop", "Top:"}, Side{"cropLeft", "Left:"}, Side{"cropBottom", "Bottom:"},
-                           Side{"cropRight", "Right:"}}) {
+  static constexpr Side kSides[] = {
+      {"cropTop", "Top:"}, {"cropLeft", "Left:"}, {"cropBottom", "Bottom:"}, {"cropRight", "Right:"}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Side& side = kSides[i];
     std::optional<double> points = dialog_field_points(f, side.key);
     // A typo must not crop the picture to nothing.
     if (!points || !std::isfinite(*points) || std::abs(*points) > kObjDlgLargestLength)
       return objdlg_refuse(
           app, std::move(dialog),
           objdlg_problem(app.french, side.label, "enter a length from -1,000,000 pt to 1,000,000 pt"));
-    crop.emplace_back(*points);
+    if (!dialog_field_untouched(dialog, side.key)) typed[i] = *points;
   }
   // Only what the user changed goes: OK on the options as they opened
-  // leaves the picture where it is.
+  // leaves the picture where it is, and a field left mixed leaves each
+  // picture its own.
   json::Object args;
   if (!dialog_field_untouched(dialog, "autoFit"))
     args.insert_or_assign("autoFit", objdlg_bool_or_false(f, "autoFit"));
@@ -302,11 +304,44 @@ CommandResult apply_fitting_options(UiApp& app, OpenDialog dialog) {
     std::optional<double> align = dialog_field_number(f, "align");
     args.insert_or_assign("align", align ? saturating_count(*align) : std::uint64_t(4));
   }
-  if (std::any_of(std::begin(kCropFields), std::end(kCropFields),
-                  [&](std::string_view key) { return !dialog_field_untouched(dialog, key); }))
-    args.insert_or_assign("crop", std::move(crop));
-  if (args.empty()) return json::Value();
-  return run_ui_command(app, "object.fittingOptions", json::Value(std::move(args)));
+  if (std::none_of(typed.begin(), typed.end(), [](const auto& t) { return t.has_value(); })) {
+    if (args.empty()) return json::Value();
+    return run_ui_command(app, "object.fittingOptions", json::Value(std::move(args)));
+  }
+  // The command sets all four sides: each picture gets the sides typed and
+  // keeps its other ones, in one run when they come out the same for all.
+  std::vector<std::pair<Id, std::array<double, 4>>> crops;
+  if (const DocSlot* slot = app.engine.active_slot(); slot && slot->document)
+    for (Id id : slot->selection.items)
+      if (const Shared<Item> item = item_by_id(*slot->document, id))
+        if (const auto* g = std::get_if<Graphic>(&item->content)) {
+          std::array<double, 4> crop = g->crop;
+          for (std::size_t i = 0; i < 4; ++i)
+            if (typed[i]) crop[i] = *typed[i];
+          crops.emplace_back(id, crop);
+        }
+  const auto as_json = [](const std::array<double, 4>& crop) {
+    json::Array out;
+    for (double side : crop) out.emplace_back(side);
+    return json::Value(std::move(out));
+  };
+  const bool one = std::all_of(crops.begin(), crops.end(),
+                               [&](const auto& c) { return c.second == crops.front().second; });
+  if (crops.empty() || one) {
+    std::array<double, 4> crop{};
+    for (std::size_t i = 0; i < 4; ++i)
+      crop[i] = typed[i].value_or(crops.empty() ? 0.0 : crops.front().second[i]);
+    args.insert_or_assign("crop", as_json(crop));
+    return run_ui_command(app, "object.fittingOptions", json::Value(std::move(args)));
+  }
+  std::vector<json::Value> runs;
+  for (const auto& [id, crop] : crops) {
+    json::Object each = args;
+    each.insert_or_assign("crop", as_json(crop));
+    each.insert_or_assign("ids", json::Value(json::Array{json::Value(id)}));
+    runs.emplace_back(std::move(each));
+  }
+  return run_form_command_on_each(app, "object.fittingOptions", std::move(runs));
 }
 
 // ------------------------------------------------------ Rectangle and Place PDF
