@@ -807,6 +807,8 @@ class Exchanger {
 // where they were read.
 TEST_F(OwnFiles, AFolderExchangedForALinkWhileInUseIsNeverWrittenThrough) {
   constexpr int kRounds = 150;
+  // What each round writes, told apart from what it was read from.
+  constexpr int kWritten = 1000;
   const fs::path root = base_ / "exchanged", users = root / "users";
   fs::create_directories(users);
   std::ofstream(users / "prefs.json") << R"({"theme": "dark"})";
@@ -834,11 +836,11 @@ TEST_F(OwnFiles, AFolderExchangedForALinkWhileInUseIsNeverWrittenThrough) {
         ASSERT_TRUE(read);
       }
       if (!exchanging) exchanging.emplace(own, own_link);
-      stored = store_settings(f, cat(R"({"polygonSides": )", round, "}"));
+      stored = store_settings(f, cat(R"({"polygonSides": )", kWritten + round, "}"));
     }
     ASSERT_EQ(snapshot(users), users_before) << "round " << round;
     const bool written_here =
-        slurp(own / "prefs.json").find(cat(R"("polygonSides": )", round)) != std::string::npos;
+        slurp(own / "prefs.json").find(cat(R"("polygonSides": )", kWritten + round)) != std::string::npos;
     // Written, then where it was read; refused only where the user's
     // folder was what the start opened.
     EXPECT_EQ(stored->has_value(), written_here) << "round " << round;
