@@ -307,6 +307,21 @@ TEST(ColorProfiles, DescriptionsStayOneOfAKind) {
     lone_names.insert(info->name);
   }
   EXPECT_EQ(list_color_profiles().size(), before + 5 + lone_names.size());
+  // A record claiming its text lies past the tag (offset and length near
+  // 4 GiB) reads nothing outside it: the profile is refused or named, as the
+  // library gives it.
+  for (const std::uint32_t claim : {0xFFFFFFF0u, 0x80000000u}) {
+    std::vector<std::uint8_t> bad = profile_described({L'W', L' ', L'z'});
+    const std::string_view tag = "mluc";
+    const auto at = std::search(bad.begin(), bad.end(), tag.begin(), tag.end());
+    ASSERT_NE(at, bad.end());
+    for (std::size_t field : {20, 24})
+      for (std::size_t k = 0; k < 4; ++k) at[field + k] = static_cast<std::uint8_t>(claim >> (24 - 8 * k));
+    const auto info = register_color_profile(bad);
+    if (info) {
+      EXPECT_LE(info->name.size(), 4u * 1024);
+    }
+  }
   const auto long_one = register_color_profile(profile_described(std::vector<wchar_t>(1025, L'x')));
   ASSERT_FALSE(long_one.has_value());
   EXPECT_EQ(long_one.error().message, "the ICC profile's description is longer than 1024 characters");

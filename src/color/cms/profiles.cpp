@@ -1,6 +1,7 @@
 #include "color/cms/profiles.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <shared_mutex>
 
@@ -98,25 +99,67 @@ namespace {
 // Characters a description may hold: more is no name a menu shows.
 constexpr std::size_t kMaxProfileDescription = 1024;
 
+// The largest description tag read as it stands: a few languages of
+// kMaxProfileDescription characters each fit many times over.
+constexpr cmsUInt32Number kMaxDescriptionTag = 1 << 20;
+
+// The UTF-16 units of the description as the profile stores them, when its
+// tag is a multi-localised one ('mluc'): the en-US record, else the first.
+// (The library's wide form of such a tag ends, after a character past the
+// first plane, in a unit it never wrote.) None for another type of tag, or
+// one whose records do not lie inside it.
+std::optional<std::vector<char32_t>> stored_description(cmsHPROFILE h) {
+  const cmsUInt32Number size = cmsReadRawTag(h, cmsSigProfileDescriptionTag, nullptr, 0);
+  if (size < 16 || size > kMaxDescriptionTag) return std::nullopt;
+  std::vector<std::uint8_t> raw(size);
+  if (cmsReadRawTag(h, cmsSigProfileDescriptionTag, raw.data(), size) != size) return std::nullopt;
+  const auto be16 = [&](std::size_t at) { return static_cast<std::uint32_t>(raw[at] << 8 | raw[at + 1]); };
+  const auto be32 = [&](std::size_t at) { return be16(at) << 16 | be16(at + 2); };
+  if (std::string_view(reinterpret_cast<const char*>(raw.data()), 4) != "mluc") return std::nullopt;
+  const std::uint32_t count = be32(8), record = be32(12);
+  if (count == 0 || record < 12) return std::nullopt;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> chosen;  // offset, length
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const std::uint64_t at = 16 + i * record;
+    if (at + 12 > size) return std::nullopt;
+    const std::uint32_t length = be32(at + 4), offset = be32(at + 8);
+    if (offset > size || length > size - offset || length % 2 != 0) return std::nullopt;
+    const bool en_us = raw[at] == 'e' && raw[at + 1] == 'n' && raw[at + 2] == 'U' && raw[at + 3] == 'S';
+    if (!chosen || en_us) chosen = std::pair{offset, length};
+    if (en_us) break;
+  }
+  std::vector<char32_t> units;
+  units.reserve(chosen->second / 2);
+  for (std::uint32_t k = 0; k < chosen->second; k += 2) units.push_back(be16(chosen->first + k));
+  return units;
+}
+
 // The profile's description as the profile gives it, in UTF-8 (the ASCII
 // form would make "é" a byte that is not UTF-8 and "©" the same as "Ω"),
 // or none when it is longer than kMaxProfileDescription characters. A unit
 // that is no character (a lone surrogate) is U+FFFD, counted in `mended`.
 std::optional<std::string> profile_description(cmsHPROFILE h, std::size_t& mended) {
-  const cmsUInt32Number need = cmsGetProfileInfo(h, cmsInfoDescription, "en", "US", nullptr, 0);
-  if (need == 0) return std::string();
-  const std::size_t units = need / sizeof(wchar_t);
-  // Two units a character at most (a surrogate pair), and the closing zero.
-  if (units > 2 * kMaxProfileDescription + 1) return std::nullopt;
-  std::vector<wchar_t> wide(units + 1, L'\0');
-  cmsGetProfileInfo(h, cmsInfoDescription, "en", "US", wide.data(), need);
+  std::vector<char32_t> units;
+  if (auto stored = stored_description(h)) {
+    units = std::move(*stored);
+  } else {
+    const cmsUInt32Number need = cmsGetProfileInfo(h, cmsInfoDescription, "en", "US", nullptr, 0);
+    if (need == 0) return std::string();
+    const std::size_t count = need / sizeof(wchar_t);
+    // Two units a character at most (a surrogate pair), and the closing zero.
+    if (count > 2 * kMaxProfileDescription + 1) return std::nullopt;
+    std::vector<wchar_t> wide(count + 1, L'\0');
+    cmsGetProfileInfo(h, cmsInfoDescription, "en", "US", wide.data(), need);
+    for (std::size_t i = 0; i < count && wide[i] != 0; ++i) units.push_back(static_cast<char32_t>(wide[i]));
+  }
+  if (units.size() > 2 * kMaxProfileDescription) return std::nullopt;
   std::string out;
   std::size_t chars = 0;
-  for (std::size_t i = 0; i < units && wide[i] != 0; ++i, ++chars) {
-    char32_t cp = static_cast<char32_t>(wide[i]);
+  for (std::size_t i = 0; i < units.size() && units[i] != 0; ++i, ++chars) {
+    char32_t cp = units[i];
     // The profile's text is UTF-16: a character past the first plane comes as two units.
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units) {
-      const auto low = static_cast<char32_t>(wide[i + 1]);
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units.size()) {
+      const char32_t low = units[i + 1];
       if (low >= 0xDC00 && low <= 0xDFFF) {
         cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
         ++i;
