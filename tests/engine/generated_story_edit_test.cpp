@@ -425,6 +425,30 @@ bool changed_apart_from(const Document& was, const Document& now, Id apart) {
 
 // A filled argument form, or none when it names what this walk does not
 // give (a file, a note, a hyperlink: nothing to do with the text).
+// What the walks put for each placeholder of a command's argument forms:
+// a body frame and a second frame, the story the edit is aimed at, a layer.
+std::map<std::string, std::string> walk_values(Id body, Id second, Id story, Id layer) {
+  return {{"TEXT", "Zed"},
+          {"NAME", "Zed"},
+          {"NUM", "2"},
+          {"NUM1", "2"},
+          {"REAL", "12"},
+          {"ANGLE", "30"},
+          {"BOOL", "true"},
+          {"XY", "[60, 60]"},
+          {"RECT", "[300, 300, 400, 400]"},
+          {"POS", "1"},
+          {"END", "4"},
+          {"ITEM", cat(body)},
+          {"FRAME", cat(body)},
+          {"ITEMS", cat("[", body, ", ", second, "]")},
+          {"STORY", cat(story)},
+          {"SWATCH", "Black"},
+          {"TAG", "para"},
+          {"LAYER", cat(layer)},
+          {"PAGE1", "1"}};
+}
+
 std::optional<std::string> fill(std::string_view form, const std::map<std::string, std::string>& values) {
   std::string out;
   for (std::size_t at = 0; at < form.size();) {
@@ -493,27 +517,9 @@ TEST(GeneratedStories, EveryCommandKeepsOrRefusesOrNamesItsShareOfAGeneratedStor
     for (std::size_t p = 0; p < std::size(places); ++p) {
       const Place& place = places[p];
       const Id frame = place.story == real.endnotes ? real.endnote_frame : real.caption_frame;
-      const std::map<std::string, std::string> values{{"TEXT", "Zed"},
-                                                      {"NAME", "Zed"},
-                                                      {"NUM", "2"},
-                                                      {"NUM1", "2"},
-                                                      {"REAL", "12"},
-                                                      {"ANGLE", "30"},
-                                                      {"BOOL", "true"},
-                                                      {"XY", "[60, 60]"},
-                                                      {"RECT", "[300, 300, 400, 400]"},
-                                                      {"POS", "1"},
-                                                      {"END", "4"},
-                                                      {"ITEM", cat(real.body_frame)},
-                                                      {"FRAME", cat(real.body_frame)},
-                                                      {"ITEMS", cat("[", real.body_frame, ", ", frame, "]")},
-                                                      {"STORY", cat(place.story)},
-                                                      {"SWATCH", "Black"},
-                                                      {"PSTYLE", "Heading"},
-                                                      {"CSTYLE", "Strong"},
-                                                      {"TAG", "para"},
-                                                      {"LAYER", cat(real.doc().layers.front().id)},
-                                                      {"PAGE1", "1"}};
+      std::map<std::string, std::string> values =
+          walk_values(real.body_frame, frame, place.story, real.doc().layers.front().id);
+      values.insert({{"PSTYLE", "Heading"}, {"CSTYLE", "Strong"}});
       for (std::string_view form : row->second->forms) {
         const std::optional<std::string> args = fill(form, values);
         if (!args) continue;
@@ -674,29 +680,10 @@ TEST(GeneratedStories, EveryIdAnAnswerGivesIsInTheDocumentAfterIt) {
         {"the body and the list frames", 0, 0, 0},
         {"nothing selected", 0, 1, 1},
     };
-    const std::map<std::string, std::string> values{
-        {"TEXT", "Zed"},
-        {"NAME", "Zed"},
-        {"NUM", "2"},
-        {"NUM1", "2"},
-        {"REAL", "12"},
-        {"ANGLE", "30"},
-        {"BOOL", "true"},
-        {"XY", "[60, 60]"},
-        {"RECT", "[300, 300, 400, 400]"},
-        {"POS", "1"},
-        {"END", "4"},
-        {"ITEM", cat(m.body_frame)},
-        {"FRAME", cat(m.body_frame)},
-        {"ITEMS", cat("[", m.body_frame, ", ", m.list_frame, "]")},
-        {"STORY", cat(m.list)},
-        {"SWATCH", "Black"},
-        {"TAG", "para"},
-        {"LAYER", cat(base.layers.front().id)},
-        {"PAGE1", "1"},
-        {"HYPERLINK", cat(over_list->id)},
-        {"ENDNOTE", cat(R"("story": )", endnote_story, R"(, "id": )", endnote)},
-    };
+    std::map<std::string, std::string> values =
+        walk_values(m.body_frame, m.list_frame, m.list, base.layers.front().id);
+    values.insert({{"HYPERLINK", cat(over_list->id)},
+                   {"ENDNOTE", cat(R"("story": )", endnote_story, R"(, "id": )", endnote)}});
     for (const CommandSpec& spec : d.engine.commands) {
       if (!spec.edits_document) continue;
       const auto row = forms.find(spec.id);
