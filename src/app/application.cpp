@@ -175,7 +175,7 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
   read_field_pastes_through_x(window.toolkit_window().context(), clipboard_waiting);
   a->ui_ =
       std::make_unique<UiApp>(new_ui_app(engine, make_host_services(
-                                                     a->dialogs_,
+                                                     engine, a->dialogs_,
                                                      [&engine] {
                                                        const DocSlot* slot = engine.active_slot();
                                                        return slot != nullptr && slot->path

@@ -9,6 +9,9 @@
 #include <utility>
 
 #include "app/x11_clipboard.h"
+#include "base/strings.h"
+#include "base/utf8.h"
+#include "engine/open_files.h"
 #include "ui/i18n/translate.h"
 #include "ui/lib/key_events.h"
 
@@ -90,7 +93,8 @@ void read_field_pastes_through_x(ImGuiContext& context, std::function<bool(float
 
 void forget_field_paste_waiting() { field_paste_waiting() = {}; }
 
-HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs, DocumentFolder document_folder,
+HostServices make_host_services(const Engine& engine, std::shared_ptr<FileDialogs> dialogs,
+                                DocumentFolder document_folder,
                                 std::function<bool(float spent)> clipboard_waiting) {
   // Where the user was: the document's folder, else the documents folder.
   auto start = [document_folder = std::move(document_folder)] {
@@ -173,12 +177,20 @@ HostServices make_host_services(std::shared_ptr<FileDialogs> dialogs, DocumentFo
   s.clipboard_taken_count = [] { return g_clipboard_taken.load(std::memory_order_relaxed); };
   // The menus name the dead keys that run shortcuts (see gl_window.cpp).
   ui::set_dead_key_labels(x11_dead_key_label);
+  // Every file the interface writes is one the user named (the exports,
+  // Save Swatches, a picture a script asked for, …): a file the program
+  // holds open, a document's, the book's or the library's, is refused in
+  // the engine's words, here where every such write passes, so that a flow
+  // added later cannot replace a document's saved work while it shows as
+  // saved.
   if (native.write_file_bytes)
-    s.write_file_bytes = [write = native.write_file_bytes](
+    s.write_file_bytes = [&engine, write = native.write_file_bytes](
                              std::string_view path, std::string_view bytes) -> std::optional<std::string> {
+      if (Result<void, CommandError> free = refuse_open_documents_file(engine, path_from_utf8(path)); !free)
+        return fmt_command_error(free.error());
       auto r = write(path, bytes);
       if (r) return std::nullopt;
-      return r.error().message;
+      return cat(path, ": ", r.error().message);
     };
   s.show_busy = [](bool busy) {
     // The window draws nothing while the work runs; the cursor is the

@@ -78,7 +78,8 @@ struct HostServices {
   std::function<std::optional<std::string>(std::string_view purpose)> pick_file;
   // Where to save, given a suggested file name.
   std::function<std::optional<std::string>(std::string_view suggested)> pick_save_path;
-  // Writes the file; answers the error's text, or none.
+  // Writes the file; answers the error's text, which names the path, or
+  // none. A file the program holds open is refused.
   std::function<std::optional<std::string>(std::string_view path, std::string_view bytes)> write_file_bytes;
   std::function<Result<std::string>(std::string_view path)> read_file_bytes;
   std::function<ClipboardContent()> read_clipboard;

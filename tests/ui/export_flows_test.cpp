@@ -202,9 +202,9 @@ TEST_F(ExportFlowsTest, IdmlTellsHowToOpenItInFrench) {
       app.status_message,
       "Livre.idml export\u00e9 pour InDesign : dans InDesign, Fichier \u203a Ouvrir\u2026 ce fichier, puis "
       "enregistrez-le en .indd.");
-  // A folder that takes no file: the error names the path.
-  app.services.write_file_bytes = [](std::string_view, std::string_view) {
-    return std::optional<std::string>("Permission denied");
+  // A folder that takes no file: the writer's error, which names the path.
+  app.services.write_file_bytes = [](std::string_view path, std::string_view) {
+    return std::optional<std::string>(std::string(path) + ": Permission denied");
   };
   EXPECT_EQ(test::answer(run_ui_command(app, "app.exportIdml", obj({{"path", "/ro/Livre.idml"}}))),
             "error: /ro/Livre.idml: Permission denied");

@@ -38,8 +38,7 @@ CommandResult with_export_path(UiApp& app, const json::Value& args, const std::s
 
 std::optional<CommandResult> write(UiApp& app, const std::string& path, std::string_view bytes) {
   if (!app.services.write_file_bytes) return fail("no writer");
-  if (std::optional<std::string> error = app.services.write_file_bytes(path, bytes))
-    return fail(cat(path, ": ", *error));
+  if (std::optional<std::string> error = app.services.write_file_bytes(path, bytes)) return fail(*error);
   return std::nullopt;
 }
 

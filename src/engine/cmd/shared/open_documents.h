@@ -1,43 +1,20 @@
 #pragma once
-// Which open document a file on disk is: the save commands refuse to write
-// over another open document's file, and the book commands make what they
-// write into a member's file in the member's open document too.
-
-#include <cstddef>
-#include <filesystem>
-#include <optional>
-#include <string_view>
+// Which open document a file on disk is (engine/open_files.h): the save
+// commands refuse to write over another open document's file, and the book
+// commands make what they write into a member's file in the member's open
+// document too.
 
 #include "base/json/value.h"
 #include "base/result.h"
 #include "engine/command_error.h"
+#include "engine/open_files.h"
 
 namespace pm {
 
 struct Engine;
 
-// The open document, other than `except`, whose file `path` names (the
-// same file through another spelling or a link too).
-std::optional<std::size_t> document_open_at(const Engine& engine, const std::filesystem::path& path,
-                                            std::optional<std::size_t> except);
-
-// The other files the program holds open that `path` names (the same file
-// through another spelling or a link too): "the open book" or "the open
-// library", whose every change is written to its file; none for any other.
-std::optional<std::string_view> held_file_at(const Engine& engine, const std::filesystem::path& path);
-
-// An export, a snippet, a book or a library written over an open document's
-// file (the active one's too) would replace that document's saved work
-// while it shows as saved: refused, naming the document. The same for the
-// open book's and library's own files, which the next change there would
-// write over again.
-// `replaces_library`: the command puts a new library in the open one's
-// place, whose file is then its own to write (as a Save As onto the
-// active document's own file).
-Result<void, CommandError> refuse_open_documents_file(const Engine& engine,
-                                                      const std::filesystem::path& target,
-                                                      bool replaces_library = false);
-// The same for the file a command's `path` argument names, when it names one.
+// `refuse_open_documents_file` for the file a command's `path` argument
+// names, when it names one.
 Result<void, CommandError> refuse_open_documents_path(const Engine& engine, const json::Value& args,
                                                       bool replaces_library = false);
 
