@@ -169,8 +169,10 @@ std::unique_ptr<Application> Application::create(const LaunchSettings& launch, A
   auto clipboard_waiting = [app = a.get()](float spent) {
     if (!app->window_.shown()) return true;
     const bool french = french_interface();
+    // The user may type on meanwhile: what they type runs after the paste.
     return app->window_.toolkit_window().show_progress(localize_text(french, "Reading the clipboard\u2026"),
-                                                       spent, "", localize_text(french, "Stop"));
+                                                       spent, "", localize_text(french, "Stop"),
+                                                       ui::GlWindow::ProgressInput::Kept);
   };
   read_field_pastes_through_x(window.toolkit_window().context(), clipboard_waiting);
   a->ui_ =

@@ -648,13 +648,20 @@ enum class Stall { No, Pieces, Silent };
 // Another program holding the clipboard: an X client of its own that owns
 // CLIPBOARD and answers with the text under the target names it offers
 // (UTF8_STRING unless told), or offers only a PNG picture. `refuse`: it
-// offers those names but gives nothing under any of them.
+// offers those names but gives nothing under any of them. `hold`: how long
+// it takes over each answer, as a busy program does.
 class ForeignClipboardOwner {
  public:
   ForeignClipboardOwner(const std::string& display, std::optional<std::string> text,
                         std::vector<std::string> offered = {"UTF8_STRING"}, bool refuse = false,
-                        std::size_t piece = 0, Stall stall = Stall::No)
-      : text_(std::move(text)), offered_(std::move(offered)), refuse_(refuse), piece_(piece), stall_(stall) {
+                        std::size_t piece = 0, Stall stall = Stall::No,
+                        std::chrono::milliseconds hold = std::chrono::milliseconds(0))
+      : text_(std::move(text)),
+        offered_(std::move(offered)),
+        refuse_(refuse),
+        piece_(piece),
+        stall_(stall),
+        hold_(hold) {
     thread_ = std::thread([this, display] { serve(display); });
     for (int i = 0; i < 200 && !owned_; ++i) std::this_thread::sleep_for(5ms);
   }
@@ -705,6 +712,7 @@ class ForeignClipboardOwner {
           continue;
         }
         if (e.type != SelectionRequest || stall_ == Stall::Silent) continue;
+        std::this_thread::sleep_for(hold_);
         const XSelectionRequestEvent& r = e.xselectionrequest;
         XEvent reply{};
         reply.xselection.type = SelectionNotify;
@@ -752,6 +760,7 @@ class ForeignClipboardOwner {
   bool refuse_ = false;
   std::size_t piece_ = 0;  // 0: the whole text at once
   Stall stall_ = Stall::No;
+  std::chrono::milliseconds hold_;
   std::atomic<Window> window_{0};
   struct Sending {
     Window requestor;
@@ -1149,6 +1158,53 @@ TEST_F(ClipboardUnderXvfb, AStalledOwnerHoldsAPasteWithinOneBoundAndKeepsItsClip
     if (c.stall == Stall::Pieces) {
       EXPECT_GE(during, 0.0);
       EXPECT_LT(during, before * 0.85) << "the window was not drawn while the paste waited";
+    }
+    EXPECT_TRUE(other.still_owns(display_)) << "the paste took the other program's clipboard";
+  }
+}
+
+// Keys typed while a paste waits for another program's clipboard are the
+// user's typing on: they run after the paste, in order, as if nothing had
+// waited, whether the owner answers late or never. Escape ends the wait and
+// types nothing; the keys after it are typed.
+TEST_F(ClipboardUnderXvfb, KeysTypedWhileAPasteWaitsRunAfterIt) {
+  start("us");
+  if (IsSkipped() || HasFatalFailure()) return;
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds hold;  // the owner's time over each answer
+    Stall stall;
+    const char* keys;  // typed while the paste waits, at once
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"answers held 0.5 s, x", 500ms, Stall::No, "x", "Bonjour d'ailleursx"},
+      {"answers held 0.4 s, xyz", 400ms, Stall::No, "xyz", "Bonjour d'ailleursxyz"},
+      {"announced in pieces and never sent, xyz", 0ms, Stall::Pieces, "xyz", "Bonjourxyz"},
+      {"announced in pieces, Escape, xyz", 0ms, Stall::Pieces, "Escape x y z", "Bonjourxyz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Id story = caret_in_a_story();
+    ASSERT_NE(story, 0u);
+    ForeignClipboardOwner other(display_, " d'ailleurs", {"UTF8_STRING"}, false, 0, c.stall, c.hold);
+    ASSERT_TRUE(other.owned());
+    frames(5);
+    const bool escape = std::string_view(c.keys).starts_with("Escape");
+    std::thread typing([&] {
+      // Once the paste waits (the progress shows after 0.1 s), within 0.06 s.
+      std::this_thread::sleep_for(escape ? 1200ms : 300ms);
+      (void)x(std::string(escape ? "key --delay 20 " : "type --delay 20 ") + c.keys);
+    });
+    const auto asked = std::chrono::steady_clock::now();
+    key("ctrl+v");
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+    typing.join();
+    frames(20);
+    std::printf("%s: paste %.2f s, then \"%s\"\n", c.name, took, story_text(story).c_str());
+    EXPECT_EQ(story_text(story), c.expected) << app_->ui().status_message;
+    if (escape) {
+      EXPECT_LT(took, 4.0) << "Escape did not end the wait";
     }
     EXPECT_TRUE(other.still_owns(display_)) << "the paste took the other program's clipboard";
   }

@@ -840,7 +840,7 @@ void GlWindow::render(const float clear_rgba[4]) {
 }
 
 bool GlWindow::show_progress(std::string_view title, float fraction, std::string_view detail,
-                             std::string_view stop) {
+                             std::string_view stop, ProgressInput input) {
   Native& n = *native_;
   const Uint32 flags = SDL_GetWindowFlags(n.window);
   if (hidden_ || (flags & SDL_WINDOW_MINIMIZED) || ((flags & SDL_WINDOW_HIDDEN) && !offscreen_)) {
@@ -875,7 +875,8 @@ bool GlWindow::show_progress(std::string_view title, float fraction, std::string
   while (SDL_PollEvent(&e)) {
     const bool press = e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT || e.type == SDL_TEXTEDITING ||
                        e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEWHEEL;
-    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) go_on = false;
+    bool stops = false;
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) stops = true;
     // Frames come only between steps of the work, seconds apart: a press
     // on Stop is taken at once, as its release may come only after the
     // last frame.
@@ -883,12 +884,16 @@ bool GlWindow::show_progress(std::string_view title, float fraction, std::string
       const float scale = zoom_ > 0 ? zoom_ : 1.0f;
       const float x = static_cast<float>(e.button.x) / scale, y = static_cast<float>(e.button.y) / scale;
       if (x >= progress_stop_[0] && x < progress_stop_[2] && y >= progress_stop_[1] && y < progress_stop_[3])
-        go_on = false;
+        stops = true;
     }
+    if (stops) go_on = false;
     if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
       go_on = false;
-    ImGui_ImplSDL2_ProcessEvent(&e);
-    if (!press) n.pending.push_back(e);
+    // A kept press is the interface's, not this window's: the progress
+    // window sees only what stops it.
+    const bool kept = press && input == ProgressInput::Kept && !stops;
+    if (!kept) ImGui_ImplSDL2_ProcessEvent(&e);
+    if (!press || kept) n.pending.push_back(e);
   }
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();

@@ -174,14 +174,22 @@ class GlWindow {
   // an offscreen window.
   std::optional<WindowPlace> place() const;
 
+  // What a progress frame does with the presses and typing it finds. A long
+  // command's frames take them (`Taken`): they would act on what the command
+  // is changing. A wait for another program (a paste that waits for the
+  // clipboard's owner) keeps them (`Kept`): the user typing on after Ctrl+V
+  // has them run after the paste, in order, as if nothing had waited.
+  enum class ProgressInput : std::uint8_t { Taken, Kept };
   // While a long command holds the interface thread: one frame of its own
   // over the last one drawn, dimmed, with a small window showing `title`, a
   // bar filled to `fraction` with `detail` on it and a button labelled
-  // `stop`. Presses and typing go to that window alone; releases, motion,
-  // window events and drops wait for the frames after. Answers false when
-  // the button, Escape or the window's close button was used (a close stays
-  // asked for). Draws nothing on a hidden window.
-  bool show_progress(std::string_view title, float fraction, std::string_view detail, std::string_view stop);
+  // `stop`. Presses and typing go to that window alone, or with `Kept` wait
+  // for the frames after but for Escape and a press on the button; releases,
+  // motion, window events and drops wait for the frames after. Answers false
+  // when the button, Escape or the window's close button was used (a close
+  // stays asked for). Draws nothing on a hidden window.
+  bool show_progress(std::string_view title, float fraction, std::string_view detail, std::string_view stop,
+                     ProgressInput input = ProgressInput::Taken);
   // Where the last progress frame's Stop button was, in window coordinates
   // (x0, y0, x1, y1), for tests.
   std::array<float, 4> progress_stop_rect() const {
