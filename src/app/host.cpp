@@ -190,7 +190,7 @@ HostServices make_host_services(const Engine& engine, std::shared_ptr<FileDialog
         return fmt_command_error(free.error());
       auto r = write(path, bytes);
       if (r) return std::nullopt;
-      return cat(path, ": ", r.error().message);
+      return cat(utf8::sanitize(path), ": ", r.error().message);
     };
   s.show_busy = [](bool busy) {
     // The window draws nothing while the work runs; the cursor is the

@@ -46,12 +46,12 @@ std::string file_dialog_title(std::string_view purpose, bool save);
 using DocumentFolder = std::function<std::string()>;
 
 // Without `dialogs`, the file dialogs block the interface until answered.
-// The writer refuses a file `engine` holds open (a document's, the book's,
-// the library's), as the engine's own writers do.
 // The dialogs start in `document_folder`'s answer when it gives one, else in
 // the user's documents folder. `clipboard_waiting` draws the window while a
 // paste waits for the clipboard's owner (with the share of the wait spent;
-// false: the user stopped it).
+// false: the user stopped it). The writer refuses a file `engine` holds
+// open (a document's, the book's, the library's), as the engine's own
+// writers do.
 HostServices make_host_services(const Engine& engine, std::shared_ptr<FileDialogs> dialogs = nullptr,
                                 DocumentFolder document_folder = {},
                                 std::function<bool(float spent)> clipboard_waiting = {});
