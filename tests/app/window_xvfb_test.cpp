@@ -1191,13 +1191,15 @@ TEST_F(ClipboardUnderXvfb, KeysTypedWhileAPasteWaitsRunAfterIt) {
     ASSERT_TRUE(other.owned());
     frames(5);
     const bool escape = std::string_view(c.keys).starts_with("Escape");
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_EQ(x("key ctrl+v"), 0);
+    // The keys come once the paste waits (its progress shows after 0.1 s),
+    // within 0.06 s, while the frames below run the paste.
     std::thread typing([&] {
-      // Once the paste waits (the progress shows after 0.1 s), within 0.06 s.
       std::this_thread::sleep_for(escape ? 1200ms : 300ms);
       (void)x(std::string(escape ? "key --delay 20 " : "type --delay 20 ") + c.keys);
     });
-    const auto asked = std::chrono::steady_clock::now();
-    key("ctrl+v");
+    frames(8);
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
     typing.join();
     frames(20);
