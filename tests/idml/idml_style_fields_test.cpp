@@ -312,6 +312,21 @@ void compare_story(const Document& back, const std::vector<WalkParagraph>& parag
   }
 }
 
+// The attributes the writers are said to carry are attributes, each once.
+TEST(IdmlStyleFields, TheCarriedAttributesAreKeysOfTheMapping) {
+  const auto check = [](const json::RecordDesc& desc, const auto& carried) {
+    std::set<std::string_view> seen;
+    for (std::string_view key : carried) {
+      EXPECT_TRUE(seen.insert(key).second) << key << " twice";
+      EXPECT_TRUE(std::any_of(desc.fields.begin(), desc.fields.end(),
+                              [&](const json::FieldDesc& f) { return f.key == key; }))
+          << desc.name << " has no " << key;
+    }
+  };
+  check(json::record_desc<CharAttrs>(), kIdmlCharAttrsCarried);
+  check(json::record_desc<ParaAttrs>(), kIdmlParaAttrsCarried);
+}
+
 // Every field of every style kind and of the style sheets, set at once.
 TEST(IdmlStyleFields, EveryFieldOfEveryStyleKindComesBackOrIsNamed) {
   Document doc = walk_document();
@@ -369,11 +384,25 @@ TEST(IdmlStyleFields, EveryFieldOfEveryStyleKindComesBackOrIsNamed) {
   styles.defaultCharacter = "Every";
   styles.defaultTextFrame = "Every";
   styles.defaultGraphicFrame = "Every";
-  // The composite fonts and mojikumi tables have walks of their own; the
-  // style sheets' other fields are set here.
-  expect_every_field_set(styles, {"compositeFonts", "mojikumiTables"});
+  const CompositeFont font = record_from<CompositeFont>(R"({
+    "name": "Mixed", "entries": [{"name": "Kanji", "characters": "\u4e00\u4e01", "family": "Source Sans 3",
+                                  "style": "Bold", "relativeSize": 1.1, "horizontalScale": 0.9,
+                                  "verticalScale": 1.2, "baselineShift": -2, "scaleOption": false}]})");
+  expect_every_field_set(font);
+  expect_every_field_set(font.entries.front());
+  styles.compositeFonts.push_back(font);
+  const MojikumiTable mojikumi = record_from<MojikumiTable>(R"({
+    "name": "Tight", "basedOn": "Mojikumi Default",
+    "overrides": [{"targetClass": 3, "sideClass": 5, "after": true, "minimum": 0.1, "desired": 0.25,
+                   "maximum": 0.5, "priority": 2, "doesNotFloat": true}]})");
+  expect_every_field_set(mojikumi);
+  expect_every_field_set(mojikumi.overrides.front());
+  styles.mojikumiTables.push_back(mojikumi);
+  expect_every_field_set(styles);
   const Styles written = styles;
   doc.styles = share(std::move(styles));
+  // The table a paragraph anchors is the tables' walk's.
+  expect_every_field_set(ParaFormat{"Every", para, chars, {}}, {"table"});
   ASSERT_NO_FATAL_FAILURE(
       add_story(doc, {{"every", ParaFormat{"Every", para, chars, {}}, CharFormat{"[None]", chars}}}));
 

@@ -39,12 +39,19 @@ bool carried(const std::array<std::string_view, N>& list, std::string_view key) 
   return std::find(list.begin(), list.end(), key) != list.end();
 }
 
-// Each field a record sets that its writer does not carry.
+// Each field a record sets that its writer does not carry; the fields are
+// sorted out once per record kind (each kind has one list).
 template <class R, std::size_t N>
 void uncarried_fields(const R& r, const std::array<std::string_view, N>& list,
                       std::vector<std::string_view>& out) {
-  for (const json::FieldDesc& f : json::record_desc<R>().fields)
-    if (!carried(list, f.key) && !f.ops->is_default(&r)) out.push_back(f.key);
+  static const std::vector<const json::FieldDesc*>* fields = [&] {
+    auto* v = new std::vector<const json::FieldDesc*>;
+    for (const json::FieldDesc& f : json::record_desc<R>().fields)
+      if (!carried(list, f.key)) v->push_back(&f);
+    return v;
+  }();
+  for (const json::FieldDesc* f : *fields)
+    if (!f->ops->is_default(&r)) out.push_back(f->key);
 }
 
 // The feature list a reader builds from what the writer gives for `list`:
