@@ -207,6 +207,44 @@ void BM_ExportStory(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportStory)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
 
+// The export's naming of the fields it leaves out, over a story of
+// `paragraphs` paragraphs each setting a paragraph attribute the package
+// has no form for, and runs asking for an OpenType feature without a
+// switch: the walk over every paragraph and run, at its dearest.
+void BM_ExportNamingUncarriedFields(benchmark::State& state) {
+  NewDocumentOptions options;
+  Document doc = document_new(options);
+  Story story;
+  story.id = doc.nextId + 1;
+  doc.nextId = story.id;
+  const std::string para = "The quick brown fox jumps over the lazy dog, again and again.";
+  for (std::int64_t i = 0; i < state.range(0); ++i) {
+    if (!story.text.empty()) story.text += '\n';
+    const std::size_t start = story.text.size();
+    story.text += para;
+    ParaFormat format;
+    format.para.opticalMargin = true;
+    story.paras.push_back(format);
+    CharFormat small_caps;
+    small_caps.over.otfFeatures = std::vector<std::string>{"smcp"};
+    story.chars.push_back(CharRun{10, CharFormat{}});
+    story.chars.push_back(CharRun{story.text.size() - start - 10 + 1, small_caps});
+  }
+  story.chars.mut().back().len -= 1;
+  doc.stories.emplace(story.id, share(std::move(story)));
+  for (auto _ : state) {
+    std::vector<std::string> warnings;
+    name_uncarried_style_fields(doc, warnings);
+    benchmark::DoNotOptimize(warnings);
+  }
+}
+BENCHMARK(BM_ExportNamingUncarriedFields)
+    ->Arg(16000)
+    ->Arg(64000)
+    ->Arg(256000)
+    ->Arg(1024000)
+    ->Unit(benchmark::kMillisecond);
+
 // jung-math-1 of the corpus (10 pages, 441 stories, 28 tables) imported,
 // and the imported document exported, each on its own.
 std::string jung_math_package() {

@@ -141,10 +141,14 @@ void write_char_attributes(IdmlExportContext& context, XmlElement& e, std::vecto
     xml_set_attr(e, "RubyFlag", a.ruby->empty() ? "false" : "true");
     xml_set_attr(e, "RubyString", *a.ruby);
   }
-  if (a.kenten) xml_set_attr(e, "KentenKind", *a.kenten ? "KentenSesameDot" : "None");
-  if (a.kentenCharacter && !a.kentenCharacter->empty()) {
+  // One KentenKind says both whether the marks are on and which they are:
+  // a character is written only with the marks on, as a reader would
+  // otherwise switch them on for it (char_attrs_left_out names the rest).
+  if (a.kenten && *a.kenten && a.kentenCharacter && !a.kentenCharacter->empty()) {
     xml_set_attr(e, "KentenKind", "Custom");
     xml_set_attr(e, "KentenCustomCharacter", *a.kentenCharacter);
+  } else if (a.kenten) {
+    xml_set_attr(e, "KentenKind", *a.kenten ? "KentenSesameDot" : "None");
   }
   number("TatechuyokoXOffset", a.tateChuYokoXOffset);
   number("TatechuyokoYOffset", a.tateChuYokoYOffset);

@@ -9,8 +9,6 @@ namespace pm {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> kMarkerPositionWords{
-    "Normal", "Superscript", "Subscript", "OTSuperscript", "OTSubscript", "OTNumerator", "OTDenominator"};
 constexpr std::array<std::string_view, 9> kMarkerAnchorWords{
     "TopLeftAnchor",     "TopCenterAnchor",  "TopRightAnchor",     "LeftCenterAnchor", "CenterAnchor",
     "RightCenterAnchor", "BottomLeftAnchor", "BottomCenterAnchor", "BottomRightAnchor"};
@@ -33,9 +31,9 @@ std::optional<XmlElement> write_footnote_range(IdmlExportContext& context, const
                                                std::size_t index, const CharFormat& run) {
   if (index >= story.notes.size()) return std::nullopt;
   const FootnoteOptions& options = context.document().footnoteOptions;
+  // The reference's position is the options' MarkerPositioning: written on
+  // the range too, it would come back as the run's own.
   XmlElement r = write_char_style_range(context, run);
-  if (options.refPosition != Position::Normal)
-    xml_set_attr(r, "Position", kMarkerPositionWords[static_cast<std::size_t>(options.refPosition) % 7]);
   XmlElement f("Footnote");
   for (XmlNode& n : write_story(context, story.notes[index]->text)) f.children.push_back(std::move(n));
   // The note's number and separator stand in front of its text.

@@ -503,6 +503,7 @@ Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::ve
               kIdmlSettingsLeftOut.end() &&
           !f.ops->is_default(&context.doc->settings))
         warnings->push_back(cat("IDML export left out the document's ", f.key, " setting"));
+    name_uncarried_style_fields(*context.doc, *warnings);
     context.left_out(StoryKind::Bookmark, bookmark_count(context.doc->bookmarks));
     for (const auto& [id, story] : context.doc->stories)
       context.left_out(StoryKind::TrackedChange, tracked_changes(*story));

@@ -216,6 +216,8 @@ std::string write_styles(IdmlExportContext& context) {
       xml_set_attr(e, "EndRowFillColor", idml_swatch_id(context, a.nextColor));
       xml_set_attr_u32(e, "EndRowFillCount", a.next);
       xml_set_attr(e, "EndRowFillTint", format_idml_number(static_cast<double>(a.nextTint) * 100));
+      xml_set_attr_u32(e, "SkipFirstAlternatingFillRows", a.skipFirst);
+      xml_set_attr_u32(e, "SkipLastAlternatingFillRows", a.skipLast);
     }
     if (s.spaceBefore) xml_set_attr(e, "SpaceBefore", format_idml_number(*s.spaceBefore));
     if (s.spaceAfter) xml_set_attr(e, "SpaceAfter", format_idml_number(*s.spaceAfter));

@@ -49,9 +49,12 @@ std::optional<std::string> resolve_based_on(const IdmlImportContext& ctx, const 
                                             bool paragraph) {
   const auto value = xml_attr_owned(e, "BasedOn");
   if (!value) return std::nullopt;
-  const std::string_view trimmed = trim_unicode_white_space(*value);
-  const std::string parent =
-      paragraph ? paragraph_style_ref(ctx, trimmed) : character_style_ref(ctx, trimmed);
+  // The package's own style by its id as written (a name may end in white
+  // space), else as trimmed.
+  const IdmlNameMap& names = paragraph ? ctx.paragraphStyleNames : ctx.characterStyleNames;
+  const std::string_view ref =
+      names.contains(*value) ? std::string_view(*value) : trim_unicode_white_space(*value);
+  const std::string parent = paragraph ? paragraph_style_ref(ctx, ref) : character_style_ref(ctx, ref);
   if (!paragraph && parent == "[None]") return std::nullopt;
   return parent;
 }
@@ -132,8 +135,8 @@ TableStyle read_table_style(IdmlImportContext& ctx, const XmlElement& e) {
     const auto next_color = find_xml_attribute(e, "EndRowFillColor");
     f.nextColor = next_color ? swatch_ref(ctx, *next_color) : "[None]";
     f.nextTint = style_tint(xml_attr_f64(e, "EndRowFillTint"));
-    f.skipFirst = 0;
-    f.skipLast = 0;
+    f.skipFirst = style_count(xml_attr_f64(e, "SkipFirstAlternatingFillRows").value_or(0));
+    f.skipLast = style_count(xml_attr_f64(e, "SkipLastAlternatingFillRows").value_or(0));
     s.altRows = f;
   }
   s.spaceBefore = xml_attr_f64(e, "SpaceBefore");
