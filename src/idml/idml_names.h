@@ -103,6 +103,25 @@ std::string idml_exact_name_value(std::string_view name);
 // as it is (CMYK 0/0/0/0, which other packages mean as plain white).
 inline constexpr std::string_view kIdmlSettingKeyPrefix = "pmSetting:";
 inline constexpr std::string_view kIdmlPaperAsWrittenKey = "pmPaperAsWritten";
+// The document's own records no part carries (the endnote options and the
+// index settings, keys of its record mapping), kept in its label under this
+// prefix and the key, as JSON; the open takes no other field from a label.
+inline constexpr std::string_view kIdmlDocumentKeyPrefix = "pmDocument:";
+inline constexpr std::array<std::string_view, 2> kIdmlDocumentFieldsInLabel{"endnoteOptions", "index"};
+// A cell edge's or a table border's stroke kind whose word does not read
+// back as it (a dash pattern of its own), under this prefix and the
+// attribute prefix ("TopBorder"), as JSON, in the element's label.
+inline constexpr std::string_view kIdmlStrokeKindKeyPrefix = "pmStrokeKind:";
+// A colour by a swatch name the document does not hold, written as None:
+// the name under this prefix and the attribute ("FillColor"), as an exact
+// name, in the element's label.
+inline constexpr std::string_view kIdmlSwatchKeyPrefix = "pmSwatch:";
+// An index marker the page reference does not carry as it is (a sort key,
+// a "see" or "see also" reference, which the package holds on the topic),
+// as JSON, in its label; a topic's cross-reference written for such a
+// marker says so in its own, and the open places it by the marker instead.
+inline constexpr std::string_view kIdmlIndexRefKey = "pmIndexRef";
+inline constexpr std::string_view kIdmlIndexPlacedKey = "pmPlacedByMarker";
 
 // The document settings (keys of their record mapping) the preferences
 // part carries, and those the package leaves out ("IDML export left out the

@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "base/json/mapping.h"
 #include "base/shared_values.h"
 #include "base/strings.h"
 #include "doc/edit/doc_geometry.h"
@@ -153,7 +154,7 @@ std::optional<AltFills> read_alternating_fills(IdmlImportContext& ctx, const Xml
   f.first = story_count(first);
   const auto color = [&](std::string_view attr) {
     auto v = find_xml_attribute(e, attr);
-    return v ? swatch_ref(ctx, *v) : std::string("[None]");
+    return v ? swatch_ref_of(ctx, e, attr, *v) : std::string("[None]");
   };
   f.firstColor = color(cat("Start", kind, "FillColor"));
   f.firstTint = story_tint(e, cat("Start", kind, "FillTint"));
@@ -187,7 +188,7 @@ Table import_table(IdmlImportContext& ctx, const XmlElement& element) {
     t.columns[j].width = std::max(story_number(*cols[j], "SingleColumnWidth", 72), 3.0);
   const std::uint64_t h = story_count(story_number(element, "HeaderRowCount", 0));
   const std::uint64_t f = story_count(story_number(element, "FooterRowCount", 0));
-  if (h + f < R)
+  if (h + f <= R)
     for (std::size_t i = 0; i < R; ++i)
       t.rows[i].kind = i < h ? RowKind::Header : i >= R - f ? RowKind::Footer : RowKind::Body;
   t.options.border = read_idml_cell_stroke(ctx, element, "TopBorder", t.options.border);
@@ -217,8 +218,10 @@ Table import_table(IdmlImportContext& ctx, const XmlElement& element) {
     Cell cell = default_cell();
     cell.text = build_idml_story(ctx, 0, *ce);
     ctx.footnotesInCells += cell.text.notes.size();
-    if (auto fill = find_xml_attribute(*ce, "FillColor")) cell.fill = swatch_ref(ctx, *fill);
+    if (auto fill = find_xml_attribute(*ce, "FillColor"))
+      cell.fill = swatch_ref_of(ctx, *ce, "FillColor", *fill);
     cell.fillTint = story_tint(*ce, "FillTint");
+    if (auto v = xml_attr_f64(*ce, "RotationAngle"); v && std::isfinite(*v)) cell.rotation = *v;
     static constexpr std::array<std::string_view, 4> kInsets{"TopInset", "LeftInset", "BottomInset",
                                                              "RightInset"};
     static constexpr std::array<std::string_view, 4> kEdges{"TopEdge", "LeftEdge", "BottomEdge", "RightEdge"};
@@ -346,6 +349,18 @@ void story_index_marker(StoryWalk& w, const XmlElement& e, const CharFormat& cha
   } else if (kind == "SuppressPageNumbers") {
     ref.range = RangeSuppressPageRange{};
   }
+  // What this program's writer kept of the marker comes first; its texts
+  // are shown in the generated index, so the marks' characters make none.
+  if (auto kept = idml_label_value(e, kIdmlIndexRefKey))
+    if (auto whole = json::read_text<IndexRef>(*kept)) {
+      ref = std::move(*whole);
+      for (auto* list : {&ref.topics, &ref.sort})
+        for (std::string& text : *list) w.ctx.replacedMarkCharacters += replace_reserved_marks(text);
+      if (auto* see = std::get_if<RangeSee>(&ref.range))
+        w.ctx.replacedMarkCharacters += replace_reserved_marks(see->value);
+      if (auto* also = std::get_if<RangeSeeAlso>(&ref.range))
+        w.ctx.replacedMarkCharacters += replace_reserved_marks(also->value);
+    }
   w.b.indexRefs.push_back(std::move(ref));
   push_story_text(w.b, "\xEE\x80\x8D", chars);
 }
@@ -416,7 +431,8 @@ void walk_child(StoryWalk& w, const XmlNode& node, const ParaFormat& para, const
   } else if (name == "PageReference") {
     story_index_marker(w, *e, chars);
   } else if (name == "HyperlinkTextDestination" || name == "ParagraphDestination") {
-    w.b.anchors.emplace_back(first_attr(*e, "Self", ""), first_attr(*e, "Name", "Anchor"));
+    w.b.anchors.emplace_back(first_attr(*e, "Self", ""),
+                             idml_record_name(*e, std::string(first_attr(*e, "Name", "Anchor"))));
     push_story_text(w.b, "\xEE\x80\x8B", chars);
   } else if (name == "CrossReferenceSource") {
     w.b.xrefs.emplace_back(first_attr(*e, "Self", ""), first_attr(*e, "AppliedFormat", ""));
@@ -677,6 +693,8 @@ void import_index_topics(IdmlImportContext& ctx, IdmlElements elements) {
     for (const XmlElement* topic : children_named(at->children, "Topic")) {
       std::vector<std::string> child = topic_path(path, *topic, nullptr);
       for (const XmlElement* x : children_named(topic->children, "CrossReference")) {
+        // Placed by the marker this program's writer wrote for it.
+        if (idml_label_value(*x, kIdmlIndexPlacedKey) == "true") continue;
         std::string text;
         if (auto target = find_xml_attribute(*x, "ReferencedTopic"))
           if (auto found = ctx.topicPaths.find(std::string(*target)); found != ctx.topicPaths.end())
