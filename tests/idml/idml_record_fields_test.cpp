@@ -22,6 +22,7 @@
 #include "base/strings.h"
 #include "doc/doc_error.h"
 #include "doc/edit/doc_frames.h"
+#include "doc/edit/doc_items.h"
 #include "doc/edit/doc_new.h"
 #include "doc/edit/story_ops_tables.h"
 #include "doc/edit/table_ops.h"
@@ -530,15 +531,13 @@ TEST(IdmlRecordFields, EveryFieldOfTheDocumentsOwnRecordsComesBackOrIsNamed) {
     if (std::find(warnings.begin(), warnings.end(), loss.words) != warnings.end()) loss.apply(expected);
   const Places p(expected), q(*back);
   std::map<std::string, std::string> differ;
-  compare_fields(expected.settings, p, back->settings, q, "/settings", differ);
-  compare_fields(expected.footnoteOptions, p, back->footnoteOptions, q, "/footnoteOptions", differ);
-  compare_fields(expected.endnoteOptions, p, back->endnoteOptions, q, "/endnoteOptions", differ);
-  ASSERT_TRUE(back->index);
-  compare_fields(*expected.index, p, *back->index, q, "/index", differ);
-  ASSERT_EQ(back->textVariables.size(), doc.textVariables.size());
-  for (std::size_t i = 0; i < doc.textVariables.size(); ++i)
-    compare_fields(expected.textVariables[i], p, back->textVariables[i], q, cat("/textVariables/", i),
-                   differ);
+  // The document's own records, each field of their mapping by path.
+  for (const json::FieldDesc& f : json::record_desc<Document>().fields)
+    if (f.key == "settings" || f.key == "footnoteOptions" || f.key == "endnoteOptions" || f.key == "index" ||
+        f.key == "textVariables") {
+      const json::Value x = placed(f.ops->to_value(&expected), p), y = placed(f.ops->to_value(&*back), q);
+      leaf_diff(&x, &y, cat("/", f.key), differ);
+    }
   ASSERT_EQ(back->stories.size(), doc.stories.size());
   compare_fields(*expected.stories.at(made.story), p,
                  *std::next(back->stories.begin(), p.stories.at(made.story))->second, q, "/stories", differ);
@@ -546,6 +545,86 @@ TEST(IdmlRecordFields, EveryFieldOfTheDocumentsOwnRecordsComesBackOrIsNamed) {
   for (const auto& [path, change] : differ) unnamed.push_back(cat(path, ": ", change));
   for (const std::string& field : unnamed)
     ADD_FAILURE() << field << " (the export said: " << testing::PrintToString(warnings) << ")";
+}
+
+// A colour by a swatch name the document does not hold (never made, or
+// deleted since) keeps that name through the package wherever the element
+// that holds it can carry a label; elsewhere (a run's colours) the export
+// says how many it wrote as none. And the strokes of cell and table styles
+// keep their tint and kind.
+TEST(IdmlRecordFields, ColoursByAbsentSwatchesAndStyleStrokesComeBack) {
+  NewDocumentOptions options;
+  options.pages = 1;
+  Document doc = document_new(options);
+  doc.swatches.push_back(new_color_swatch("Deleted", Rgb{0, 0, 1}));
+  Item rect = new_item(issue_id(doc), doc.layers.front().id, Shape::Rectangle, rect_path({0, 0, 50, 50}));
+  rect.fill.swatch = "Gone";
+  rect.stroke.swatch = "Gone too";
+  rect.stroke.weight = 2;
+  rect.stroke.gapSwatch = "Gap gone";
+  ASSERT_TRUE(insert_item(doc, SpreadList::Doc, 0, std::move(rect)));
+  doc.footnoteOptions.rule.color = "Rule gone";
+  Styles styles = *doc.styles;
+  CellStyle cell_style;
+  cell_style.name = "Framed";
+  cell_style.stroke = CellStroke{1.5, "[Black]", 0.5f, StrokeDashed{{6, 4}}};
+  styles.cell.push_back(cell_style);
+  TableStyle table_style;
+  table_style.name = "Grid";
+  table_style.border = CellStroke{2, "[Black]", 0.25f, StrokeDotted{}};
+  styles.table.push_back(table_style);
+  doc.styles = share(std::move(styles));
+  auto made = new_text_frame(doc, SpreadList::Doc, 0, {100, 100, 300, 300}, doc.layers.front().id, "ab", {});
+  ASSERT_TRUE(made);
+  Story& story = make_mut(doc.stories.at(made->second));
+  CharFormat run = char_format_default();
+  run.over.fill = "Run gone";
+  story_insert_formatted_text(story, 1, "x", run);
+  Table t = table_from_cells(doc.nextId + 10, {{"c"}}, 100, para_format_default(), char_format_default());
+  t.cells.mut()[0].fill = "Deleted";
+  story_insert_table(story, story.text.size(), std::move(t));
+  doc.nextId += 100;
+  // The swatch is deleted with the cell still filled by its name.
+  doc.swatches.erase(std::find_if(doc.swatches.begin(), doc.swatches.end(),
+                                  [](const Swatch& s) { return s.name == "Deleted"; }));
+
+  std::vector<std::string> warnings;
+  auto bytes = export_idml(share(doc), false, &warnings);
+  ASSERT_TRUE(bytes) << bytes.error().message;
+  EXPECT_EQ(warnings, std::vector<std::string>{"IDML export wrote 1 colour(s) by a swatch name the document "
+                                               "does not hold as [None]"});
+  auto back = import_idml(*bytes, nullptr);
+  ASSERT_TRUE(back) << back.error().text();
+  const Item* item = nullptr;
+  for (const Shared<Item>& i : back->spreads.front()->items)
+    if (i->shape == Shape::Rectangle && !std::holds_alternative<TextFrame>(i->content)) item = i.get();
+  ASSERT_TRUE(item);
+  const Story& text = *back->stories.begin()->second;
+  ASSERT_EQ(text.tables.size(), 1u);
+  const auto style = [&](const auto& list, std::string_view name) {
+    return std::find_if(list.begin(), list.end(), [&](const auto& s) { return s.name == name; });
+  };
+  const auto cell = style(back->styles->cell, "Framed");
+  const auto table = style(back->styles->table, "Grid");
+  ASSERT_NE(cell, back->styles->cell.end());
+  ASSERT_NE(table, back->styles->table.end());
+  const struct {
+    std::string_view what;
+    json::Value was, opened;
+  } cases[] = {
+      {"item fill", json::Value("Gone"), json::Value(item->fill.swatch)},
+      {"item stroke", json::Value("Gone too"), json::Value(item->stroke.swatch)},
+      {"item gap", json::Value("Gap gone"), json::Value(item->stroke.gapSwatch)},
+      {"cell fill by a deleted swatch", json::Value("Deleted"),
+       json::Value(text.tables.begin()->second->cells[0].fill)},
+      {"footnote rule", json::Value("Rule gone"), json::Value(back->footnoteOptions.rule.color)},
+      {"cell style stroke", json::to_value(*cell_style.stroke),
+       json::to_value(cell->stroke.value_or(CellStroke{}))},
+      {"table style border", json::to_value(*table_style.border),
+       json::to_value(table->border.value_or(CellStroke{}))},
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(near(c.was, c.opened)) << c.what << ": " << json::to_compact(c.opened);
 }
 
 }  // namespace
