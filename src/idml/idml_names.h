@@ -15,6 +15,7 @@
 
 #include "doc/enums.h"
 #include "doc/settings.h"
+#include "doc/story_marks.h"
 #include "doc/stroke.h"
 #include "doc/text_attrs.h"
 #include "geom/corners.h"
@@ -118,10 +119,14 @@ inline constexpr std::string_view kIdmlStrokeKindKeyPrefix = "pmStrokeKind:";
 inline constexpr std::string_view kIdmlSwatchKeyPrefix = "pmSwatch:";
 // An index marker the page reference does not carry as it is (a sort key,
 // a "see" or "see also" reference, which the package holds on the topic),
-// as JSON, in its label; a topic's cross-reference written for such a
-// marker says so in its own, and the open places it by the marker instead.
+// as JSON, in its label; the open takes it while the reference still says
+// what was written (idml_index_ref_as_written), and a topic's
+// cross-reference a marker so placed stands for is not placed again.
 inline constexpr std::string_view kIdmlIndexRefKey = "pmIndexRef";
-inline constexpr std::string_view kIdmlIndexPlacedKey = "pmPlacedByMarker";
+// What a page reference says of an index marker: its topics and the range
+// its type names; a "see" reference is written as one that shows no page
+// number, a "see also" as one of the current page.
+IndexRef idml_index_ref_as_written(const IndexRef& ref);
 
 // The document settings (keys of their record mapping) the preferences
 // part carries, and those the package leaves out ("IDML export left out the

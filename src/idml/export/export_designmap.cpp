@@ -216,7 +216,6 @@ void dm_index_topics(IdmlExportContext& context, const std::set<std::vector<std:
       xml_set_attr(x, "ReferencedTopic", index_topic_id({to}));
       xml_set_attr(x, "CrossReferenceType", type);
       xml_set_attr(x, "CustomTypeString", "");
-      set_idml_label(x, kIdmlIndexPlacedKey, "true");
       t.children.emplace_back(std::move(x));
     }
     dm_index_topics(context, topics, path, t);

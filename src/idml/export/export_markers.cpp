@@ -1,8 +1,6 @@
 // The elements behind a story's object markers: footnotes, text anchors,
 // cross-references, index markers and anchored objects.
 
-#include <algorithm>
-
 #include "base/json/mapping.h"
 #include "doc/text/xref_format.h"
 #include "idml/export/idml_export.h"
@@ -108,26 +106,17 @@ std::optional<XmlElement> write_page_reference(IdmlExportContext& context, const
   std::optional<std::uint32_t> limit;
   // The package holds a "see" reference on the topic, with no page: the
   // marker stays where it is as a page reference that shows no number.
-  IndexRef written{ref.topics, {}, RangeCurrentPage{}};
   if (const auto* see = std::get_if<RangeSee>(&ref.range)) {
     context.indexCrossRefs.emplace_back(ref.topics, "See", see->value);
     type = "SuppressPageNumbers";
-    written.range = RangeSuppressPageRange{};
   }
   if (const auto* also = std::get_if<RangeSeeAlso>(&ref.range))
     context.indexCrossRefs.emplace_back(ref.topics, "SeeAlso", also->value);
-  if (std::holds_alternative<RangeToEndOfStory>(ref.range)) {
-    type = "ToEndOfStory";
-    written.range = ref.range;
-  }
-  if (std::holds_alternative<RangeSuppressPageRange>(ref.range)) {
-    type = "SuppressPageNumbers";
-    written.range = ref.range;
-  }
+  if (std::holds_alternative<RangeToEndOfStory>(ref.range)) type = "ToEndOfStory";
+  if (std::holds_alternative<RangeSuppressPageRange>(ref.range)) type = "SuppressPageNumbers";
   if (const auto* next = std::get_if<RangeNextParagraphs>(&ref.range)) {
     type = "ForNextNParagraphs";
     limit = next->value;
-    written.range = RangeNextParagraphs{std::max<std::uint32_t>(next->value, 1)};
   }
   XmlElement e("PageReference");
   xml_set_attr(e, "Self", context.fresh_self());
@@ -137,7 +126,8 @@ std::optional<XmlElement> write_page_reference(IdmlExportContext& context, const
   if (limit) xml_set_attr_u32(e, "PageReferenceLimit", *limit);
   // What the reference does not say (a sort key, a cross-reference, a
   // field added later) is kept whole for this program's reader.
-  if (!(written == ref)) set_idml_label(e, kIdmlIndexRefKey, json::to_compact(json::to_value(ref)));
+  if (!(idml_index_ref_as_written(ref) == ref))
+    set_idml_label(e, kIdmlIndexRefKey, json::to_compact(json::to_value(ref)));
   return e;
 }
 

@@ -266,8 +266,8 @@ void read_item_appearance(IdmlImportContext& ctx, const XmlElement& e, Item& ite
     item.stroke = read_idml_stroke(ctx, e.attributes, true);
     for (auto [attribute, name] :
          {std::pair{"StrokeColor", &item.stroke.swatch}, {"GapColor", &item.stroke.gapSwatch}})
-      if (auto kept = idml_label_value(e, cat(kIdmlSwatchKeyPrefix, attribute)))
-        if (auto exact = program_name_from_exact_value(*kept)) *name = std::move(*exact);
+      if (auto given = object_style_attribute(ctx, e.attributes, attribute); given == "Swatch/None")
+        *name = swatch_ref_of(ctx, e, attribute, *given);
     if (!(item.stroke.weight > 0)) {
       item.stroke.swatch = "[None]";
       item.stroke.weight = 1;

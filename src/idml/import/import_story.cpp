@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 #include <unordered_set>
 
@@ -349,10 +350,11 @@ void story_index_marker(StoryWalk& w, const XmlElement& e, const CharFormat& cha
   } else if (kind == "SuppressPageNumbers") {
     ref.range = RangeSuppressPageRange{};
   }
-  // What this program's writer kept of the marker comes first; its texts
-  // are shown in the generated index, so the marks' characters make none.
+  // What this program's writer kept of the marker comes first, while the
+  // reference still says what it wrote; its texts are shown in the
+  // generated index, so the marks' characters make none.
   if (auto kept = idml_label_value(e, kIdmlIndexRefKey))
-    if (auto whole = json::read_text<IndexRef>(*kept)) {
+    if (auto whole = json::read_text<IndexRef>(*kept); whole && idml_index_ref_as_written(*whole) == ref) {
       ref = std::move(*whole);
       for (auto* list : {&ref.topics, &ref.sort})
         for (std::string& text : *list) w.ctx.replacedMarkCharacters += replace_reserved_marks(text);
@@ -693,8 +695,6 @@ void import_index_topics(IdmlImportContext& ctx, IdmlElements elements) {
     for (const XmlElement* topic : children_named(at->children, "Topic")) {
       std::vector<std::string> child = topic_path(path, *topic, nullptr);
       for (const XmlElement* x : children_named(topic->children, "CrossReference")) {
-        // Placed by the marker this program's writer wrote for it.
-        if (idml_label_value(*x, kIdmlIndexPlacedKey) == "true") continue;
         std::string text;
         if (auto target = find_xml_attribute(*x, "ReferencedTopic"))
           if (auto found = ctx.topicPaths.find(std::string(*target)); found != ctx.topicPaths.end())
@@ -717,6 +717,31 @@ void place_index_cross_references(IdmlImportContext& ctx) {
   if (ctx.pendingIndexRefs.empty()) return;
   std::vector<IndexRef> refs = std::move(ctx.pendingIndexRefs);
   ctx.pendingIndexRefs.clear();
+  // A topic's cross-reference that a marker already stands for (this
+  // program's writer keeps it by the marker) is not placed again.
+  std::map<std::string, std::size_t> placed;
+  const auto key = [](const IndexRef& r) {
+    return json::to_compact(json::to_value(IndexRef{r.topics, {}, r.range}));
+  };
+  std::vector<const Story*> walk;
+  for (const auto& [id, story] : ctx.stories) walk.push_back(&story);
+  while (!walk.empty()) {
+    const Story* s = walk.back();
+    walk.pop_back();
+    for (const Shared<IndexRef>& r : s->indexRefs)
+      if (std::holds_alternative<RangeSee>(r->range) || std::holds_alternative<RangeSeeAlso>(r->range))
+        ++placed[key(*r)];
+    for (const auto& [tid, table] : s->tables)
+      for (const Cell& cell : table->cells) walk.push_back(&cell.text);
+    for (const Shared<Footnote>& note : s->notes) walk.push_back(&note->text);
+  }
+  std::erase_if(refs, [&](const IndexRef& r) {
+    auto it = placed.find(key(r));
+    if (it == placed.end() || it->second == 0) return false;
+    --it->second;
+    return true;
+  });
+  if (refs.empty()) return;
   for (auto& [id, story] : ctx.stories) {
     if (story.text.empty()) continue;
     for (auto it = refs.rbegin(); it != refs.rend(); ++it)

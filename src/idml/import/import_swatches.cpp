@@ -212,8 +212,10 @@ std::string swatch_ref(IdmlImportContext& ctx, std::string_view reference) {
 
 std::string swatch_ref_of(IdmlImportContext& ctx, const XmlElement& element, std::string_view attribute,
                           std::string_view reference) {
-  if (auto kept = idml_label_value(element, cat(kIdmlSwatchKeyPrefix, attribute)))
-    if (auto name = program_name_from_exact_value(*kept)) return std::move(*name);
+  // Only while the reference is still the None it was written as.
+  if (reference == "Swatch/None")
+    if (auto kept = idml_label_value(element, cat(kIdmlSwatchKeyPrefix, attribute)))
+      if (auto name = program_name_from_exact_value(*kept)) return std::move(*name);
   return swatch_ref(ctx, reference);
 }
 
@@ -226,8 +228,10 @@ CellStroke read_idml_cell_stroke(IdmlImportContext& ctx, const XmlElement& eleme
   if (auto t = xml_attr_f64(element, p + "StrokeTint"))
     start.tint = *t < 0 ? 1.0f : static_cast<float>(*t / 100);
   if (auto k = find_xml_attribute(element, p + "StrokeType")) start.kind = stroke_type_from_idml(*k);
+  // Only while the word still names the kind kept.
   if (auto kept = idml_label_value(element, cat(kIdmlStrokeKindKeyPrefix, p)))
-    if (auto kind = json::read_text<StrokeType>(*kept)) start.kind = std::move(*kind);
+    if (auto kind = json::read_text<StrokeType>(*kept); kind && kind->index() == start.kind.index())
+      start.kind = std::move(*kind);
   return start;
 }
 
