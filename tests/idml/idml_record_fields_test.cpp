@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "base/json/value.h"
 #include "base/json/writer.h"
 #include "base/strings.h"
+#include "base/zip.h"
 #include "doc/doc_error.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_items.h"
@@ -625,6 +627,82 @@ TEST(IdmlRecordFields, ColoursByAbsentSwatchesAndStyleStrokesComeBack) {
   };
   for (const auto& c : cases)
     EXPECT_TRUE(near(c.was, c.opened)) << c.what << ": " << json::to_compact(c.opened);
+}
+
+// The package with `from` replaced by `to` in every part, as another
+// program that changed what it shows would write it.
+std::string edited_package(const std::string& bytes, std::string_view from, std::string_view to) {
+  auto zip = zip::Reader::open(bytes);
+  EXPECT_TRUE(zip);
+  if (!zip) return bytes;
+  zip::Writer out;
+  for (const std::string& name : zip->names()) {
+    std::string part = *zip->read(name);
+    for (std::size_t at = part.find(from); at != std::string::npos; at = part.find(from, at + to.size()))
+      part.replace(at, from.size(), to);
+    EXPECT_TRUE(out.add(name, part, name == "mimetype" ? zip::Method::Store : zip::Method::Deflate));
+  }
+  return *out.finish();
+}
+
+// What the labels keep is taken only while the package still says what was
+// written: another program that gave the frame a colour, made the border
+// solid or the marker an ordinary page reference is heard.
+TEST(IdmlRecordFields, ALabelYieldsToWhatThePackageNowSays) {
+  NewDocumentOptions options;
+  options.pages = 1;
+  Document doc = document_new(options);
+  Item rect = new_item(issue_id(doc), doc.layers.front().id, Shape::Rectangle, rect_path({0, 0, 50, 50}));
+  rect.fill.swatch = "Gone";
+  ASSERT_TRUE(insert_item(doc, SpreadList::Doc, 0, std::move(rect)));
+  auto made = new_text_frame(doc, SpreadList::Doc, 0, {100, 100, 300, 300}, doc.layers.front().id, "ab", {});
+  ASSERT_TRUE(made);
+  Story& story = make_mut(doc.stories.at(made->second));
+  story_insert_index_marker(story, 1, IndexRef{{"Alpha"}, {"aaa"}, RangeSee{"Beta"}});
+  Table t = table_from_cells(doc.nextId + 10, {{"c"}}, 100, para_format_default(), char_format_default());
+  t.options.border.kind = StrokeDashed{{6, 4}};
+  story_insert_table(story, story.text.size(), std::move(t));
+  doc.nextId += 100;
+  auto bytes = export_idml(share(doc), false);
+  ASSERT_TRUE(bytes);
+
+  const auto reopened = [](const std::string& package) {
+    auto back = import_idml(package, nullptr);
+    EXPECT_TRUE(back) << back.error().text();
+    if (!back) return std::tuple<std::string, json::Value, json::Value>{};
+    std::string fill;
+    for (const Shared<Item>& i : back->spreads.front()->items)
+      if (!std::holds_alternative<TextFrame>(i->content)) fill = i->fill.swatch;
+    const Story& s = *back->stories.begin()->second;
+    json::Array refs;
+    for (const Shared<IndexRef>& r : s.indexRefs) refs.push_back(json::to_value(*r));
+    return std::tuple{fill, json::Value(std::move(refs)),
+                      json::to_value(s.tables.begin()->second->options.border.kind)};
+  };
+  const json::Value see =
+      json::Value(json::Array{json::to_value(IndexRef{{"Alpha"}, {"aaa"}, RangeSee{"Beta"}})});
+  const json::Value dashed = json::to_value(StrokeType{StrokeDashed{{6, 4}}});
+  const struct {
+    std::string_view from, to;
+    std::string fill;
+    json::Value refs, border;
+  } cases[] = {
+      {"", "", "Gone", see, dashed},
+      {"FillColor=\"Swatch/None\"", "FillColor=\"Color/Black\"", "[Black]", see, dashed},
+      {"PageReferenceType=\"SuppressPageNumbers\"", "PageReferenceType=\"CurrentPage\"", "Gone",
+       json::Value(json::Array{json::to_value(IndexRef{{"Alpha"}, {}, RangeSee{"Beta"}}),
+                               json::to_value(IndexRef{{"Alpha"}, {}, RangeCurrentPage{}})}),
+       dashed},
+      {"BorderStrokeType=\"StrokeStyle/$ID/Dashed\"", "BorderStrokeType=\"StrokeStyle/$ID/Solid\"", "Gone",
+       see, json::to_value(StrokeType{StrokeSolid{}})},
+  };
+  for (const auto& c : cases) {
+    const auto [fill, refs, border] =
+        reopened(c.from.empty() ? *bytes : edited_package(*bytes, c.from, c.to));
+    EXPECT_EQ(fill, c.fill) << c.to;
+    EXPECT_EQ(json::to_compact(refs), json::to_compact(c.refs)) << c.to;
+    EXPECT_EQ(json::to_compact(border), json::to_compact(c.border)) << c.to;
+  }
 }
 
 }  // namespace
