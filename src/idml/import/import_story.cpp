@@ -352,16 +352,17 @@ void story_index_marker(StoryWalk& w, const XmlElement& e, const CharFormat& cha
   }
   // What this program's writer kept of the marker comes first, while the
   // reference still says what it wrote; its texts are shown in the
-  // generated index, so the marks' characters make none.
+  // generated index, so the marks' characters make none (those of topic
+  // names, a cross-reference's among them, were counted with the topics).
   if (auto kept = idml_label_value(e, kIdmlIndexRefKey))
-    if (auto whole = json::read_text<IndexRef>(*kept); whole && idml_index_ref_as_written(*whole) == ref) {
-      ref = std::move(*whole);
-      for (auto* list : {&ref.topics, &ref.sort})
-        for (std::string& text : *list) w.ctx.replacedMarkCharacters += replace_reserved_marks(text);
-      if (auto* see = std::get_if<RangeSee>(&ref.range))
-        w.ctx.replacedMarkCharacters += replace_reserved_marks(see->value);
-      if (auto* also = std::get_if<RangeSeeAlso>(&ref.range))
-        w.ctx.replacedMarkCharacters += replace_reserved_marks(also->value);
+    if (auto whole = json::read_text<IndexRef>(*kept)) {
+      for (std::string& topic : whole->topics) replace_reserved_marks(topic);
+      if (auto* see = std::get_if<RangeSee>(&whole->range)) replace_reserved_marks(see->value);
+      if (auto* also = std::get_if<RangeSeeAlso>(&whole->range)) replace_reserved_marks(also->value);
+      if (idml_index_ref_as_written(*whole) == ref) {
+        ref = std::move(*whole);
+        for (std::string& key : ref.sort) w.ctx.replacedMarkCharacters += replace_reserved_marks(key);
+      }
     }
   w.b.indexRefs.push_back(std::move(ref));
   push_story_text(w.b, "\xEE\x80\x8D", chars);
