@@ -470,6 +470,18 @@ std::optional<std::string> ui_color_to_idml(ScreenColor color) {
   return std::nullopt;
 }
 
+IndexRef idml_index_ref_as_written(const IndexRef& ref) {
+  IndexRef out{ref.topics, {}, RangeCurrentPage{}};
+  if (std::holds_alternative<RangeSee>(ref.range) ||
+      std::holds_alternative<RangeSuppressPageRange>(ref.range))
+    out.range = RangeSuppressPageRange{};
+  else if (std::holds_alternative<RangeToEndOfStory>(ref.range))
+    out.range = RangeToEndOfStory{};
+  else if (const auto* next = std::get_if<RangeNextParagraphs>(&ref.range))
+    out.range = RangeNextParagraphs{std::max<std::uint32_t>(next->value, 1)};
+  return out;
+}
+
 StrokeType stroke_type_from_idml(std::string_view reference) {
   if (reference.size() > 18 && reference.starts_with("StripedStrokeStyle/"))
     return StrokeStyle{std::string(reference.substr(19))};

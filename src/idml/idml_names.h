@@ -15,6 +15,7 @@
 
 #include "doc/enums.h"
 #include "doc/settings.h"
+#include "doc/story_marks.h"
 #include "doc/stroke.h"
 #include "doc/text_attrs.h"
 #include "geom/corners.h"
@@ -103,6 +104,29 @@ std::string idml_exact_name_value(std::string_view name);
 // as it is (CMYK 0/0/0/0, which other packages mean as plain white).
 inline constexpr std::string_view kIdmlSettingKeyPrefix = "pmSetting:";
 inline constexpr std::string_view kIdmlPaperAsWrittenKey = "pmPaperAsWritten";
+// The document's own records no part carries (the endnote options and the
+// index settings, keys of its record mapping), kept in its label under this
+// prefix and the key, as JSON; the open takes no other field from a label.
+inline constexpr std::string_view kIdmlDocumentKeyPrefix = "pmDocument:";
+inline constexpr std::array<std::string_view, 2> kIdmlDocumentFieldsInLabel{"endnoteOptions", "index"};
+// A cell edge's or a table border's stroke kind whose word does not read
+// back as it (a dash pattern of its own), under this prefix and the
+// attribute prefix ("TopBorder"), as JSON, in the element's label.
+inline constexpr std::string_view kIdmlStrokeKindKeyPrefix = "pmStrokeKind:";
+// A colour by a swatch name the document does not hold, written as None:
+// the name under this prefix and the attribute ("FillColor"), as an exact
+// name, in the element's label.
+inline constexpr std::string_view kIdmlSwatchKeyPrefix = "pmSwatch:";
+// An index marker the page reference does not carry as it is (a sort key,
+// a "see" or "see also" reference, which the package holds on the topic),
+// as JSON, in its label; the open takes it while the reference still says
+// what was written (idml_index_ref_as_written), and a topic's
+// cross-reference a marker so placed stands for is not placed again.
+inline constexpr std::string_view kIdmlIndexRefKey = "pmIndexRef";
+// What a page reference says of an index marker: its topics and the range
+// its type names; a "see" reference is written as one that shows no page
+// number, a "see also" as one of the current page.
+IndexRef idml_index_ref_as_written(const IndexRef& ref);
 
 // The document settings (keys of their record mapping) the preferences
 // part carries, and those the package leaves out ("IDML export left out the

@@ -1549,7 +1549,9 @@ TEST(IdmlExport, EverySettingComesBackOrIsNamed) {
   s.horizontalUnits = Unit::Millimeters;
   s.verticalUnits = Unit::Inches;
   s.baselineGrid.start = 40;
+  s.baselineGrid.color = {10, 20, 30};
   s.grid.horizontal = 50;
+  s.grid.color = {40, 50, 60};
   s.pasteboard = {100, 90};
   s.marginColor = {1, 2, 3};
   s.columnColor = {4, 5, 6};

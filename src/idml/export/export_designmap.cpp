@@ -247,6 +247,11 @@ std::string write_designmap(IdmlExportContext& context, const IdmlPartList& pare
     if (!idml_setting_in_label(f.key)) continue;
     set_idml_label(root, cat(kIdmlSettingKeyPrefix, f.key), json::to_compact(f.ops->to_value(&doc.settings)));
   }
+  for (const json::FieldDesc& f : json::record_desc<Document>().fields)
+    if (std::find(kIdmlDocumentFieldsInLabel.begin(), kIdmlDocumentFieldsInLabel.end(), f.key) !=
+            kIdmlDocumentFieldsInLabel.end() &&
+        !f.ops->is_default(&doc))
+      set_idml_label(root, cat(kIdmlDocumentKeyPrefix, f.key), json::to_compact(f.ops->to_value(&doc)));
   std::vector<std::string> story_ids;
   story_ids.reserve(doc.stories.size());
   for (const auto& [id, story] : doc.stories) story_ids.push_back(idml_uid(id));

@@ -1,6 +1,7 @@
 // The elements behind a story's object markers: footnotes, text anchors,
 // cross-references, index markers and anchored objects.
 
+#include "base/json/mapping.h"
 #include "doc/text/xref_format.h"
 #include "idml/export/idml_export.h"
 #include "idml/idml_names.h"
@@ -61,6 +62,7 @@ std::optional<XmlElement> write_text_destination(IdmlExportContext& context, con
   xml_set_attr(e, "Name", anchor.name);
   xml_set_attr(e, "Hidden", "false");
   xml_set_attr_u32(e, "DestinationUniqueKey", context.destination_key(anchor.id));
+  keep_exact_name(e, anchor.name, anchor.name);
   return e;
 }
 
@@ -100,9 +102,11 @@ std::optional<XmlElement> write_page_reference(IdmlExportContext& context, const
     context.indexTopics.emplace(ref.topics.begin(), ref.topics.begin() + static_cast<std::ptrdiff_t>(k));
   std::string_view type = "CurrentPage";
   std::optional<std::uint32_t> limit;
+  // The package holds a "see" reference on the topic, with no page: the
+  // marker stays where it is as a page reference that shows no number.
   if (const auto* see = std::get_if<RangeSee>(&ref.range)) {
     context.indexCrossRefs.emplace_back(ref.topics, "See", see->value);
-    return std::nullopt;
+    type = "SuppressPageNumbers";
   }
   if (const auto* also = std::get_if<RangeSeeAlso>(&ref.range))
     context.indexCrossRefs.emplace_back(ref.topics, "SeeAlso", also->value);
@@ -118,6 +122,10 @@ std::optional<XmlElement> write_page_reference(IdmlExportContext& context, const
   xml_set_attr(e, "ReferencedTopic", index_topic_id(ref.topics));
   xml_set_attr_u64(e, "Id", index + 1);
   if (limit) xml_set_attr_u32(e, "PageReferenceLimit", *limit);
+  // What the reference does not say (a sort key, a cross-reference, a
+  // field added later) is kept whole for this program's reader.
+  if (!(idml_index_ref_as_written(ref) == ref))
+    set_idml_label(e, kIdmlIndexRefKey, json::to_compact(json::to_value(ref)));
   return e;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -139,6 +140,13 @@ void keep_exact_name(XmlElement& element, std::string_view exact, std::string_vi
 
 XmlElement& attach_properties(XmlElement& element, std::vector<XmlNode> nodes) {
   if (nodes.empty()) return element;
+  // A reader takes the first "Properties" only: a label set before joins it.
+  for (XmlNode& n : element.children)
+    if (XmlElement* c = n.element(); c && c->name == "Properties") {
+      c->children.insert(c->children.begin(), std::make_move_iterator(nodes.begin()),
+                         std::make_move_iterator(nodes.end()));
+      return element;
+    }
   XmlElement props("Properties");
   props.children = std::move(nodes);
   element.children.insert(element.children.begin(), XmlNode(std::move(props)));
@@ -156,7 +164,17 @@ std::string format_item_transform(const Affine& xf) {
 
 std::string idml_swatch_id(const IdmlExportContext& context, std::string_view name) {
   auto it = context.swatchIds.find(std::string(name));
-  return it == context.swatchIds.end() ? std::string("Swatch/None") : it->second;
+  if (it != context.swatchIds.end()) return it->second;
+  ++context.unheldSwatchRefs;
+  return "Swatch/None";
+}
+
+void write_swatch_ref(const IdmlExportContext& context, XmlElement& element, std::string_view attribute,
+                      std::string_view name) {
+  auto it = context.swatchIds.find(std::string(name));
+  if (it != context.swatchIds.end()) return xml_set_attr(element, attribute, it->second);
+  xml_set_attr(element, attribute, "Swatch/None");
+  set_idml_label(element, cat(kIdmlSwatchKeyPrefix, attribute), idml_exact_name_value(name));
 }
 
 XmlElement enumeration_property(std::string_view name, std::string_view value) {
@@ -527,6 +545,18 @@ Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::ve
     if (too_long > 0)
       warnings->push_back(cat("IDML export wrote ", too_long, " story(ies) holding a paragraph longer than ",
                               kMaxOutsideParagraphBytes, " bytes, which an IDML open refuses"));
+    // A linked copy's link names its parent by an id the open gives anew,
+    // and the parent's revision, which the open starts again.
+    std::size_t linked = 0;
+    for (const auto& [id, story] : context.doc->stories) linked += story->link ? 1 : 0;
+    if (linked > 0)
+      warnings->push_back(cat("IDML export left out the link setting of ", linked, " story(ies)"));
+    if (context.coveredCells > 0)
+      warnings->push_back(cat("IDML export left out the settings of ", context.coveredCells,
+                              " cell(s) covered by a merged cell"));
+    if (context.unheldSwatchRefs > 0)
+      warnings->push_back(cat("IDML export wrote ", context.unheldSwatchRefs,
+                              " colour(s) by a swatch name the document does not hold as [None]"));
     if (context.replacedCharacters > 0)
       warnings->push_back(cat("IDML export wrote U+FFFD for ", context.replacedCharacters,
                               " character(s) XML cannot carry (control characters, U+FFFE, U+FFFF)"));

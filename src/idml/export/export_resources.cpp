@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "base/strings.h"
 #include "idml/export/idml_export.h"
 #include "idml/idml_names.h"
 
@@ -64,6 +65,19 @@ bool graphic_same_color(const Color& a, const Color& b) {
     return x->c == y.c && x->m == y.m && x->y == y.y && x->k == y.k;
   }
   return std::get<Gray>(a).k == std::get<Gray>(b).k;
+}
+
+// A grid's screen colour as the list of its red, green and blue, which is
+// exactly the colour (the interface's colour words are not all known here).
+XmlElement grid_color_property(std::string_view name, const ScreenColor& color) {
+  XmlElement e{std::string(name)};
+  xml_set_attr(e, "type", "list");
+  for (std::uint8_t v : color) {
+    XmlElement li("ListItem");
+    xml_set_attr(li, "type", "double");
+    e.children.emplace_back(xml_push_text(std::move(li), format_idml_number(v)));
+  }
+  return e;
 }
 
 std::string graphic_join_numbers(const std::vector<double>& values) {
@@ -450,6 +464,10 @@ XmlElement write_preferences(IdmlExportContext& context) {
                s.baselineGrid.relativeTo == GridRelative::TopOfPage
                    ? "TopOfPageOfBaselineGridRelativeOption"
                    : "TopOfMarginOfBaselineGridRelativeOption");
+  std::vector<XmlNode> grid_props;
+  grid_props.emplace_back(grid_color_property("GridColor", s.grid.color));
+  grid_props.emplace_back(grid_color_property("BaselineColor", s.baselineGrid.color));
+  attach_properties(grid, std::move(grid_props));
   root.children.emplace_back(std::move(grid));
 
   XmlElement paste("PasteboardPreference");
@@ -501,8 +519,13 @@ XmlElement write_preferences(IdmlExportContext& context) {
   props.emplace_back(enumeration_property("MarkerPositioning", marker));
   XmlElement rule_color("RuleColor");
   xml_set_attr(rule_color, "type", "object");
-  props.emplace_back(xml_push_text(std::move(rule_color), idml_swatch_id(context, f.rule.color)));
+  const bool rule_swatch_held = context.swatchIds.contains(f.rule.color);
+  props.emplace_back(xml_push_text(std::move(rule_color), rule_swatch_held
+                                                              ? idml_swatch_id(context, f.rule.color)
+                                                              : std::string("Swatch/None")));
   attach_properties(fn, std::move(props));
+  if (!rule_swatch_held)
+    set_idml_label(fn, cat(kIdmlSwatchKeyPrefix, "RuleColor"), idml_exact_name_value(f.rule.color));
   root.children.emplace_back(std::move(fn));
 
   XmlElement tp("TransparencyPreference");

@@ -38,7 +38,7 @@ constexpr std::array<std::string_view, 9> kItemAnchorWords{
     "RightCenterAnchor", "BottomLeftAnchor", "BottomCenterAnchor", "BottomRightAnchor"};
 
 void write_fill_attributes(XmlElement& e, const IdmlExportContext& context, const Fill& fill) {
-  xml_set_attr(e, "FillColor", idml_swatch_id(context, fill.swatch));
+  write_swatch_ref(context, e, "FillColor", fill.swatch);
   xml_set_attr(e, "FillTint", spread_percent(fill.tint));
   xml_set_attr(e, "OverprintFill", spread_bool(fill.overprint));
   if (fill.gradientVector) {
@@ -83,7 +83,7 @@ std::optional<XmlElement> transparency_setting_element(const IdmlExportContext& 
     xml_set_attr(d, "Size", format_idml_number(shadow.size));
     xml_set_attr(d, "Spread", format_idml_number(shadow.spread));
     xml_set_attr(d, "Opacity", spread_percent(shadow.opacity));
-    xml_set_attr(d, "EffectColor", idml_swatch_id(context, shadow.color));
+    write_swatch_ref(context, d, "EffectColor", shadow.color);
     t.children.emplace_back(std::move(d));
   }
   if (item.effects.feather > 0) {
@@ -287,7 +287,7 @@ void write_stroke_attributes(IdmlExportContext& context, XmlElement& e, const St
                                                               "SquareArrowHead",
                                                               "SquareSolidArrowHead",
                                                               "BarArrowHead"};
-  xml_set_attr(e, "StrokeColor", idml_swatch_id(context, stroke.swatch));
+  write_swatch_ref(context, e, "StrokeColor", stroke.swatch);
   // No colour or a negative weight draws nothing: the weight says so too.
   const bool drawn = stroke.swatch != "[None]" && stroke.weight > 0;
   xml_set_attr(e, "StrokeWeight", drawn ? format_idml_number(stroke.weight) : std::string("0"));
@@ -307,7 +307,7 @@ void write_stroke_attributes(IdmlExportContext& context, XmlElement& e, const St
   xml_set_attr(e, "MiterLimit", format_idml_number(stroke.miterLimit));
   xml_set_attr(e, "LeftLineEnd", idml_word(kLineEnds, stroke.start));
   xml_set_attr(e, "RightLineEnd", idml_word(kLineEnds, stroke.end));
-  xml_set_attr(e, "GapColor", idml_swatch_id(context, stroke.gapSwatch));
+  write_swatch_ref(context, e, "GapColor", stroke.gapSwatch);
   xml_set_attr(e, "GapTint", spread_percent(stroke.gapTint));
   xml_set_attr(e, "OverprintStroke", spread_bool(stroke.overprint));
   xml_set_attr(e, "OverprintGap", spread_bool(stroke.gapOverprint));

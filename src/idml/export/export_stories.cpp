@@ -8,7 +8,9 @@
 #include <tuple>
 #include <vector>
 
+#include "base/json/mapping.h"
 #include "base/strings.h"
+#include "doc/edit/story_ops_tables.h"
 #include "doc/edit/table_ops.h"
 #include "doc/text/story_ops.h"
 #include "doc/text/variable_values.h"
@@ -98,6 +100,14 @@ std::size_t story_markers_before(const StoryMarkerOffsets& offsets, std::size_t 
   return static_cast<std::size_t>(std::lower_bound(list.begin(), list.end(), offset) - list.begin());
 }
 
+// A cell under a merged one that holds more than a new cell does: text,
+// or a setting of its own (the formats of an empty text aside).
+bool covered_cell_holds_more(const Cell& cell) {
+  Cell plain = default_cell();
+  if (cell.text.text.empty()) plain.text = cell.text;
+  return !(cell == plain);
+}
+
 }  // namespace
 
 void write_stroke_attrs(IdmlExportContext& context, XmlElement& element, std::string_view prefix,
@@ -109,13 +119,17 @@ void write_stroke_attrs(IdmlExportContext& context, XmlElement& element, std::st
       "StrokeStyle/$ID/Wavy",       "StrokeStyle/$ID/Straight Hash", "StrokeStyle/$ID/Solid"};
   const std::string p(prefix);
   xml_set_attr(element, p + "StrokeWeight", format_idml_number(stroke.weight));
-  xml_set_attr(element, p + "StrokeColor", idml_swatch_id(context, stroke.color));
+  write_swatch_ref(context, element, p + "StrokeColor", stroke.color);
   xml_set_attr(element, p + "StrokeTint", format_idml_number(static_cast<double>(stroke.tint) * 100));
-  if (const auto* named = std::get_if<StrokeStyle>(&stroke.kind))
-    xml_set_attr(element, p + "StrokeType", "CustomStrokeStyle/" + escape_idml_name_part(named->name));
-  else
-    xml_set_attr(element, p + "StrokeType",
-                 kKinds[std::min<std::size_t>(stroke.kind.index(), kKinds.size() - 1)]);
+  const std::string word =
+      std::holds_alternative<StrokeStyle>(stroke.kind)
+          ? "CustomStrokeStyle/" + escape_idml_name_part(std::get<StrokeStyle>(stroke.kind).name)
+          : std::string(kKinds[std::min<std::size_t>(stroke.kind.index(), kKinds.size() - 1)]);
+  xml_set_attr(element, p + "StrokeType", word);
+  // A kind the word does not carry (a dash pattern of its own) is kept for
+  // this program's reader.
+  if (!(stroke_type_from_idml(word) == stroke.kind))
+    set_idml_label(element, cat(kIdmlStrokeKindKeyPrefix, p), json::to_compact(json::to_value(stroke.kind)));
 }
 
 XmlElement write_table(IdmlExportContext& context, const Table& table) {
@@ -150,10 +164,10 @@ XmlElement write_table(IdmlExportContext& context, const Table& table) {
     if (!*alt) continue;
     const AltFills& a = **alt;
     const std::string kind(k);
-    xml_set_attr(e, "Start" + kind + "FillColor", idml_swatch_id(context, a.firstColor));
+    write_swatch_ref(context, e, "Start" + kind + "FillColor", a.firstColor);
     xml_set_attr_u32(e, "Start" + kind + "FillCount", a.first);
     xml_set_attr(e, "Start" + kind + "FillTint", format_idml_number(static_cast<double>(a.firstTint) * 100));
-    xml_set_attr(e, "End" + kind + "FillColor", idml_swatch_id(context, a.nextColor));
+    write_swatch_ref(context, e, "End" + kind + "FillColor", a.nextColor);
     xml_set_attr_u32(e, "End" + kind + "FillCount", a.next);
     xml_set_attr(e, "End" + kind + "FillTint", format_idml_number(static_cast<double>(a.nextTint) * 100));
     xml_set_attr_u32(e, "SkipFirstAlternatingFill" + kind + "s", a.skipFirst);
@@ -181,7 +195,11 @@ XmlElement write_table(IdmlExportContext& context, const Table& table) {
   for (std::size_t r = 0; r < rows; ++r)
     for (std::size_t c = 0; c < cols; ++c) {
       const std::size_t slot = r * cols + c;
-      if (slot >= grid.size() || grid[slot] != CellPos{r, c}) continue;
+      if (slot >= grid.size() || grid[slot] != CellPos{r, c}) {
+        // The package has no cell under a merged one: what it holds is lost.
+        if (slot < table.cells.size() && covered_cell_holds_more(table.cells[slot])) ++context.coveredCells;
+        continue;
+      }
       const Cell& cell = table.cells[slot];
       XmlElement x("Cell");
       xml_set_attr(x, "Self", t + "i" + std::to_string(slot));
@@ -191,7 +209,7 @@ XmlElement write_table(IdmlExportContext& context, const Table& table) {
       xml_set_attr(
           x, "AppliedCellStyle",
           context.style_id("CellStyle", kIdmlCellStyleNames, cell.style.empty() ? "[None]" : cell.style));
-      xml_set_attr(x, "FillColor", idml_swatch_id(context, cell.fill));
+      write_swatch_ref(context, x, "FillColor", cell.fill);
       xml_set_attr(x, "FillTint", format_idml_number(static_cast<double>(cell.fillTint) * 100));
       xml_set_attr(x, "TopInset", format_idml_number(cell.insets[0]));
       xml_set_attr(x, "LeftInset", format_idml_number(cell.insets[1]));

@@ -81,6 +81,13 @@ struct IdmlExportContext {
   std::size_t replacedCharacters = 0;
   // The carriage returns of story text written as paragraph breaks.
   std::size_t carriageReturns = 0;
+  // The colours by a swatch name the document does not hold written as
+  // None where no label keeps the name (idml_swatch_id tallies them as it
+  // hands out their id).
+  mutable std::size_t unheldSwatchRefs = 0;
+  // The cells under a merged cell that hold more than a new cell, which
+  // the package has no place for.
+  std::size_t coveredCells = 0;
 
   const Document& document() const { return *doc; }
   // Adds 1 to the counter and gives the new value.
@@ -186,7 +193,14 @@ void set_idml_label(XmlElement& element, std::string_view key, std::string_view 
 void keep_exact_name(XmlElement& element, std::string_view exact, std::string_view written,
                      bool reads_back = true);
 std::string format_item_transform(const Affine& xf);
+// The Self of the swatch of that name; "Swatch/None" for a name the
+// document does not hold, which is counted as written so.
 std::string idml_swatch_id(const IdmlExportContext& context, std::string_view name);
+// Sets the attribute to the swatch's Self; a name the document does not hold
+// is written as None and kept in the element's label (kIdmlSwatchKeyPrefix),
+// which this program's reader reads first.
+void write_swatch_ref(const IdmlExportContext& context, XmlElement& element, std::string_view attribute,
+                      std::string_view name);
 XmlElement enumeration_property(std::string_view name, std::string_view value);
 // Notes every Self of the part in `writtenSelfs`, and the first repeat.
 void note_written_selfs(IdmlExportContext& context, const XmlElement& root);

@@ -26,6 +26,11 @@ float idml_percent_tint(double percent);
 // The swatch an IDML colour or swatch id stands for, "[None]" when none;
 // a hidden colour or gradient becomes a swatch the first time it is named.
 std::string swatch_ref(IdmlImportContext& ctx, std::string_view reference);
+// The same for the reference written as `attribute` of `element`, where the
+// name this program's writer kept in its label comes first (a swatch the
+// document did not hold).
+std::string swatch_ref_of(IdmlImportContext& ctx, const XmlElement& element, std::string_view attribute,
+                          std::string_view reference);
 // `start` with the stroke values found under `prefix` ("TopBorder") replaced.
 CellStroke read_idml_cell_stroke(IdmlImportContext& ctx, const XmlElement& element, std::string_view prefix,
                                  CellStroke start);

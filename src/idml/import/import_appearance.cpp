@@ -41,7 +41,7 @@ WrapMode wrap_mode_from_idml(std::string_view word) {
 
 void read_item_fill(IdmlImportContext& ctx, const XmlElement& e, Fill& fill) {
   if (auto color = object_style_attribute(ctx, e.attributes, "FillColor"))
-    fill.swatch = swatch_ref(ctx, *color);
+    fill.swatch = swatch_ref_of(ctx, e, "FillColor", *color);
   if (auto tint = object_style_attribute(ctx, e.attributes, "FillTint"))
     if (auto v = parse_idml_f64(*tint)) fill.tint = idml_percent_tint(*v);
   fill.overprint = object_style_attribute(ctx, e.attributes, "OverprintFill") == "true";
@@ -88,7 +88,8 @@ DropShadow read_drop_shadow(IdmlImportContext& ctx, const XmlElement& s) {
   DropShadow d;
   const double x = xml_attr_f64(s, "XOffset").value_or(4.95);
   const double y = xml_attr_f64(s, "YOffset").value_or(4.95);
-  if (auto color = find_xml_attribute(s, "EffectColor")) d.color = swatch_ref(ctx, *color);
+  if (auto color = find_xml_attribute(s, "EffectColor"))
+    d.color = swatch_ref_of(ctx, s, "EffectColor", *color);
   if (auto opacity = xml_attr_f64(s, "Opacity"))
     d.opacity = static_cast<float>(std::clamp(*opacity / 100, 0.0, 1.0));
   if (x == 0 && y == 0) {
@@ -263,6 +264,10 @@ void read_item_appearance(IdmlImportContext& ctx, const XmlElement& e, Item& ite
   if (!group) {
     read_item_fill(ctx, e, item.fill);
     item.stroke = read_idml_stroke(ctx, e.attributes, true);
+    for (auto [attribute, name] :
+         {std::pair{"StrokeColor", &item.stroke.swatch}, {"GapColor", &item.stroke.gapSwatch}})
+      if (auto given = object_style_attribute(ctx, e.attributes, attribute); given == "Swatch/None")
+        *name = swatch_ref_of(ctx, e, attribute, *given);
     if (!(item.stroke.weight > 0)) {
       item.stroke.swatch = "[None]";
       item.stroke.weight = 1;

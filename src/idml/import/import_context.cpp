@@ -133,6 +133,11 @@ Result<void, IdmlError> import_designmap(IdmlImportContext& ctx, IdmlElements el
       for (const XmlNode& m : label->children) {
         const XmlElement* pair = m.element();
         const auto key = pair ? find_xml_attribute(*pair, "Key") : std::nullopt;
+        if (key && key->starts_with(kIdmlDocumentKeyPrefix)) {
+          ctx.documentLabels.emplace_back(key->substr(kIdmlDocumentKeyPrefix.size()),
+                                          find_xml_attribute(*pair, "Value").value_or(""));
+          continue;
+        }
         if (!key || !key->starts_with(kIdmlSettingKeyPrefix)) continue;
         const std::string_view field = key->substr(kIdmlSettingKeyPrefix.size());
         const auto& fields = json::record_desc<DocSettings>().fields;

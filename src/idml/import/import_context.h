@@ -119,6 +119,9 @@ struct IdmlImportContext {
   std::vector<TextVariable> textVariables;
   std::unordered_map<std::string, std::vector<std::string>> topicPaths;
   std::vector<IndexRef> pendingIndexRefs;
+  // The document fields this program's writer kept in the document's label
+  // (kIdmlDocumentFieldsInLabel), by key, as written.
+  std::vector<std::pair<std::string, std::string>> documentLabels;
   Id lastId = 0;
   IdmlLinkResolver linkResolver;
   // The top-level story whose text anchors are being numbered, and how many

@@ -107,7 +107,7 @@ void read_footnote_option(IdmlImportContext& ctx, const XmlElement& e, FootnoteO
   o.rule.leftIndent = xml_attr_f64(e, "RuleLeftIndent").value_or(0);
   o.rule.width = xml_attr_f64(e, "RuleWidth").value_or(72);
   o.rule.offset = xml_attr_f64(e, "RuleOffset").value_or(0);
-  if (auto v = text("RuleColor")) o.rule.color = swatch_ref(ctx, *v);
+  if (auto v = text("RuleColor")) o.rule.color = swatch_ref_of(ctx, e, "RuleColor", *v);
   if (auto v = text("FootnoteNumberingStyle")) o.style = number_style_from_idml(*v);
   if (auto v = text("RestartNumbering")) {
     static constexpr std::pair<std::string_view, NoteRestart> kTable[] = {

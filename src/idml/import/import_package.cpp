@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,6 +17,7 @@
 #include "doc/edit/validate.h"
 #include "doc/text/outside_text.h"
 #include "doc/text/text_unicode.h"
+#include "idml/idml_names.h"
 #include "idml/import/idml_import.h"
 #include "idml/xml_dom_reader.h"
 
@@ -251,6 +253,29 @@ Result<Document, IdmlError> build_document(IdmlImportContext ctx, const XmlAttri
           .count();
   doc.created = now > 0 ? static_cast<std::int64_t>(now) : 0;
   doc.endnoteOptions = endnote_options_default();
+  // What this program's writer kept of the document's own records; a value
+  // that does not read leaves the field as it is. The index's story is
+  // named by the id the package gave it.
+  for (const auto& [key, text] : ctx.documentLabels) {
+    if (std::find(kIdmlDocumentFieldsInLabel.begin(), kIdmlDocumentFieldsInLabel.end(), key) ==
+        kIdmlDocumentFieldsInLabel.end())
+      continue;
+    auto value = json::parse(text);
+    if (!value) continue;
+    Document read;
+    if (auto set = json::set_by_key(read, key, std::move(*value)); !set || !*set) continue;
+    if (key == "endnoteOptions") {
+      doc.endnoteOptions = std::move(read.endnoteOptions);
+      continue;
+    }
+    if (read.index && read.index->story != 0) {
+      char self[24];
+      std::snprintf(self, sizeof self, "u%llx", static_cast<unsigned long long>(read.index->story));
+      auto it = ctx.storyIds.find(self);
+      read.index->story = it == ctx.storyIds.end() ? 0 : it->second;
+    }
+    doc.index = std::move(read.index);
+  }
   doc.textVariables = ctx.textVariables.empty() ? default_text_variables() : std::move(ctx.textVariables);
   return doc;
 }

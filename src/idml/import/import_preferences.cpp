@@ -1,6 +1,7 @@
 // The preference elements of an IDML package into the document settings
 // and the page defaults.
 
+#include <algorithm>
 #include <cmath>
 
 #include "idml/idml_lists.h"
@@ -39,6 +40,17 @@ void read_view_preference(DocSettings& s, const XmlElement& e) {
   set_number(e, "CursorKeyIncrement", s.keyboardIncrement);
 }
 
+// A grid colour given as a list of red, green and blue; a colour word of
+// the interface, or a list of another length, keeps the colour.
+void set_grid_color(const XmlElement& e, std::string_view name, ScreenColor& color) {
+  const XmlElement* prop = xml_child(e, name);
+  if (!prop || find_xml_attribute(*prop, "type") != "list") return;
+  const auto v = read_list_item_numbers(prop->children, "ListItem");
+  if (v.size() != 3) return;
+  for (std::size_t i = 0; i < 3; ++i)
+    color[i] = static_cast<std::uint8_t>(std::clamp(std::isnan(v[i]) ? 0.0 : v[i], 0.0, 255.0));
+}
+
 void read_grid_preference(DocSettings& s, const XmlElement& e) {
   set_number(e, "BaselineStart", s.baselineGrid.start);
   set_number(e, "BaselineDivision", s.baselineGrid.increment);
@@ -51,6 +63,8 @@ void read_grid_preference(DocSettings& s, const XmlElement& e) {
   if (auto v = xml_attr_f64(e, "HorizontalGridSubdivision"))
     s.grid.subdivisions = idml_count_at_least_one(*v);
   set_bool(e, "GridsInBack", s.grid.inBack);
+  set_grid_color(e, "GridColor", s.grid.color);
+  set_grid_color(e, "BaselineColor", s.baselineGrid.color);
 }
 
 void read_document_preference(DocSettings& s, const XmlElement& e) {

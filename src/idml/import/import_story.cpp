@@ -6,9 +6,11 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 #include <unordered_set>
 
+#include "base/json/mapping.h"
 #include "base/shared_values.h"
 #include "base/strings.h"
 #include "doc/edit/doc_geometry.h"
@@ -153,7 +155,7 @@ std::optional<AltFills> read_alternating_fills(IdmlImportContext& ctx, const Xml
   f.first = story_count(first);
   const auto color = [&](std::string_view attr) {
     auto v = find_xml_attribute(e, attr);
-    return v ? swatch_ref(ctx, *v) : std::string("[None]");
+    return v ? swatch_ref_of(ctx, e, attr, *v) : std::string("[None]");
   };
   f.firstColor = color(cat("Start", kind, "FillColor"));
   f.firstTint = story_tint(e, cat("Start", kind, "FillTint"));
@@ -187,7 +189,7 @@ Table import_table(IdmlImportContext& ctx, const XmlElement& element) {
     t.columns[j].width = std::max(story_number(*cols[j], "SingleColumnWidth", 72), 3.0);
   const std::uint64_t h = story_count(story_number(element, "HeaderRowCount", 0));
   const std::uint64_t f = story_count(story_number(element, "FooterRowCount", 0));
-  if (h + f < R)
+  if (h + f <= R)
     for (std::size_t i = 0; i < R; ++i)
       t.rows[i].kind = i < h ? RowKind::Header : i >= R - f ? RowKind::Footer : RowKind::Body;
   t.options.border = read_idml_cell_stroke(ctx, element, "TopBorder", t.options.border);
@@ -217,8 +219,10 @@ Table import_table(IdmlImportContext& ctx, const XmlElement& element) {
     Cell cell = default_cell();
     cell.text = build_idml_story(ctx, 0, *ce);
     ctx.footnotesInCells += cell.text.notes.size();
-    if (auto fill = find_xml_attribute(*ce, "FillColor")) cell.fill = swatch_ref(ctx, *fill);
+    if (auto fill = find_xml_attribute(*ce, "FillColor"))
+      cell.fill = swatch_ref_of(ctx, *ce, "FillColor", *fill);
     cell.fillTint = story_tint(*ce, "FillTint");
+    if (auto v = xml_attr_f64(*ce, "RotationAngle"); v && std::isfinite(*v)) cell.rotation = *v;
     static constexpr std::array<std::string_view, 4> kInsets{"TopInset", "LeftInset", "BottomInset",
                                                              "RightInset"};
     static constexpr std::array<std::string_view, 4> kEdges{"TopEdge", "LeftEdge", "BottomEdge", "RightEdge"};
@@ -346,6 +350,20 @@ void story_index_marker(StoryWalk& w, const XmlElement& e, const CharFormat& cha
   } else if (kind == "SuppressPageNumbers") {
     ref.range = RangeSuppressPageRange{};
   }
+  // What this program's writer kept of the marker comes first, while the
+  // reference still says what it wrote; its texts are shown in the
+  // generated index, so the marks' characters make none (those of topic
+  // names, a cross-reference's among them, were counted with the topics).
+  if (auto kept = idml_label_value(e, kIdmlIndexRefKey))
+    if (auto whole = json::read_text<IndexRef>(*kept)) {
+      for (std::string& topic : whole->topics) replace_reserved_marks(topic);
+      if (auto* see = std::get_if<RangeSee>(&whole->range)) replace_reserved_marks(see->value);
+      if (auto* also = std::get_if<RangeSeeAlso>(&whole->range)) replace_reserved_marks(also->value);
+      if (idml_index_ref_as_written(*whole) == ref) {
+        ref = std::move(*whole);
+        for (std::string& key : ref.sort) w.ctx.replacedMarkCharacters += replace_reserved_marks(key);
+      }
+    }
   w.b.indexRefs.push_back(std::move(ref));
   push_story_text(w.b, "\xEE\x80\x8D", chars);
 }
@@ -416,7 +434,8 @@ void walk_child(StoryWalk& w, const XmlNode& node, const ParaFormat& para, const
   } else if (name == "PageReference") {
     story_index_marker(w, *e, chars);
   } else if (name == "HyperlinkTextDestination" || name == "ParagraphDestination") {
-    w.b.anchors.emplace_back(first_attr(*e, "Self", ""), first_attr(*e, "Name", "Anchor"));
+    w.b.anchors.emplace_back(first_attr(*e, "Self", ""),
+                             idml_record_name(*e, std::string(first_attr(*e, "Name", "Anchor"))));
     push_story_text(w.b, "\xEE\x80\x8B", chars);
   } else if (name == "CrossReferenceSource") {
     w.b.xrefs.emplace_back(first_attr(*e, "Self", ""), first_attr(*e, "AppliedFormat", ""));
@@ -699,6 +718,31 @@ void place_index_cross_references(IdmlImportContext& ctx) {
   if (ctx.pendingIndexRefs.empty()) return;
   std::vector<IndexRef> refs = std::move(ctx.pendingIndexRefs);
   ctx.pendingIndexRefs.clear();
+  // A topic's cross-reference that a marker already stands for (this
+  // program's writer keeps it by the marker) is not placed again.
+  std::map<std::string, std::size_t> placed;
+  const auto key = [](const IndexRef& r) {
+    return json::to_compact(json::to_value(IndexRef{r.topics, {}, r.range}));
+  };
+  std::vector<const Story*> walk;
+  for (const auto& [id, story] : ctx.stories) walk.push_back(&story);
+  while (!walk.empty()) {
+    const Story* s = walk.back();
+    walk.pop_back();
+    for (const Shared<IndexRef>& r : s->indexRefs)
+      if (std::holds_alternative<RangeSee>(r->range) || std::holds_alternative<RangeSeeAlso>(r->range))
+        ++placed[key(*r)];
+    for (const auto& [tid, table] : s->tables)
+      for (const Cell& cell : table->cells) walk.push_back(&cell.text);
+    for (const Shared<Footnote>& note : s->notes) walk.push_back(&note->text);
+  }
+  std::erase_if(refs, [&](const IndexRef& r) {
+    auto it = placed.find(key(r));
+    if (it == placed.end() || it->second == 0) return false;
+    --it->second;
+    return true;
+  });
+  if (refs.empty()) return;
   for (auto& [id, story] : ctx.stories) {
     if (story.text.empty()) continue;
     for (auto it = refs.rbegin(); it != refs.rend(); ++it)

@@ -66,13 +66,10 @@ bool object_style_part_on(const XmlElement& e, std::string_view enable, std::str
   return find_xml_attribute(e, key).has_value();
 }
 
-// A solid stroke from the colour and weight under `prefix`; a negative
-// weight is 0, an unreadable one 1.
+// The stroke under `prefix`, as a cell's edge is read: its colour, weight,
+// tint and kind; a negative weight is 0, an unreadable one 1.
 CellStroke style_cell_stroke(IdmlImportContext& ctx, const XmlElement& e, std::string_view prefix) {
-  CellStroke s;
-  if (auto c = find_xml_attribute(e, cat(prefix, "StrokeColor"))) s.color = swatch_ref(ctx, *c);
-  s.weight = std::max(xml_attr_f64(e, cat(prefix, "StrokeWeight")).value_or(1.0), 0.0);
-  return s;
+  return read_idml_cell_stroke(ctx, e, prefix, CellStroke{});
 }
 
 std::uint32_t style_count(double v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0, 4294967295.0)); }

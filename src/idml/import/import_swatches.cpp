@@ -6,6 +6,7 @@
 #include <iterator>
 #include <unordered_set>
 
+#include "base/json/mapping.h"
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "idml/idml_lists.h"
@@ -209,14 +210,28 @@ std::string swatch_ref(IdmlImportContext& ctx, std::string_view reference) {
   return "[None]";
 }
 
+std::string swatch_ref_of(IdmlImportContext& ctx, const XmlElement& element, std::string_view attribute,
+                          std::string_view reference) {
+  // Only while the reference is still the None it was written as.
+  if (reference == "Swatch/None")
+    if (auto kept = idml_label_value(element, cat(kIdmlSwatchKeyPrefix, attribute)))
+      if (auto name = program_name_from_exact_value(*kept)) return std::move(*name);
+  return swatch_ref(ctx, reference);
+}
+
 CellStroke read_idml_cell_stroke(IdmlImportContext& ctx, const XmlElement& element, std::string_view prefix,
                                  CellStroke start) {
   const std::string p(prefix);
   if (auto w = xml_attr_f64(element, p + "StrokeWeight")) start.weight = std::max(*w, 0.0);
-  if (auto c = find_xml_attribute(element, p + "StrokeColor")) start.color = swatch_ref(ctx, *c);
+  if (auto c = find_xml_attribute(element, p + "StrokeColor"))
+    start.color = swatch_ref_of(ctx, element, p + "StrokeColor", *c);
   if (auto t = xml_attr_f64(element, p + "StrokeTint"))
     start.tint = *t < 0 ? 1.0f : static_cast<float>(*t / 100);
   if (auto k = find_xml_attribute(element, p + "StrokeType")) start.kind = stroke_type_from_idml(*k);
+  // Only while the word still names the kind kept.
+  if (auto kept = idml_label_value(element, cat(kIdmlStrokeKindKeyPrefix, p)))
+    if (auto kind = json::read_text<StrokeType>(*kept); kind && kind->index() == start.kind.index())
+      start.kind = std::move(*kind);
   return start;
 }
 
