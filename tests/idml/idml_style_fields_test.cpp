@@ -428,15 +428,6 @@ TEST(IdmlStyleFields, EveryFieldOfEveryStyleKindComesBackOrIsNamed) {
   }
   compare_story(out.back, {{"every", ParaFormat{"Every", para, chars, {}}, CharFormat{"[None]", chars}}},
                 out.warnings, unexplained);
-  // The strokes of cell and table styles (their tint and dash) are mended
-  // with the tables' own fields: until then they must still differ here,
-  // and each entry goes as its mend lands.
-  for (const std::string_view pending : {"cell style \"Every\" stroke: ", "table style \"Every\" border: "}) {
-    auto it = std::find_if(unexplained.begin(), unexplained.end(),
-                           [&](const std::string& u) { return u.starts_with(pending); });
-    EXPECT_NE(it, unexplained.end()) << pending << "comes back now: drop it from the pending list";
-    if (it != unexplained.end()) unexplained.erase(it);
-  }
   EXPECT_TRUE(unexplained.empty()) << unexplained.size() << " field(s):\n" << lines(unexplained);
 }
 
