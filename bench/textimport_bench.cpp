@@ -25,6 +25,7 @@
 #include "doc/edit/table_ops.h"
 #include "doc/text/date_format.h"
 #include "doc/text/story_edit.h"
+#include "doc/text/story_ops.h"
 #include "temp_names.h"
 #include "textimport/dispatch.h"
 #include "textimport/export/text_export.h"
