@@ -15,11 +15,13 @@
 
 #include "base/json/value.h"
 #include "base/strings.h"
+#include "base/utf8.h"
 #include "doc/edit/doc_items.h"
 #include "doc/story_marks.h"
 #include "doc/text/date_format.h"
 #include "doc/text/outside_text.h"
 #include "doc/text/story_edit.h"
+#include "engine/command_error.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "engine/runner.h"
@@ -31,6 +33,7 @@ namespace pm {
 namespace written_paragraphs {
 
 using json::Value;
+using test::obj;
 
 constexpr std::uint64_t kBound = kMaxOutsideParagraphBytes;
 
