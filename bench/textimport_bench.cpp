@@ -229,7 +229,7 @@ Story export_story(std::size_t megabytes) {
 }
 
 // The text of either form of the writers' answer.
-std::size_t written_size(const std::string& text) { return text.size(); }
+[[maybe_unused]] std::size_t written_size(const std::string& text) { return text.size(); }
 template <class R>
 std::size_t written_size(const R& result) {
   return result ? result->size() : 0;

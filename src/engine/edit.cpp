@@ -107,10 +107,12 @@ Result<void, CommandError> check_writable(const Document& before, const Document
 Result<void, CommandError> check_paragraph_bound(const Document& before, const Document& work,
                                                  const DocumentChange& change) {
   const VariableLengths now_variables(work), was_variables(before);
+  // A document without variables is written as its stories hold it.
+  const bool variables = !work.textVariables.empty() || !before.textVariables.empty();
   for (const StoryEdit& e : change.stories)
     if (e.now)
-      if (const std::optional<std::uint64_t> made =
-              too_long_paragraph_made(*e.now, e.was, &now_variables, &was_variables)) {
+      if (const std::optional<std::uint64_t> made = too_long_paragraph_made(
+              *e.now, e.was, variables ? &now_variables : nullptr, variables ? &was_variables : nullptr)) {
         // The story's own text, or the text its variables stand for.
         if (too_long_paragraph_made(*e.now, e.was))
           return Err(CommandError::msg(
@@ -467,7 +469,8 @@ Result<void, CommandError> check_new_document(const Document& doc) {
                                      bad.error().message, ")")));
   const VariableLengths variables(doc);
   for (const auto& [id, story] : doc.stories)
-    if (const std::optional<std::uint64_t> made = too_long_paragraph_made(*story, nullptr, &variables)) {
+    if (const std::optional<std::uint64_t> made =
+            too_long_paragraph_made(*story, nullptr, doc.textVariables.empty() ? nullptr : &variables)) {
       if (too_long_paragraph_made(*story, nullptr))
         return Err(CommandError::msg(
             cat("the document was not made: ", too_long_paragraph_text("the text", *made))));

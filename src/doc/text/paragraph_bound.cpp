@@ -6,6 +6,7 @@
 
 #include "base/strings.h"
 #include "doc/document.h"
+#include "doc/story_marks.h"
 #include "doc/text/outside_text.h"
 #include "doc/text/text_diff.h"
 #include "doc/text/variable_values.h"
@@ -30,7 +31,8 @@ std::uint64_t longest_around(std::string_view text, std::size_t from, std::size_
   const std::size_t first = start == std::string_view::npos || from == 0 ? 0 : start + 1;
   const std::size_t end = std::min(text.find('\n', to), text.size());
   const std::string_view around = text.substr(first, end - first);
-  if (!variables) return longest_paragraph_bytes(around);
+  // Without a variable's marker the text is written as it stands.
+  if (!variables || !has_variable_marker(around)) return longest_paragraph_bytes(around);
   std::uint64_t longest = 0;
   for (std::size_t at = 0; at <= around.size();) {
     const std::size_t stop = std::min(around.find('\n', at), around.size());
@@ -181,17 +183,8 @@ void WrittenParagraphs::leave() {
   if (!frames_.empty()) frames_.pop_back();
 }
 
-void WrittenParagraphs::end() {
-  judge();
-  Frame& f = top();
-  ++f.index;
-  f.bytes = 0;
-  f.grown = 0;
-}
-
-void WrittenParagraphs::judge() {
+void WrittenParagraphs::name_fault() {
   const Frame& judged = top();
-  if (fault_ || judged.bytes <= kMaxOutsideParagraphBytes) return;
   std::string where;
   for (auto f = frames_.rbegin(); f != frames_.rend(); ++f) {
     if (!where.empty()) where += ", in ";

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "doc/story.h"
+#include "doc/text/outside_text.h"
 
 namespace pm {
 
@@ -90,9 +91,17 @@ class WrittenParagraphs {
   // What the paragraph holds that the story's does not.
   void grew(WrittenGrowth why) { top().grown |= std::uint8_t(1u << static_cast<unsigned>(why)); }
   // The paragraph ends: it is judged and the next one begins.
-  void end();
+  void end() {
+    judge();
+    Frame& f = top();
+    ++f.index;
+    f.bytes = 0;
+    f.grown = 0;
+  }
   // Judges the paragraph written so far as if it ended here, and goes on.
-  void judge();
+  void judge() {
+    if (top().bytes > kMaxOutsideParagraphBytes && !fault_) name_fault();
+  }
   // "{where} would be written {n} bytes long, {with what}; a paragraph its
   // reader takes holds at most 1048576 bytes", for the first paragraph past
   // the bound ("paragraph 1 of footnote 2, in paragraph 3 of story 12, …");
@@ -107,9 +116,11 @@ class WrittenParagraphs {
     std::uint64_t bytes = 0;
     std::uint8_t grown = 0;
   };
+  void name_fault();
   // The innermost text; a writer that entered none writes a story.
   Frame& top() {
-    if (frames_.empty()) frames_.push_back(Frame{Kind::Story, 0, 0, 0});
+    if (frames_.empty()) [[unlikely]]
+      enter(Kind::Story, 0);
     return frames_.back();
   }
   std::vector<Frame> frames_;

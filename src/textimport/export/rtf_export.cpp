@@ -135,6 +135,7 @@ Result<std::string> export_rtf(const Document& doc, const Story& story, std::vec
   WrittenParagraphs written;
   written.enter(WrittenParagraphs::Kind::Story, story.id);
   for (const RtfParagraph& p : paras) {
+    std::uint64_t text_bytes = 0;  // of the paragraph's own characters, added as it ends
     out += cat("\\pard", rtf_align_word(p.para.align), "\\li", rtf_round(p.para.leftIndent * 20), "\\ri",
                rtf_round(p.para.rightIndent * 20), "\\fi", rtf_round(p.para.firstLineIndent * 20), "\\sb",
                rtf_round(p.para.spaceBefore * 20), "\\sa", rtf_round(p.para.spaceAfter * 20));
@@ -163,7 +164,7 @@ Result<std::string> export_rtf(const Document& doc, const Story& story, std::vec
         if (kind == static_cast<StoryKind>(kStoryKindCount)) {
           if (ch < 0xE000 || ch > 0xE0FF) {
             rtf_escape(std::string_view(story.text).substr(at, d.size), out);
-            written.add(d.size);
+            text_bytes += d.size;
           }
           continue;
         }
@@ -196,6 +197,7 @@ Result<std::string> export_rtf(const Document& doc, const Story& story, std::vec
       out += '}';
     }
     out += "\\par\n";
+    written.add(text_bytes);
     written.end();
   }
   if (written.fault()) return Err(too_long_written_text_error(written));

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <utility>
 
 #include "base/strings.h"
 #include "base/utf8.h"
@@ -90,9 +91,14 @@ Result<std::string> export_tagged_text(const Document& doc, const Story& story,
   // what tagged_chars is given, before its character codes.
   WrittenParagraphs written;
   written.enter(WrittenParagraphs::Kind::Story, story.id);
+  std::uint64_t text_bytes = 0;  // of the paragraph's own characters, added as it ends
+  const auto end_paragraph = [&] {
+    written.add(std::exchange(text_bytes, 0));
+    written.end();
+  };
   for (std::size_t i = 0; i < ranges.size(); ++i) {
     if (i > 0) {
-      written.end();
+      end_paragraph();
       out += "\r\n";
     }
     const ParaFormat format = i < story.paras.size() ? story.paras[i] : para_format_default();
@@ -159,12 +165,12 @@ Result<std::string> export_tagged_text(const Document& doc, const Story& story,
           }
         }
         tagged_chars(std::string_view(story.text).substr(at, d.size), out);
-        written.add(d.size);
+        text_bytes += d.size;
       }
       for (auto it = open.rbegin(); it != open.rend(); ++it) out += cat("<", *it, ":>");
     }
   }
-  written.end();
+  end_paragraph();
   if (written.fault()) return Err(Error{cat("the text was not written: ", *written.fault())});
   if (warnings) {
     const auto contents = [](StoryKind k) {
