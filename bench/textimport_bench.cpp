@@ -3,7 +3,9 @@
 // to text; each reader at one and at twice its input (DOCX, RTF of 5 and
 // 10 MB, workbooks of 50,000 and 100,000 cells), for the growth with size;
 // and inputs past the readers' limits (a million empty Word paragraphs,
-// workbook cells at the far corners of a sheet).
+// workbook cells at the far corners of a sheet). Beside them the text
+// writers (plain text, RTF, tagged text) of a story of 5 and 10 MB, each
+// paragraph measured as it is written.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -18,8 +20,16 @@
 #include "base/strings.h"
 #include "base/zip.h"
 #include "bench_docx.h"
+#include "doc/edit/doc_new.h"
+#include "doc/edit/story_ops_tables.h"
+#include "doc/edit/table_ops.h"
+#include "doc/text/date_format.h"
+#include "doc/text/story_edit.h"
+#include "doc/text/story_ops.h"
 #include "temp_names.h"
 #include "textimport/dispatch.h"
+#include "textimport/export/text_export.h"
+#include "textimport/tagged/tagged_text.h"
 
 namespace {
 using namespace pm;
@@ -200,6 +210,54 @@ void BM_XlsxFarApartCells(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_XlsxFarApartCells)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A story of about `megabytes` MB: paragraphs each holding a text
+// variable's marker, and every 1,000th a table of 20 rows of 3 cells.
+Story export_story(std::size_t megabytes) {
+  const std::string variable = marker_text(text_variable_marker(0));
+  std::string text;
+  for (std::size_t i = 0; text.size() < megabytes * 1'000'000; ++i)
+    text += cat("Paragraph ", i, " of a long story: Zażółć gęślą jaźń ", variable, ", 日本語\tand a tab.\n");
+  Story story = story_new_with_text(1, text, ParaFormat{});
+  const std::vector<std::vector<std::string>> rows(20, {"cell one", "cell two", "cell three"});
+  for (std::size_t at = story.text.size(), n = 0; n < megabytes * 10; ++n) {
+    at = story.text.rfind('\n', at - 1);
+    if (at == std::string::npos) break;
+    story_insert_table(story, at + 1, table_from_cells(100 + n, rows, 300, ParaFormat{}, CharFormat{}));
+  }
+  return story;
+}
+
+// The text of either form of the writers' answer.
+[[maybe_unused]] std::size_t written_size(const std::string& text) { return text.size(); }
+template <class R>
+std::size_t written_size(const R& result) {
+  return result ? result->size() : 0;
+}
+
+// range(0): MB of story; range(1): 0 plain text, 1 RTF, 2 tagged text.
+void BM_ExportText(benchmark::State& state) {
+  Document doc = document_new(NewDocumentOptions{});
+  doc.textVariables = {TextVariable{"V", VarCustom{"a variable's text"}, "", ""}};
+  const Story story = export_story(static_cast<std::size_t>(state.range(0)));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const auto written = state.range(1) == 0   ? export_plain_text(doc, story)
+                         : state.range(1) == 1 ? export_rtf(doc, story)
+                                               : export_tagged_text(doc, story);
+    bytes = written_size(written);
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["written_MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_ExportText)
+    ->Args({5, 0})
+    ->Args({10, 0})
+    ->Args({5, 1})
+    ->Args({10, 1})
+    ->Args({5, 2})
+    ->Args({10, 2})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -101,13 +101,27 @@ Result<void, CommandError> check_writable(const Document& before, const Document
 }
 
 // A paragraph longer than the readers take, which the edit made: no export
-// of it would open again. Said in the readers' words.
-Result<void, CommandError> check_paragraph_bound(const DocumentChange& change) {
+// of it would open again. Said in the readers' words. The paragraph is
+// measured as the writers write it, each text variable as its text: a
+// variable placed, or redefined where it stands, is held to the bound too.
+Result<void, CommandError> check_paragraph_bound(const Document& before, const Document& work,
+                                                 const DocumentChange& change) {
+  const VariableLengths now_variables(work), was_variables(before);
+  // A document without variables is written as its stories hold it.
+  const bool variables = !work.textVariables.empty() || !before.textVariables.empty();
   for (const StoryEdit& e : change.stories)
     if (e.now)
-      if (const std::optional<std::uint64_t> made = too_long_paragraph_made(*e.now, e.was))
+      if (const std::optional<std::uint64_t> made = too_long_paragraph_made(
+              *e.now, e.was, variables ? &now_variables : nullptr, variables ? &was_variables : nullptr)) {
+        // The story's own text, or the text its variables stand for.
+        if (too_long_paragraph_made(*e.now, e.was))
+          return Err(CommandError::msg(
+              cat("the change was not made: ", too_long_paragraph_text("the text", *made))));
         return Err(
-            CommandError::msg(cat("the change was not made: ", too_long_paragraph_text("the text", *made))));
+            CommandError::msg(cat("the change was not made: ", too_long_written_paragraph_text(*made))));
+      }
+  if (const std::optional<std::uint64_t> made = too_long_paragraph_of_variables(work, before))
+    return Err(CommandError::msg(cat("the change was not made: ", too_long_written_paragraph_text(*made))));
   return {};
 }
 
@@ -424,7 +438,7 @@ Result<void, CommandError> refresh_and_check_edit(const Document& before, Docume
     warnings.push_back(
         cat(changes.endnotes_added, " endnote(s) show nowhere: the document has no endnote frame"));
   PM_TRY(check_group_nesting(change));
-  PM_TRY(check_paragraph_bound(change));
+  PM_TRY(check_paragraph_bound(before, work, change));
   PM_TRY(check_writable(before, work, change));
   return check_readable(before, work, change);
 }
@@ -453,10 +467,16 @@ Result<void, CommandError> check_new_document(const Document& doc) {
   if (auto bad = validate_document(doc); !bad)
     return Err(CommandError::msg(cat("the document was not made: the saved document would not open again (",
                                      bad.error().message, ")")));
+  const VariableLengths variables(doc);
   for (const auto& [id, story] : doc.stories)
-    if (const std::optional<std::uint64_t> made = too_long_paragraph_made(*story, nullptr))
+    if (const std::optional<std::uint64_t> made =
+            too_long_paragraph_made(*story, nullptr, doc.textVariables.empty() ? nullptr : &variables)) {
+      if (too_long_paragraph_made(*story, nullptr))
+        return Err(CommandError::msg(
+            cat("the document was not made: ", too_long_paragraph_text("the text", *made))));
       return Err(
-          CommandError::msg(cat("the document was not made: ", too_long_paragraph_text("the text", *made))));
+          CommandError::msg(cat("the document was not made: ", too_long_written_paragraph_text(*made))));
+    }
   return {};
 }
 

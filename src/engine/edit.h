@@ -43,7 +43,11 @@ namespace detail {
 //   longer than the readers take (doc/text/paragraph_bound.h), measured in
 //   the paragraphs it touched: "the change was not made: the text holds a
 //   paragraph of … bytes; one paragraph may hold at most 1048576: break it
-//   into shorter paragraphs";
+//   into shorter paragraphs"; each text variable is measured as the text
+//   the writers put in its place, so that a variable placed in a paragraph
+//   or redefined where it stands is held to the bound too ("the change was
+//   not made: the text, each text variable written as its text, holds a
+//   paragraph of … bytes; …");
 // - in the changed spreads, the styles or the settings, a value no saved
 //   file can hold (a number that is not finite, text that is not UTF-8),
 //   which a sum or a unit conversion of finite arguments can make: "the

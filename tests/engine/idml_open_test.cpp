@@ -207,23 +207,23 @@ TEST(IdmlOpen, APictureWhoseBoundsOverflowStillSaves) {
   EXPECT_TRUE(again) << fmt_command_error(again.error());
 }
 
-// A paragraph commands can make but the open refuses is named at the
-// export.
-// No edit makes such a paragraph; a document saved before they were refused
-// may hold one.
-TEST(IdmlOpen, AParagraphPastTheReadersBoundIsNamedAtTheExport) {
+// A paragraph the open refuses is not written: the export is refused,
+// naming it. No edit makes such a paragraph; a document saved before they
+// were refused may hold one.
+TEST(IdmlOpen, AParagraphPastTheReadersBoundIsRefusedAtTheExport) {
   Document doc = document_new(NewDocumentOptions{});
-  ASSERT_TRUE(new_text_frame(doc, SpreadList::Doc, 0, Rect{0, 0, 200, 200}, std::nullopt,
-                             std::string(kMaxOutsideParagraphBytes + 1, 'a'), para_format_default()));
+  auto made = new_text_frame(doc, SpreadList::Doc, 0, Rect{0, 0, 200, 200}, std::nullopt,
+                             std::string(kMaxOutsideParagraphBytes + 1, 'a'), para_format_default());
+  ASSERT_TRUE(made);
   Engine engine = engine_new();
   add_document(engine, doc_slot_new(std::move(doc)));
   auto exported = run_command(engine, "file.exportIdml", obj({}));
-  ASSERT_TRUE(exported) << fmt_command_error(exported.error());
-  EXPECT_EQ(warnings_of(*exported),
-            std::vector<std::string>{cat("IDML export wrote 1 story(ies) holding a paragraph longer than ",
-                                         kMaxOutsideParagraphBytes, " bytes, which an IDML open refuses")});
-  auto back = open_bytes(engine, base64_decode(exported->find("base64")->as_string()));
-  EXPECT_FALSE(back);
+  ASSERT_FALSE(exported);
+  EXPECT_EQ(fmt_command_error(exported.error()),
+            cat("IDML export failed: the IDML package was not written: paragraph 1 of story ", made->second,
+                " would be written ", kMaxOutsideParagraphBytes + 1,
+                " bytes long, as the story holds it; a paragraph its reader takes holds at most ",
+                kMaxOutsideParagraphBytes, " bytes"));
 }
 
 TEST(IdmlOpen, TooManyParagraphsIsATypedErrorAndOpensNothing) {

@@ -29,6 +29,7 @@
 #include "engine/runner.h"
 #include "engine_fixtures.h"
 #include "format/project.h"
+#include "output_fixtures.h"
 #include "outside_fixtures.h"
 #include "textimport/textimport_fixtures.h"
 
@@ -405,6 +406,99 @@ TEST(OutsideText, AnEditThatWouldMakeAParagraphPastTheBoundIsRefused) {
   EXPECT_TRUE(run_command(engine, "text.insert", obj({{"text", at_bound}})));
   const Document& doc = *engine.active_slot()->document;
   EXPECT_EQ(longest_paragraph_bytes(*doc.stories.at(story_of(engine))), kMaxOutsideParagraphBytes);
+}
+
+// The edits whose written text is known at the edit are held to the bound
+// as the writers write the paragraph, each text variable as its text: a
+// variable placed in a long paragraph (once, twice, a file's name), and one
+// redefined where it stands (its text, its `before`), each refused in the
+// readers' words with the document as it was; one that brings its
+// paragraph to the bound is taken.
+TEST(OutsideText, AVariableThatWouldBeWrittenPastTheBoundIsRefused) {
+  const std::string ten = "0123456789";
+  const auto story_of = [](Engine& e) { return e.active_slot()->selection.text->ref.story; };
+  const auto ok = [](Engine& e, std::string_view id, Value args) {
+    const CommandResult r = run_command(e, id, std::move(args));
+    ASSERT_TRUE(r) << id << ": " << fmt_command_error(r.error());
+  };
+  // The paragraph set to `length` bytes, the caret at its end.
+  const auto paragraph = [&](Engine& e, std::size_t length) {
+    const Id story = story_of(e);
+    ok(e, "story.setText", obj({{"story", Value(story)}, {"text", std::string(length, 'a')}}));
+    ok(e, "text.select", obj({{"story", Value(story)}, {"anchor", Value(length)}}));
+  };
+  test::TempFolder folder;
+  const struct {
+    const char* what;
+    std::function<void(Engine&)> before;
+    std::function<CommandResult(Engine&)> edit;
+  } cases[] = {
+      {"variables.insert into a long paragraph",
+       [&](Engine& e) {
+         ok(e, "variables.define", obj({{"name", "V"}, {"text", ten}}));
+         paragraph(e, kMaxOutsideParagraphBytes - 6);
+       },
+       [](Engine& e) {
+         return run_command(e, "variables.insert", obj({{"name", "V"}}));
+       }},
+      {"variables.insert a second time",
+       [&](Engine& e) {
+         ok(e, "variables.define", obj({{"name", "V"}, {"text", ten}}));
+         paragraph(e, kMaxOutsideParagraphBytes - 16);
+         ok(e, "variables.insert", obj({{"name", "V"}}));
+       },
+       [](Engine& e) {
+         return run_command(e, "variables.insert", obj({{"name", "V"}}));
+       }},
+      {"variables.insert of a file's name",
+       [&](Engine& e) {
+         ok(e, "file.saveAs", obj({{"path", utf8_from_path(folder / "twelve_bytes.pressmere")}}));
+         ok(e, "variables.define", obj({{"name", "F"}, {"type", "fileName"}}));
+         paragraph(e, kMaxOutsideParagraphBytes - 6);
+       },
+       [](Engine& e) {
+         return run_command(e, "variables.insert", obj({{"name", "F"}}));
+       }},
+      {"variables.define growing a placed variable's text",
+       [&](Engine& e) {
+         ok(e, "variables.define", obj({{"name", "V"}, {"text", "v"}}));
+         paragraph(e, kMaxOutsideParagraphBytes - 6);
+         ok(e, "variables.insert", obj({{"name", "V"}}));
+       },
+       [&](Engine& e) {
+         return run_command(e, "variables.define", obj({{"name", "V"}, {"text", ten}}));
+       }},
+      {"variables.define growing a placed variable's before",
+       [&](Engine& e) {
+         ok(e, "variables.define", obj({{"name", "V"}, {"text", "v"}}));
+         paragraph(e, kMaxOutsideParagraphBytes - 6);
+         ok(e, "variables.insert", obj({{"name", "V"}}));
+       },
+       [&](Engine& e) {
+         return run_command(e, "variables.define", obj({{"name", "V"}, {"text", "v"}, {"before", ten}}));
+       }},
+  };
+  const std::string bound = cat(" bytes; one paragraph may hold at most ", kMaxOutsideParagraphBytes,
+                                ": break it into shorter paragraphs");
+  for (const auto& c : cases) {
+    Engine engine = outside_engine();
+    c.before(engine);
+    if (::testing::Test::HasFatalFailure()) return;
+    const auto* was = engine.active_slot()->document.get();
+    const CommandResult r = c.edit(engine);
+    ASSERT_FALSE(r) << c.what;
+    const std::string said = fmt_command_error(r.error());
+    EXPECT_TRUE(said.starts_with("the change was not made: the text, each text variable written as its text, "
+                                 "holds a paragraph of ") &&
+                said.ends_with(bound))
+        << c.what << ": " << said;
+    EXPECT_EQ(engine.active_slot()->document.get(), was) << c.what;
+  }
+  Engine engine = outside_engine();
+  ok(engine, "variables.define", obj({{"name", "V"}, {"text", ten}}));
+  paragraph(engine, kMaxOutsideParagraphBytes - 10);
+  ok(engine, "variables.insert", obj({{"name", "V"}}));
+  ok(engine, "variables.define", obj({{"name", "V"}, {"text", "012345678"}, {"before", "9"}}));
 }
 
 // Bytes that are not UTF-8, by the same ways: refused, or mended so that the

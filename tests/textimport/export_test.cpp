@@ -42,11 +42,11 @@ TEST(PlainExport, Text) {
   for (const auto& [text, want] : cases) {
     Story s = test::story_of(text);
     story_sync_marks(s);
-    EXPECT_EQ(export_plain_text(doc, s), want);
+    EXPECT_EQ(*export_plain_text(doc, s), want);
   }
-  EXPECT_EQ(export_plain_text(doc, with_table("t")), "t\r\nA\tB\r\nC\tx y\r\n");
+  EXPECT_EQ(*export_plain_text(doc, with_table("t")), "t\r\nA\tB\r\nC\tx y\r\n");
   Story orphan = test::story_of(marker_text(kMarkTable));
-  EXPECT_EQ(export_plain_text(doc, orphan), "");
+  EXPECT_EQ(*export_plain_text(doc, orphan), "");
 }
 
 TEST(PlainExport, DeletedRunsByTheirOwnMark) {
@@ -57,7 +57,7 @@ TEST(PlainExport, DeletedRunsByTheirOwnMark) {
   CharFormat hidden = char_format_default();
   hidden.over.conditions = std::vector<std::string>{"Hidden"};
   story_insert_formatted_text(s, s.text.size(), "!", hidden);
-  EXPECT_EQ(export_plain_text(Document{}, s), "keep!");
+  EXPECT_EQ(*export_plain_text(Document{}, s), "keep!");
   EXPECT_EQ(deleted_run_ranges(s.chars), (std::vector<std::pair<std::size_t, std::size_t>>{{2, 4}}));
 }
 
@@ -69,10 +69,10 @@ Document doc_with_styles() {
 
 TEST(RtfExport, Document) {
   const Document doc = doc_with_styles();
-  EXPECT_EQ(export_rtf(doc, story_new(0)),
+  EXPECT_EQ(*export_rtf(doc, story_new(0)),
             "{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0\n{\\fonttbl{\\f0\\fnil Source Serif 4;}}\n"
             "\\pard\\ql\\li0\\ri0\\fi0\\sb0\\sa0\\plain\\f0\\fs24 \\par\n}");
-  EXPECT_EQ(export_rtf(doc, test::story_of("Hi")),
+  EXPECT_EQ(*export_rtf(doc, test::story_of("Hi")),
             "{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0\n{\\fonttbl{\\f0\\fnil Source Serif 4;}}\n"
             "\\pard\\ql\\li0\\ri0\\fi0\\sb0\\sa0{\\plain\\f0\\fs24 Hi}\\par\n}");
 
@@ -95,7 +95,7 @@ TEST(RtfExport, Document) {
   f.over.fontStyle = "Heavy Oblique";
   f.over.size = 10.25;
   story_insert_formatted_text(s, s.text.size(), "\nz", f);
-  const std::string out = export_rtf(doc, s);
+  const std::string out = *export_rtf(doc, s);
   EXPECT_NE(out.find("{\\fonttbl{\\f0\\fnil X;}{\\f1\\fnil Y\\};}}"), std::string::npos) << out;
   EXPECT_NE(out.find("\\pard\\qj\\li360\\ri0\\fi-180\\sb0\\sa0{\\plain\\f0\\fs21\\b\\i\\ul\\super "
                      "a\\{b\\}\\\\c\\tab \\u233?\\u-3?\\u-10179?\\u-8704?\\line #}\\par"),
@@ -113,9 +113,9 @@ TEST(RtfExport, FacesTablesAndLeftOutRuns) {
     CharFormat f = char_format_default();
     f.over.fontStyle = face;
     story_insert_formatted_text(s, 0, "x", f);
-    EXPECT_EQ(export_rtf(doc, s).find("\\fs24\\b x") != std::string::npos, bold) << face;
+    EXPECT_EQ(export_rtf(doc, s)->find("\\fs24\\b x") != std::string::npos, bold) << face;
   }
-  EXPECT_NE(export_rtf(doc, with_table("")).find("A\\tab B\\line C\\tab x y"), std::string::npos);
+  EXPECT_NE(export_rtf(doc, with_table(""))->find("A\\tab B\\line C\\tab x y"), std::string::npos);
 
   Story s = test::story_of("");
   CharFormat hidden = char_format_default();
@@ -126,7 +126,7 @@ TEST(RtfExport, FacesTablesAndLeftOutRuns) {
   CharFormat deleted = char_format_default();
   deleted.over.change = ChangeMark::Deleted;
   story_insert_formatted_text(s, 2, "d", deleted);
-  const std::string out = export_rtf(doc, s);
+  const std::string out = *export_rtf(doc, s);
   EXPECT_EQ(out.find(" h}"), std::string::npos);
   EXPECT_NE(out.find(" v}"), std::string::npos);
   EXPECT_EQ(out.find(" d}"), std::string::npos);
@@ -142,15 +142,15 @@ TEST(TextExport, NotesLeftOutAreNamed) {
   story_insert_endnote(s, s.text.size(), "at the end", para_format_default());
   const std::vector<std::string> named{"The markers and text of 3 footnote(s) and endnote(s) were left out."};
   std::vector<std::string> plain;
-  EXPECT_EQ(export_plain_text(doc, s, &plain), "ab");
+  EXPECT_EQ(*export_plain_text(doc, s, &plain), "ab");
   EXPECT_EQ(plain, named);
   std::vector<std::string> rtf;
-  const std::string out = export_rtf(doc, s, &rtf);
+  const std::string out = *export_rtf(doc, s, &rtf);
   EXPECT_EQ(out.find("note"), std::string::npos) << out;
   EXPECT_EQ(rtf, named);
   std::vector<std::string> none;
-  (void)export_plain_text(doc, test::story_of("ab"), &none);
-  (void)export_rtf(doc, test::story_of("ab"), &none);
+  (void)*export_plain_text(doc, test::story_of("ab"), &none);
+  (void)*export_rtf(doc, test::story_of("ab"), &none);
   EXPECT_TRUE(none.empty()) << ::testing::PrintToString(none);
 }
 
@@ -167,13 +167,13 @@ TEST(TextExport, WritesOrNamesEveryStoryKind) {
   } formats[] = {
       {"plain", kPlainTextStoryKinds,
        [](const Document& d, const Story& s, std::vector<std::string>* w) {
-         return export_plain_text(d, s, w);
+         return *export_plain_text(d, s, w);
        }},
       {"rtf", kRtfStoryKinds,
-       [](const Document& d, const Story& s, std::vector<std::string>* w) { return export_rtf(d, s, w); }},
+       [](const Document& d, const Story& s, std::vector<std::string>* w) { return *export_rtf(d, s, w); }},
       {"tagged", kTaggedTextStoryKinds,
        [](const Document& d, const Story& s, std::vector<std::string>* w) {
-         return export_tagged_text(d, s, w);
+         return *export_tagged_text(d, s, w);
        }},
   };
   for (const auto& f : formats)
@@ -221,11 +221,11 @@ TEST(TextExport, ItsReaderTakesBackEveryKindItWrites) {
     Reader read;
   } formats[] = {
       {"rtf", kRtfStoryKinds,
-       [](const Document& d, const Story& s, std::vector<std::string>* w) { return export_rtf(d, s, w); },
+       [](const Document& d, const Story& s, std::vector<std::string>* w) { return *export_rtf(d, s, w); },
        import_rtf},
       {"tagged", kTaggedTextStoryKinds,
        [](const Document& d, const Story& s, std::vector<std::string>* w) {
-         return export_tagged_text(d, s, w);
+         return *export_tagged_text(d, s, w);
        },
        import_tagged_text},
   };
@@ -272,13 +272,13 @@ TEST(TextExport, CellsWriteTheirMarksLikeTheStory) {
   Story s = test::story_of("t");
   story_insert_table(s, s.text.size(), std::move(t));
   std::vector<std::string> warnings;
-  EXPECT_EQ(export_plain_text(doc, s, &warnings), "t\r\nA\tBv1\r\n");
+  EXPECT_EQ(*export_plain_text(doc, s, &warnings), "t\r\nA\tBv1\r\n");
   const std::vector<std::string> named{"1 table(s) were written as rows of tab-separated cells.",
                                        "The markers and text of 1 footnote(s) and endnote(s) were left out.",
                                        "1 text variable(s) were written as their text."};
   EXPECT_EQ(warnings, named);
   warnings.clear();
-  EXPECT_NE(export_rtf(doc, s, &warnings).find("A\\tab Bv1"), std::string::npos);
+  EXPECT_NE(export_rtf(doc, s, &warnings)->find("A\\tab Bv1"), std::string::npos);
   EXPECT_EQ(warnings, named);
 }
 

@@ -143,7 +143,7 @@ const PeerRun& peer() {
     r.have_soffice = std::system("command -v soffice >/dev/null 2>&1") == 0;
     r.paragraphs = peer_paragraphs();
     const ImportedText in = import_plain_text(join_lines(r.paragraphs, "\n"));
-    r.plain = export_plain_text(Document{}, in.story);
+    r.plain = *export_plain_text(Document{}, in.story);
     if (!r.have_soffice) return r;
     r.corpus = test::corpus_dir();
     char tmpl[] = "/tmp/pm_peer_XXXXXX";
@@ -151,7 +151,7 @@ const PeerRun& peer() {
     Document doc;
     doc.styles = share(Styles{});
     std::ofstream(r.dir / "notes.txt", std::ios::binary) << join_lines(r.paragraphs, "\n") << "\n";
-    std::ofstream(r.dir / "ours.rtf", std::ios::binary) << export_rtf(doc, in.story);
+    std::ofstream(r.dir / "ours.rtf", std::ios::binary) << *export_rtf(doc, in.story);
     std::string csv;
     for (const std::string& p : r.paragraphs) {
       std::vector<std::string> cells(1);
@@ -231,7 +231,7 @@ std::vector<std::string> plain_lines(std::string_view text) {
 // Lines as LibreOffice's text has them: forced line breaks end lines too.
 std::vector<std::string> our_lines(const ImportedText& in) {
   std::vector<std::string> out;
-  for (const std::string& p : plain_lines(export_plain_text(Document{}, in.story))) {
+  for (const std::string& p : plain_lines(*export_plain_text(Document{}, in.story))) {
     out.emplace_back();
     for (char c : p) {
       if (c == '\n')

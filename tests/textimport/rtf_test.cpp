@@ -275,7 +275,7 @@ TEST(Rtf, OurExportReadsBack) {
   CharFormat f = char_format_default();
   f.over.fontFamily = "Inter";
   story_insert_formatted_text(s, 0, "x", f);
-  const ImportedText back = rtf(export_rtf(doc, s));
+  const ImportedText back = rtf(*export_rtf(doc, s));
   ASSERT_EQ(back.story.paras.size(), 1u);
   const ParaAttrs& p = back.story.paras[0].para;
   EXPECT_EQ(p.align, Align::Right);

@@ -100,7 +100,7 @@ TEST(TaggedImport, EncodingAndRecognition) {
 
 TEST(TaggedExport, Writes) {
   Document doc;
-  EXPECT_EQ(export_tagged_text(doc, story_new(0)), std::string(kHead) + "<ParaStyle:[Basic Paragraph]>");
+  EXPECT_EQ(*export_tagged_text(doc, story_new(0)), std::string(kHead) + "<ParaStyle:[Basic Paragraph]>");
 
   Story s = test::story_of("Title\na<b é\U0001F600\u2028");
   s.paras.mut()[0].style = "Ti<t:l>e";
@@ -109,7 +109,7 @@ TEST(TaggedExport, Writes) {
   em.over.size = 12;
   em.over.fontFamily = "Garamond";
   story_insert_formatted_text(s, 2, "Z", em);
-  EXPECT_EQ(export_tagged_text(doc, s),
+  EXPECT_EQ(*export_tagged_text(doc, s),
             std::string(kHead) +
                 "<ParaStyle:Title>Ti<CharStyle:Emphasis><cFont:Garamond><cSize:12.000000>Z"
                 "<cSize:><cFont:><CharStyle:>tle\r\n<ParaStyle:[Basic Paragraph]>"
@@ -128,7 +128,7 @@ TEST(TaggedExport, LeavesOutDeletedAndHiddenRuns) {
   add("a", [](CharAttrs& a) { a.change = ChangeMark::Deleted; });
   add("b", [](CharAttrs& a) { a.conditions = std::vector<std::string>{"Hidden"}; });
   add("c", [](CharAttrs& a) { a.conditions = std::vector<std::string>{"Other"}; });
-  EXPECT_EQ(export_tagged_text(doc, s), std::string(kHead) + "<ParaStyle:[Basic Paragraph]>c");
+  EXPECT_EQ(*export_tagged_text(doc, s), std::string(kHead) + "<ParaStyle:[Basic Paragraph]>c");
 }
 
 // Font names lose the characters that would end or split a tag, as style
@@ -145,7 +145,7 @@ TEST(TaggedExport, FontNamesAndLosses) {
   story_insert_table(s, s.text.size(),
                      table_from_cells(7, {{"c"}}, 100, para_format_default(), char_format_default()));
   std::vector<std::string> warnings;
-  const std::string text = export_tagged_text(doc, s, &warnings);
+  const std::string text = *export_tagged_text(doc, s, &warnings);
   EXPECT_NE(text.find("<cFont:ABCD><cTypeface:xy>Z"), std::string::npos) << text;
   const ImportedText back = tagged(text);
   ASSERT_GE(back.story.chars.size(), 2u);
@@ -159,7 +159,7 @@ TEST(TaggedExport, FontNamesAndLosses) {
   EXPECT_EQ(text.find("<0xE0"), std::string::npos) << text;
   EXPECT_EQ(back.notices, std::vector<std::string>{});
   warnings.clear();
-  (void)export_tagged_text(doc, test::story_of("plain"), &warnings);
+  (void)*export_tagged_text(doc, test::story_of("plain"), &warnings);
   EXPECT_TRUE(warnings.empty());
 }
 
@@ -203,7 +203,7 @@ TEST(TaggedExport, NamesEachKindItLeavesOut) {
     a.underline = false;
   });
   std::vector<std::string> warnings;
-  (void)export_tagged_text(doc, s, &warnings);
+  (void)*export_tagged_text(doc, s, &warnings);
   EXPECT_EQ(warnings,
             (std::vector<std::string>{
                 "Strikethrough on 1 run(s) was left out: tagged text holds no strikethrough.",
@@ -225,7 +225,7 @@ TEST(TaggedExport, ReadsBackWhatItWrites) {
   f.over.fontStyle = "SemiBold";
   f.over.size = 10.5;
   story_insert_formatted_text(s, s.text.size(), "!", f);
-  const ImportedText back = tagged(export_tagged_text(doc, s));
+  const ImportedText back = tagged(*export_tagged_text(doc, s));
   EXPECT_EQ(back.story.text, s.text);
   EXPECT_EQ(back.story.paras[0].style, "Heading");
   EXPECT_EQ(back.story.paras[1].style, "[Basic Paragraph]");

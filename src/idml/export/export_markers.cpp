@@ -36,7 +36,12 @@ std::optional<XmlElement> write_footnote_range(IdmlExportContext& context, const
   // the range too, it would come back as the run's own.
   XmlElement r = write_char_style_range(context, run);
   XmlElement f("Footnote");
+  // The separator stands before the note's text, in its first paragraph.
+  context.written.enter(WrittenParagraphs::Kind::Footnote, index + 1);
+  if (!options.separator.empty())
+    context.written.add(idml_read_bytes(options.separator), WrittenGrowth::FootnoteSeparator);
   for (XmlNode& n : write_story(context, story.notes[index]->text)) f.children.push_back(std::move(n));
+  context.written.leave();
   // The note's number and separator stand in front of its text.
   if (!f.children.empty())
     if (XmlElement* para = f.children.front().element())
@@ -82,7 +87,13 @@ std::optional<XmlElement> write_cross_reference_source(IdmlExportContext& contex
   const XrefPageLookup unknown_page = [](Id, std::size_t) { return std::optional<std::string>("?"); };
   XmlElement r = write_char_style_range(context, run);
   XmlElement content("Content");
-  content.children.emplace_back(XmlText{compose_xref_text(doc, xref, &unknown_page)});
+  std::string text = compose_xref_text(doc, xref, &unknown_page);
+  // A text of its own, which the reader's bound holds as a paragraph's.
+  context.written.enter(WrittenParagraphs::Kind::XrefText, index + 1);
+  context.written.add(idml_read_bytes(text), WrittenGrowth::Xref);
+  context.written.end();
+  context.written.leave();
+  content.children.emplace_back(XmlText{std::move(text)});
   r.children.emplace_back(std::move(content));
   XmlElement e("CrossReferenceSource");
   xml_set_attr(e, "Self", self);

@@ -22,7 +22,6 @@
 #include "doc/edit/doc_items.h"
 #include "doc/edit/style_ops.h"
 #include "doc/hyperlink.h"
-#include "doc/text/outside_text.h"
 #include "idml/export/idml_export.h"
 #include "idml/idml_names.h"
 
@@ -360,7 +359,9 @@ IdmlPartList write_idml_parts(IdmlExportContext& context) {
         pref, "StoryDirection",
         story->direction == TextDirection::RightToLeft ? "RightToLeftDirection" : "LeftToRightDirection");
     el.children.emplace_back(std::move(pref));
+    context.written.enter(WrittenParagraphs::Kind::Story, id);
     for (XmlNode& n : write_story(context, *story)) el.children.push_back(std::move(n));
+    context.written.leave();
     XmlElement root = write_idml_part_root("Story");
     root.children.emplace_back(std::move(el));
     stories.emplace_back("Stories/Story_" + self + ".xml", idml_part_text(context, root));
@@ -537,14 +538,6 @@ Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::ve
     if (context.carriageReturns > 0)
       warnings->push_back(
           cat("IDML export wrote ", context.carriageReturns, " carriage return(s) as paragraph breaks"));
-    // The reader refuses a paragraph past the bound every reader keeps, so
-    // such a package would not open here again.
-    std::size_t too_long = 0;
-    for (const auto& [id, story] : context.doc->stories)
-      if (longest_paragraph_bytes(*story) > kMaxOutsideParagraphBytes) ++too_long;
-    if (too_long > 0)
-      warnings->push_back(cat("IDML export wrote ", too_long, " story(ies) holding a paragraph longer than ",
-                              kMaxOutsideParagraphBytes, " bytes, which an IDML open refuses"));
     // A linked copy's link names its parent by an id the open gives anew,
     // and the parent's revision, which the open starts again.
     std::size_t linked = 0;
@@ -561,6 +554,10 @@ Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::ve
       warnings->push_back(cat("IDML export wrote U+FFFD for ", context.replacedCharacters,
                               " character(s) XML cannot carry (control characters, U+FFFE, U+FFFF)"));
   }
+  // A paragraph past the bound every reader keeps, as the parts hold it,
+  // makes a package that does not open again: it is not written.
+  if (const std::optional<std::string>& fault = context.written.fault())
+    return Err(Error{cat("the IDML package was not written: ", *fault)});
   // A part the reader would refuse makes a package that does not open
   // again: it is not written. The writer escapes and mends text and values
   // and judges the rest as it writes; the parts are read back when it met

@@ -108,7 +108,17 @@ bool covered_cell_holds_more(const Cell& cell) {
   return !(cell == plain);
 }
 
+// What the reader makes of a byte of Content's text: a control character
+// (a line end among them) comes back as three bytes, U+FFFD or U+2028.
+std::uint64_t idml_read_byte(unsigned char c) { return c < 0x20 && c != '\t' ? 3 : 1; }
+
 }  // namespace
+
+std::uint64_t idml_read_bytes(std::string_view text) {
+  std::uint64_t bytes = 0;
+  for (const char c : text) bytes += idml_read_byte(static_cast<unsigned char>(c));
+  return bytes;
+}
 
 void write_stroke_attrs(IdmlExportContext& context, XmlElement& element, std::string_view prefix,
                         const CellStroke& stroke) {
@@ -223,7 +233,9 @@ XmlElement write_table(IdmlExportContext& context, const Table& table) {
         write_stroke_attrs(context, x, kEdges[k], cell.strokes[k]);
         if (cell.borderOverrides[k]) xml_set_attr(x, std::string(kEdges[k]) + "StrokePriority", "1");
       }
+      context.written.enter(WrittenParagraphs::Kind::Cell, table.id, r + 1, c + 1);
       for (XmlNode& n : write_story(context, cell.text)) x.children.push_back(std::move(n));
+      context.written.leave();
       if (cell.graphic) context.left_out(StoryKind::CellPicture);
       e.children.emplace_back(std::move(x));
     }
@@ -254,6 +266,16 @@ std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story)
   }
   for (const ParaFormat& p : story.paras)
     if (p.chars.xmlTag) context.left_out(StoryKind::XmlTag);
+  // Each paragraph is measured as its reader will count it: its text as
+  // written (a variable's text in its marker's place) and three bytes for
+  // each mark it makes of an element. What a note, a cell or a
+  // cross-reference writes is measured in its own text.
+  WrittenParagraphs& written = context.written;
+  std::uint64_t bytes = 0;  // of the paragraph's text, added to `written` as it ends
+  const auto end_paragraph = [&] {
+    written.add(std::exchange(bytes, 0));
+    written.end();
+  };
   for (std::size_t p = 0; p < ranges.size(); ++p) {
     const auto [start, end] = ranges[p];
     const ParaFormat& format = p < story.paras.size() ? story.paras[p] : default_para;
@@ -341,7 +363,10 @@ std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story)
           // The stories hold no variable instances (the definitions are in
           // the designmap): the variable's text stands in for its marker,
           // which would read as a stray character.
-          st.text += text_variable_shown(context.document(), std::size_t((b1 - 0x84) << 6 | (b2 & 0x3F)));
+          const std::string shown =
+              text_variable_shown(context.document(), std::size_t((b1 - 0x84) << 6 | (b2 & 0x3F)));
+          st.text += shown;
+          if (!shown.empty()) written.add(idml_read_bytes(shown), WrittenGrowth::Variable);
           context.left_out(StoryKind::Variable);
           i += 2;
           continue;
@@ -355,11 +380,13 @@ std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story)
           if (i + 1 == end && p + 1 < ranges.size()) continue;
           story_close_content(st);
           st.range.emplace_back(XmlElement("Br"));
+          end_paragraph();
           continue;
         }
         const bool marker = b0 == 0xEE && b1 == 0x80 && b2 >= 0x80 && b2 <= 0x90;
         if (!marker) {
           st.text += text[i];
+          bytes += idml_read_byte(b0);
           continue;
         }
         const auto mark = static_cast<unsigned char>(text[i + 2]);
@@ -368,6 +395,7 @@ std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story)
         auto ace = [&](std::string_view data) {
           story_close_text(st);
           st.content.emplace_back(XmlProcessingInstruction{"ACE", std::string(data)});
+          bytes += 3;
         };
         switch (mark - 0x80) {
           case 0x0:
@@ -398,6 +426,7 @@ std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story)
                                         : "NextPage");
             br.children.emplace_back(XmlElement("Br"));
             st.para_level.emplace_back(std::move(br));
+            bytes += 3;  // a break of this kind is a mark, within the paragraph
             break;
           }
           case 0xA:
@@ -406,14 +435,19 @@ std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story)
             const std::size_t n = story_markers_before(markers, offset, mark);
             auto element = mark == 0x8A ? write_footnote_range(context, story, n, *run)
                                         : write_cross_reference_source(context, story, n, *run);
-            if (element) st.para_level.emplace_back(std::move(*element));
+            if (element) {
+              st.para_level.emplace_back(std::move(*element));
+              bytes += 3;
+            }
             break;
           }
           case 0x9: {
             story_close_content(st);
             if (format.table)
-              if (auto it = story.tables.find(*format.table); it != story.tables.end())
+              if (auto it = story.tables.find(*format.table); it != story.tables.end()) {
                 st.range.emplace_back(write_table(context, *it->second));
+                bytes += 3;
+              }
             break;
           }
           case 0xB:
@@ -424,7 +458,10 @@ std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story)
             auto element = mark == 0x8B   ? write_text_destination(context, story, n)
                            : mark == 0x8D ? write_page_reference(context, story, n)
                                           : write_anchored_item(context, story, n);
-            if (element) st.range.emplace_back(std::move(*element));
+            if (element) {
+              st.range.emplace_back(std::move(*element));
+              bytes += 3;
+            }
             break;
           }
           default:  // endnote references and editorial notes are not written, but counted
@@ -452,6 +489,7 @@ std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story)
       para.children.emplace_back(std::move(br));
     }
     out.emplace_back(std::move(para));
+    end_paragraph();
   }
   return out;
 }

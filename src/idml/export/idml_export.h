@@ -20,6 +20,7 @@
 #include "base/shared.h"
 #include "doc/document.h"
 #include "doc/story_kinds.h"
+#include "doc/text/paragraph_bound.h"
 #include "doc/text/resolve.h"
 #include "idml/idml_names.h"
 #include "idml/xml_tree.h"
@@ -88,6 +89,9 @@ struct IdmlExportContext {
   // The cells under a merged cell that hold more than a new cell, which
   // the package has no place for.
   std::size_t coveredCells = 0;
+  // Every paragraph of story text written, measured as the reader counts
+  // it, and the first its bound refuses.
+  WrittenParagraphs written;
 
   const Document& document() const { return *doc; }
   // Adds 1 to the counter and gives the new value.
@@ -225,6 +229,9 @@ XmlElement write_spread(IdmlExportContext& context, const Spread& spread, bool p
                         std::uint64_t first_page);
 XmlElement write_page_item(IdmlExportContext& context, const Item& item, const Affine& transform);
 std::vector<XmlNode> write_story(IdmlExportContext& context, const Story& story);
+// The bytes the reader makes of a text written in Content: each control
+// character (a line end among them) three, as U+FFFD or U+2028.
+std::uint64_t idml_read_bytes(std::string_view text);
 XmlElement write_text_frame_preference(const TextFrameOptions& options);
 void write_stroke_attributes(IdmlExportContext& context, XmlElement& element, const Stroke& stroke);
 void write_char_attributes(IdmlExportContext& context, XmlElement& element, std::vector<XmlNode>& props,

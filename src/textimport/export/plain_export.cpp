@@ -3,6 +3,8 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "doc/story_marks.h"
+#include "doc/text/outside_text.h"
+#include "doc/text/paragraph_bound.h"
 #include "doc/text/story_ops.h"
 #include "doc/text/variable_values.h"
 #include "doc/text/xref_format.h"
@@ -16,6 +18,18 @@ namespace {
 // change, or under conditions that are all hidden.
 bool run_hidden(const Document& doc, const CharAttrs& a) {
   return a.change == ChangeMark::Deleted || (a.conditions && hidden_by_conditions(doc, *a.conditions));
+}
+
+// The longest line of `text` as a reader of plain text splits it: at a
+// carriage return, a line feed, or the two together.
+std::uint64_t longest_line_bytes(std::string_view text) {
+  std::uint64_t longest = 0;
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+    longest = std::max<std::uint64_t>(longest, end - start);
+    start = end + 1;
+  }
+  return longest;
 }
 
 }  // namespace
@@ -97,7 +111,8 @@ std::string StoryMarkTexts::xref(std::size_t offset) const {
 }
 
 std::string story_plain_text(const Document& doc, const Story& story, std::span<const StoryKindRow> rows,
-                             StoryKindCounts& counts, std::string_view separator) {
+                             StoryKindCounts& counts, std::string_view separator,
+                             WrittenParagraphs* written) {
   const StoryMarkTexts marks(doc, story);
   std::string out;
   out.reserve(story.text.size() + 16);
@@ -109,9 +124,23 @@ std::string story_plain_text(const Document& doc, const Story& story, std::span<
     end_of_runs += static_cast<std::size_t>(run.len);
     runs.emplace_back(end_of_runs, run_hidden(doc, run.format.over));
   }
+  // The reader ends a paragraph at every line end: what was written since
+  // the last separator is measured by its longest line.
+  std::size_t line = 0;
+  const auto measure = [&] {
+    const std::string_view since = std::string_view(out).substr(line);
+    written->add(since.size() <= kMaxOutsideParagraphBytes ? since.size() : longest_line_bytes(since));
+  };
   std::size_t run = 0;
   for (std::size_t i = 0; i < ranges.size(); ++i) {
-    if (i > 0) out += separator;
+    if (i > 0) {
+      if (written) {
+        measure();
+        written->end();
+      }
+      out += separator;
+      line = out.size();
+    }
     const auto [start, end] = ranges[i];
     for (std::size_t p = start; p < end;) {
       const utf8::Decoded d = utf8::decode(story.text, p);
@@ -132,7 +161,10 @@ std::string story_plain_text(const Document& doc, const Story& story, std::span<
       // (nothing for a kind left out).
       if (kind_named(rows, kind)) ++counts[static_cast<std::size_t>(kind)];
       if (kind != StoryKind::Table) {
-        out += marks.text(kind, c, at);
+        const std::string shown = marks.text(kind, c, at);
+        if (written && !shown.empty() && (kind == StoryKind::Variable || kind == StoryKind::Xref))
+          written->grew(kind == StoryKind::Variable ? WrittenGrowth::Variable : WrittenGrowth::Xref);
+        out += shown;
         continue;
       }
       if (i < story.paras.size() && story.paras[i].table)
@@ -141,20 +173,51 @@ std::string story_plain_text(const Document& doc, const Story& story, std::span<
             return story_plain_text(doc, cell, rows, counts, "\n");
           };
           const auto rows_text = table_row_texts(*it->second, 0, it->second->rows.size(), cell_text);
+          // Each row is a line of its own; the last one goes on to the
+          // paragraph's end.
+          if (written) {
+            written->grew(WrittenGrowth::TableRows);
+            written->enter(WrittenParagraphs::Kind::TableRows, it->first);
+          }
           for (std::size_t r = 0; r < rows_text.size(); ++r) {
-            if (r > 0) out += separator;
+            if (r > 0) {
+              if (written) {
+                measure();
+                written->end();
+              }
+              out += separator;
+              line = out.size();
+            }
             out += rows_text[r];
+            if (written) written->grew(WrittenGrowth::TableRows);
+          }
+          if (written) {
+            measure();
+            written->judge();
+            written->leave();
           }
         }
     }
   }
+  if (written) {
+    measure();
+    written->end();
+  }
   return out;
 }
 
-std::string export_plain_text(const Document& doc, const Story& story, std::vector<std::string>* warnings) {
+Error too_long_written_text_error(const WrittenParagraphs& written) {
+  return Error{cat("the text was not written: ", written.fault().value_or(""))};
+}
+
+Result<std::string> export_plain_text(const Document& doc, const Story& story,
+                                      std::vector<std::string>* warnings) {
   StoryKindCounts counts{};
   count_run_kinds(doc, story, kPlainTextStoryKinds, counts);
-  std::string out = story_plain_text(doc, story, kPlainTextStoryKinds, counts, "\r\n");
+  WrittenParagraphs written;
+  written.enter(WrittenParagraphs::Kind::Story, story.id);
+  std::string out = story_plain_text(doc, story, kPlainTextStoryKinds, counts, "\r\n", &written);
+  if (written.fault()) return Err(too_long_written_text_error(written));
   name_kinds_left_out(kPlainTextStoryKinds, counts, warnings);
   return out;
 }

@@ -6,6 +6,7 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "doc/story_marks.h"
+#include "doc/text/paragraph_bound.h"
 #include "doc/text/resolve.h"
 #include "doc/text/story_ops.h"
 #include "textimport/export/text_export.h"
@@ -85,7 +86,7 @@ std::string_view rtf_align_word(Align a) {
 
 }  // namespace
 
-std::string export_rtf(const Document& doc, const Story& story, std::vector<std::string>* warnings) {
+Result<std::string> export_rtf(const Document& doc, const Story& story, std::vector<std::string>* warnings) {
   StoryKindCounts counts{};
   count_run_kinds(doc, story, kRtfStoryKinds, counts);
   const StoryMarkTexts marks(doc, story);
@@ -129,7 +130,12 @@ std::string export_rtf(const Document& doc, const Story& story, std::vector<std:
     out += ";}";
   }
   out += "}\n";
+  // Each paragraph measured in the bytes of text its reader takes back:
+  // what rtf_escape is given, before its escapes.
+  WrittenParagraphs written;
+  written.enter(WrittenParagraphs::Kind::Story, story.id);
   for (const RtfParagraph& p : paras) {
+    std::uint64_t text_bytes = 0;  // of the paragraph's own characters, added as it ends
     out += cat("\\pard", rtf_align_word(p.para.align), "\\li", rtf_round(p.para.leftIndent * 20), "\\ri",
                rtf_round(p.para.rightIndent * 20), "\\fi", rtf_round(p.para.firstLineIndent * 20), "\\sb",
                rtf_round(p.para.spaceBefore * 20), "\\sa", rtf_round(p.para.spaceAfter * 20));
@@ -156,14 +162,21 @@ std::string export_rtf(const Document& doc, const Story& story, std::vector<std:
         const char32_t ch = d.cp;
         const StoryKind kind = story_kind_of_mark(ch);
         if (kind == static_cast<StoryKind>(kStoryKindCount)) {
-          if (ch < 0xE000 || ch > 0xE0FF) rtf_escape(std::string_view(story.text).substr(at, d.size), out);
+          if (ch < 0xE000 || ch > 0xE0FF) {
+            rtf_escape(std::string_view(story.text).substr(at, d.size), out);
+            text_bytes += d.size;
+          }
           continue;
         }
         // A named kind is counted; what stands in for it is still written
         // (nothing for a kind left out).
         if (kind_named(kRtfStoryKinds, kind)) ++counts[static_cast<std::size_t>(kind)];
         if (kind != StoryKind::Table) {
-          rtf_escape(marks.text(kind, ch, at), out);
+          const std::string shown = marks.text(kind, ch, at);
+          rtf_escape(shown, out);
+          written.add(shown.size());
+          if (!shown.empty() && (kind == StoryKind::Variable || kind == StoryKind::Xref))
+            written.grew(kind == StoryKind::Variable ? WrittenGrowth::Variable : WrittenGrowth::Xref);
           continue;
         }
         if (p.table)
@@ -178,12 +191,16 @@ std::string export_rtf(const Document& doc, const Story& story, std::vector<std:
               joined += rows[r];
             }
             rtf_escape(joined, out);
+            written.add(joined.size(), WrittenGrowth::TableRows);
           }
       }
       out += '}';
     }
     out += "\\par\n";
+    written.add(text_bytes);
+    written.end();
   }
+  if (written.fault()) return Err(too_long_written_text_error(written));
   out += '}';
   name_kinds_left_out(kRtfStoryKinds, counts, warnings);
   return out;

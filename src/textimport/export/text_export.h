@@ -12,9 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/result.h"
 #include "doc/document.h"
 #include "doc/story.h"
 #include "doc/story_kinds.h"
+#include "doc/text/paragraph_bound.h"
 
 namespace pm {
 
@@ -63,9 +65,18 @@ inline constexpr std::array<StoryKindRow, kStoryKindCount> kPlainTextStoryKinds{
 inline constexpr std::array<StoryKindRow, kStoryKindCount> kRtfStoryKinds = kPlainTextStoryKinds;
 static_assert(story_kind_rows_complete(kPlainTextStoryKinds), "one row per story kind, in list order");
 
-std::string export_plain_text(const Document& doc, const Story& story,
-                              std::vector<std::string>* warnings = nullptr);
-std::string export_rtf(const Document& doc, const Story& story, std::vector<std::string>* warnings = nullptr);
+// Each paragraph is measured as it is written, in the bytes its reader
+// takes back (a variable's or a cross-reference's text, a table's cells
+// joined in a row included): a text holding one that the place would refuse
+// (kMaxOutsideParagraphBytes) is not made, and the failure names it ("the
+// text was not written: row 1 of table 3, in paragraph 2 of story 7, would
+// be written … bytes long, with a table's cells joined in it; …").
+Result<std::string> export_plain_text(const Document& doc, const Story& story,
+                                      std::vector<std::string>* warnings = nullptr);
+Result<std::string> export_rtf(const Document& doc, const Story& story,
+                               std::vector<std::string>* warnings = nullptr);
+// "the text was not written: " and the paragraph the measure found.
+Error too_long_written_text_error(const WrittenParagraphs& written);
 
 // The text a writer without a layout puts for the marks that stand for
 // text: a variable's value, a cross-reference's text with "?" for its page,
@@ -85,9 +96,11 @@ class StoryMarkTexts {
 };
 
 // `story` as plain text (paragraphs joined by `separator`, each table as
-// rows of tab-separated cells), the kinds `rows` names counted.
+// rows of tab-separated cells), the kinds `rows` names counted; each line
+// measured in `written` when given (the story's frame entered).
 std::string story_plain_text(const Document& doc, const Story& story, std::span<const StoryKindRow> rows,
-                             StoryKindCounts& counts, std::string_view separator);
+                             StoryKindCounts& counts, std::string_view separator,
+                             WrittenParagraphs* written = nullptr);
 
 // (start, end) of every run whose own change mark is "deleted".
 std::vector<std::pair<std::size_t, std::size_t>> deleted_run_ranges(const std::vector<CharRun>& runs);

@@ -1,8 +1,10 @@
 #include <cstdio>
+#include <utility>
 
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "doc/story_marks.h"
+#include "doc/text/paragraph_bound.h"
 #include "doc/text/story_ops.h"
 #include "textimport/export/text_export.h"
 #include "textimport/tagged/tagged_text.h"
@@ -71,7 +73,8 @@ StoryKindCounts counts_of(const StoryKindCounts& all, Keep keep) {
 
 }  // namespace
 
-std::string export_tagged_text(const Document& doc, const Story& story, std::vector<std::string>* warnings) {
+Result<std::string> export_tagged_text(const Document& doc, const Story& story,
+                                       std::vector<std::string>* warnings) {
   StoryKindCounts counts{};
   count_run_kinds(doc, story, kTaggedTextStoryKinds, counts);
   const StoryMarkTexts marks(doc, story);
@@ -84,8 +87,20 @@ std::string export_tagged_text(const Document& doc, const Story& story, std::vec
   const auto ranges = story_paragraph_ranges(story);
   std::size_t run_index = 0;
   std::size_t run_offset = 0;
+  // Each paragraph measured in the bytes of text its reader takes back:
+  // what tagged_chars is given, before its character codes.
+  WrittenParagraphs written;
+  written.enter(WrittenParagraphs::Kind::Story, story.id);
+  std::uint64_t text_bytes = 0;  // of the paragraph's own characters, added as it ends
+  const auto end_paragraph = [&] {
+    written.add(std::exchange(text_bytes, 0));
+    written.end();
+  };
   for (std::size_t i = 0; i < ranges.size(); ++i) {
-    if (i > 0) out += "\r\n";
+    if (i > 0) {
+      end_paragraph();
+      out += "\r\n";
+    }
     const ParaFormat format = i < story.paras.size() ? story.paras[i] : para_format_default();
     out += cat("<ParaStyle:", tagged_name(format.style), ">");
     if (format.para != ParaAttrs{} || format.chars != CharAttrs{}) ++paraAttrs;
@@ -139,16 +154,24 @@ std::string export_tagged_text(const Document& doc, const Story& story, std::vec
             // named kind's marker goes with it: the reader would take it
             // for a character from outside.
             ++counts[static_cast<std::size_t>(kind)];
-            if (kind == StoryKind::Variable || kind == StoryKind::Xref)
-              tagged_chars(marks.text(kind, d.cp, at), out);
+            if (kind == StoryKind::Variable || kind == StoryKind::Xref) {
+              const std::string shown = marks.text(kind, d.cp, at);
+              tagged_chars(shown, out);
+              written.add(shown.size());
+              if (!shown.empty())
+                written.grew(kind == StoryKind::Variable ? WrittenGrowth::Variable : WrittenGrowth::Xref);
+            }
             continue;
           }
         }
         tagged_chars(std::string_view(story.text).substr(at, d.size), out);
+        text_bytes += d.size;
       }
       for (auto it = open.rbegin(); it != open.rend(); ++it) out += cat("<", *it, ":>");
     }
   }
+  end_paragraph();
+  if (written.fault()) return Err(Error{cat("the text was not written: ", *written.fault())});
   if (warnings) {
     const auto contents = [](StoryKind k) {
       return k == StoryKind::Table || k == StoryKind::Footnote || k == StoryKind::Endnote;

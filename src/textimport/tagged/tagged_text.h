@@ -75,8 +75,10 @@ static_assert(story_kind_rows_complete(kTaggedTextStoryKinds), "one row per stor
 
 // The story as tagged text; only the document's conditions are read. What
 // tagged text cannot hold (tables, note texts, underline) is named in
-// `warnings` when given.
-std::string export_tagged_text(const Document& doc, const Story& story,
-                               std::vector<std::string>* warnings = nullptr);
+// `warnings` when given. A paragraph its reader would refuse, measured as it
+// is written (a variable's or a cross-reference's text in it), is not
+// written: the failure names it, as the other text exports do.
+Result<std::string> export_tagged_text(const Document& doc, const Story& story,
+                                       std::vector<std::string>* warnings = nullptr);
 
 }  // namespace pm

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "base/strings.h"
+#include "doc/document.h"
+#include "doc/text/date_format.h"
 #include "doc/text/outside_text.h"
 #include "doc/text/story_ops.h"
 
@@ -53,6 +56,86 @@ TEST(ParagraphBound, FindsAParagraphPastTheBoundTheEditMade) {
   story_insert_fresh_marks(noted, kMarkFootnote, 0, 1);
   make_mut(noted.notes[0]).text.text = past;
   EXPECT_EQ(too_long_paragraph_made(noted, &plain), kMaxOutsideParagraphBytes + 1);
+}
+
+// Measured as the writers write it, a variable's marker counts as its
+// text: an edit that places one, or a redefinition that lengthens one
+// where it stands (a variable of that name at that index), makes a
+// paragraph past the bound; one redefined shorter, added or renamed does
+// not.
+TEST(ParagraphBound, MeasuresAVariableAsTheTextWrittenInItsPlace) {
+  Document doc;
+  doc.textVariables = {TextVariable{"A", VarCustom{"0123456789"}, "", ""},
+                       TextVariable{"B", VarCustom{""}, "<", ">"}};
+  const VariableLengths lengths(doc);
+  const std::string a = marker_text(text_variable_marker(0)), b = marker_text(text_variable_marker(1));
+  EXPECT_EQ(written_paragraph_bytes("x" + a + "y" + b, &lengths), 14u);
+  EXPECT_EQ(written_paragraph_bytes("x" + a + "y" + b, nullptr), 8u);
+  EXPECT_EQ(written_paragraph_bytes(marker_text(text_variable_marker(7)), &lengths), 0u);
+
+  Story was = story_new(1);
+  was.text = "x\n" + std::string(kMaxOutsideParagraphBytes - 9, 'a');
+  Story now = was;
+  now.text += a;
+  EXPECT_EQ(too_long_paragraph_made(now, &was), std::nullopt);
+  EXPECT_EQ(too_long_paragraph_made(now, &was, &lengths, &lengths), kMaxOutsideParagraphBytes + 1);
+
+  Document placed = doc;
+  placed.stories[1] = share(now);
+  Document longer = placed;
+  const auto redefined = [&](Document d, std::size_t j, TextVariable v) {
+    d.textVariables[j] = std::move(v);
+    return d;
+  };
+  EXPECT_EQ(too_long_paragraph_of_variables(placed, placed), std::nullopt);
+  placed.textVariables[0] = TextVariable{"A", VarCustom{"012345678"}, "", ""};
+  EXPECT_EQ(too_long_paragraph_of_variables(longer, placed), kMaxOutsideParagraphBytes + 1);
+  EXPECT_EQ(too_long_paragraph_of_variables(placed, longer), std::nullopt);
+  EXPECT_EQ(
+      too_long_paragraph_of_variables(redefined(placed, 0, {"A", VarCustom{"012345678"}, "-", ""}), placed),
+      kMaxOutsideParagraphBytes + 1);
+  EXPECT_EQ(
+      too_long_paragraph_of_variables(redefined(placed, 0, {"Z", VarCustom{"0123456789"}, "", ""}), placed),
+      std::nullopt);
+  Document added = placed;
+  added.textVariables.push_back(TextVariable{"C", VarCustom{std::string(100, 'c')}, "", ""});
+  EXPECT_EQ(too_long_paragraph_of_variables(added, placed), std::nullopt);
+}
+
+// The paragraph a writer writes past the bound is named by where it stands,
+// innermost first, and by what the writer put in it; only the first is
+// kept, and a text left goes back to the paragraph that holds it.
+TEST(ParagraphBound, NamesTheFirstWrittenParagraphPastTheBound) {
+  WrittenParagraphs written;
+  written.enter(WrittenParagraphs::Kind::Story, 12);
+  written.add(kMaxOutsideParagraphBytes);
+  written.end();
+  written.add(5);
+  written.enter(WrittenParagraphs::Kind::Footnote, 2);
+  written.add(1, WrittenGrowth::FootnoteSeparator);
+  written.add(kMaxOutsideParagraphBytes);
+  written.end();
+  written.leave();
+  written.add(kMaxOutsideParagraphBytes, WrittenGrowth::Variable);
+  written.end();
+  written.leave();
+  ASSERT_TRUE(written.fault());
+  EXPECT_EQ(*written.fault(), cat("paragraph 1 of footnote 2, in paragraph 2 of story 12, would be written ",
+                                  kMaxOutsideParagraphBytes + 1,
+                                  " bytes long, with the footnote separator in it; a paragraph its reader "
+                                  "takes holds at most ",
+                                  kMaxOutsideParagraphBytes, " bytes"));
+  WrittenParagraphs rows;
+  rows.enter(WrittenParagraphs::Kind::Story, 3);
+  rows.enter(WrittenParagraphs::Kind::TableRows, 7);
+  rows.add(kMaxOutsideParagraphBytes + 4, WrittenGrowth::TableRows);
+  rows.grew(WrittenGrowth::Variable);
+  rows.judge();
+  ASSERT_TRUE(rows.fault());
+  EXPECT_TRUE(rows.fault()->starts_with(
+      cat("row 1 of table 7, in paragraph 1 of story 3, would be written ", kMaxOutsideParagraphBytes + 4,
+          " bytes long, with a text variable's text and a table's cells joined in it;")))
+      << *rows.fault();
 }
 
 }  // namespace

@@ -161,9 +161,13 @@ CommandResult handle_file_export_text(Engine& engine, Value args) {
   if (!story)
     return Err(invalid_params_error(kId, "no story: give `story` or `frame`, or select a text frame"));
   std::vector<std::string> losses;
-  const std::string text = format == "rtf"      ? export_rtf(doc, *story, &losses)
-                           : format == "tagged" ? export_tagged_text(doc, *story, &losses)
-                                                : export_plain_text(doc, *story, &losses);
+  // A text holding a paragraph its reader would refuse is not made, and
+  // nothing is written at the path.
+  Result<std::string> made = format == "rtf"      ? export_rtf(doc, *story, &losses)
+                             : format == "tagged" ? export_tagged_text(doc, *story, &losses)
+                                                  : export_plain_text(doc, *story, &losses);
+  if (!made) return Err(CommandError::msg(made.error().message));
+  const std::string text = std::move(*made);
   Object o;
   // Tagged text always answers its list; the others only when they leave
   // something out.
