@@ -158,17 +158,21 @@ Result<RegisteredProfile> register_color_profile(std::span<const std::uint8_t> i
                    : "the RGB profile cannot convert colours from RGB");
   const IccDescription described = PM_TRY(read_icc_description(icc));
   std::vector<std::string> warnings;
-  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(icc.begin(), icc.end());
   const auto builtin = [](std::string_view n) {
     const auto all = cms::builtin_profiles();
     return std::any_of(all.begin(), all.end(), [&](const cms::ProfileEntry& e) { return e.name == n; });
   };
+  // Every character of the name comes of one to four bytes of the text: a
+  // text longer than four bytes a character is refused unmended.
+  if (described.given.size() > 4 * kMaxProfileDescription)
+    return Err(cat("the ICC profile's description is longer than ", kMaxProfileDescription, " characters"));
   std::string name;
   if (!described.given.empty()) name = mend(described.given, warnings);
   if (name.empty()) return Err("the ICC profile has no description");
   if (characters(name) > kMaxProfileDescription)
     return Err(cat("the ICC profile's description is longer than ", kMaxProfileDescription, " characters"));
   if (builtin(name)) return Err(cat("`", name, "` is the name of a built-in profile"));
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(icc.begin(), icc.end());
   cms::Registry& r = cms::registry();
   std::unique_lock lock(r.mu);
   const auto named = [&](std::string_view n) {
