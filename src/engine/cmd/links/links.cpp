@@ -580,8 +580,8 @@ LinkStatus link_status(const Asset& asset, const std::optional<fs::path>& folder
     if (!cut_copy && !(extent.kind == PictureExtent::Kind::Marked && extent.end == held.size()))
       return LinkStatus::Modified;
   }
-  // The memo is of files by path; a copy held in its folder is few bytes
-  // and asked anew.
+  // The memo is of files by path: a copy in its held folder is not one,
+  // and is compared anew each time.
   std::error_code ec;
   const bool in_held_folder = made_copy(*path).has_value();
   if (in_held_folder) ec = std::make_error_code(std::errc::operation_not_supported);
