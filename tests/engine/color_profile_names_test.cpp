@@ -11,6 +11,7 @@
 #include "color/cms/profiles.h"
 #include "engine/cmd/color/color_settings.h"
 #include "engine/runner.h"
+#include "engine_fixtures.h"
 #include "output_fixtures.h"
 #include "support/icc_profiles.h"
 
