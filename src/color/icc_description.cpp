@@ -82,7 +82,7 @@ Result<IccDescription> read_mluc(const IccBytes& tag) {
     if (en_us) break;
   }
   const IccBytes text{tag.bytes.subspan(tag.be32(*chosen + 8), tag.be32(*chosen + 4))};
-  return IccDescription{units_as_given(text)};
+  return IccDescription{units_as_given(text), text.bytes.size() % 2 != 0};
 }
 
 // A version 2 description ('desc'): its ASCII part, and when that holds
@@ -98,7 +98,7 @@ Result<IccDescription> read_desc(const IccBytes& tag) {
   while (end > 12 && tag.bytes[end - 1] == 0) --end;
   if (end > 12) {
     const auto text = tag.bytes.subspan(12, end - 12);
-    return IccDescription{std::string(text.begin(), text.end())};
+    return IccDescription{std::string(text.begin(), text.end()), false};
   }
   // A part that is missing or claims more than the tag holds gives nothing,
   // as its reader in the library takes it.
@@ -106,7 +106,7 @@ Result<IccDescription> read_desc(const IccBytes& tag) {
   if (!tag.holds(unicode, 8)) return IccDescription{};
   const std::uint64_t units = tag.be32(unicode + 4);
   if (!tag.holds(unicode + 8, units * 2)) return IccDescription{};
-  return IccDescription{units_as_given(IccBytes{tag.bytes.subspan(unicode + 8, units * 2)})};
+  return IccDescription{units_as_given(IccBytes{tag.bytes.subspan(unicode + 8, units * 2)}), false};
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ namespace pm {
 // bytes it was given.
 struct IccDescription {
   std::string given;
+  bool half_unit = false;  // `given` ends in the half unit's 0xFF
 };
 inline constexpr std::uint64_t kMaxDescriptionTag = std::uint64_t{1} << 20;
 Result<IccDescription> read_icc_description(std::span<const std::uint8_t> icc);

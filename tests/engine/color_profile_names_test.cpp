@@ -44,9 +44,12 @@ TEST(ColorProfileNames, AnOddLengthIsMendedAndSaid) {
   std::vector<std::uint8_t> profile = test::rgb_profile(test::mluc_tag({{"enUS", text}}));
   profile.resize(392);  // as the profile was found, padded past its tags
   test::put_be32(profile, 0, 392);
-  EXPECT_EQ(loaded(profile), cat("A\U0001F600\uFFFD", kInvalid));
-  EXPECT_EQ(loaded(profile), cat("A\U0001F600\uFFFD", kInvalid));  // the same record again
-  EXPECT_EQ(loaded(described(u"A\U0001F600")), "A\U0001F600");     // the even one is another
+  const std::string half =
+      " | the profile's description ends in half a character (its text is an odd number of bytes long): the "
+      "half is read as U+FFFD";
+  EXPECT_EQ(loaded(profile), cat("A\U0001F600\uFFFD", half));
+  EXPECT_EQ(loaded(profile), cat("A\U0001F600\uFFFD", half));   // the same record again
+  EXPECT_EQ(loaded(described(u"A\U0001F600")), "A\U0001F600");  // the even one is another
 }
 
 TEST(ColorProfileNames, EachDescriptionIsARecordOfItsOwn) {

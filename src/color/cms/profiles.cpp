@@ -167,7 +167,17 @@ Result<RegisteredProfile> register_color_profile(std::span<const std::uint8_t> i
   if (described.given.size() > 4 * kMaxProfileDescription)
     return Err(cat("the ICC profile's description is longer than ", kMaxProfileDescription, " characters"));
   std::string name;
-  if (!described.given.empty()) name = mend(described.given, warnings);
+  if (!described.given.empty()) {
+    std::string text = described.given;
+    if (described.half_unit) text.pop_back();
+    name = mend(text, warnings);
+    if (described.half_unit) {
+      name += "\uFFFD";
+      warnings.push_back(
+          "the profile's description ends in half a character (its text is an odd number of bytes long): "
+          "the half is read as U+FFFD");
+    }
+  }
   if (name.empty()) return Err("the ICC profile has no description");
   if (characters(name) > kMaxProfileDescription)
     return Err(cat("the ICC profile's description is longer than ", kMaxProfileDescription, " characters"));
