@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <mutex>
 #include <span>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 
 #include "base/strings.h"
@@ -62,25 +64,21 @@ struct PictureRead {
 // most its header allows or its kind's ceiling, or to the file's end for a
 // kind that marks none or ends at its last mark (PDF, SVG, PSD), a file
 // larger than the ceiling refused unread. None on a read error.
-std::optional<PictureRead> read_to_picture_end(std::FILE* file, const fs::path& path, const PictureKind& kind,
-                                               Bytes& bytes, std::uint64_t limit) {
+std::optional<PictureRead> read_to_picture_end(std::FILE* file, std::optional<std::uint64_t> size,
+                                               const PictureKind& kind, Bytes& bytes, std::uint64_t limit) {
   using Refusal = PictureExtent::Refusal;
   const std::uint64_t most = std::min(limit, kind.ceiling);
   // A kind read whole may still refuse its header first (a PSD's sides).
   const PictureExtent head = picture_extent(bytes);
   if (head.kind == PictureExtent::Kind::Refused) return PictureRead{PictureCut::None, head.refusal};
   if (!kind.extent || head.kind == PictureExtent::Kind::Unmarked) {
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (!ec && size > kind.ceiling) return PictureRead{PictureCut::None, Refusal::PastCeiling};
+    if (size && *size > kind.ceiling) return PictureRead{PictureCut::None, Refusal::PastCeiling};
     // A file growing while it is read stops at the ceiling all the same.
     if (!read_more(file, bytes, most + 1, limit)) return std::nullopt;
     if (bytes.size() > kind.ceiling) return PictureRead{PictureCut::None, Refusal::PastCeiling};
     return PictureRead{};
   }
   // The file's size, when known, spares growing the bytes in steps.
-  std::error_code ec;
-  const std::uintmax_t size = fs::file_size(path, ec);
   bool ended = false;
   for (;;) {
     PictureExtent extent = picture_extent(bytes);
@@ -112,7 +110,7 @@ std::optional<PictureRead> read_to_picture_end(std::FILE* file, const fs::path& 
         const std::size_t step = std::max<std::size_t>(std::size_t{1} << 16, bytes.size());
         const std::size_t want =
             std::max(bytes.size() + 1, std::min(extent.end, std::max(extent.need, bytes.size() + step)));
-        if (!ec) bytes.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(size, want)));
+        if (size) bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*size, want)));
         if (!read_more(file, bytes, want, most + 1)) return std::nullopt;
         ended = bytes.size() < want;
         break;
@@ -168,6 +166,75 @@ std::vector<fs::path> folder_candidates(const fs::path& base, std::string_view l
 
 }  // namespace
 
+namespace {
+
+struct MadeCopies {
+  std::mutex mutex;
+  std::unordered_map<fs::path::string_type, platform::FolderName> by_path;
+};
+
+MadeCopies& made_copies() {
+  static auto* copies = new MadeCopies;
+  return *copies;
+}
+
+}  // namespace
+
+void remember_made_copy(const fs::path& path, platform::FolderName at) {
+  MadeCopies& copies = made_copies();
+  const std::lock_guard lock(copies.mutex);
+  copies.by_path.insert_or_assign(path.lexically_normal().native(), std::move(at));
+}
+
+std::optional<platform::FolderName> made_copy(const fs::path& path) {
+  MadeCopies& copies = made_copies();
+  const std::lock_guard lock(copies.mutex);
+  if (copies.by_path.empty()) return std::nullopt;
+  const auto it = copies.by_path.find(path.lexically_normal().native());
+  if (it == copies.by_path.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string made_copy_gone() { return "the copy written there for editing is gone"; }
+
+bool linked_file_exists(const fs::path& path) {
+  if (const auto held = made_copy(path))
+    return held->folder->look(held->name).kind != platform::Folder::Kind::None;
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+std::optional<std::uint64_t> linked_file_size(const fs::path& path) {
+  if (const auto held = made_copy(path)) {
+    const platform::Folder::Entry entry = held->folder->look(held->name);
+    if (entry.kind != platform::Folder::Kind::Regular) return std::nullopt;
+    return entry.size;
+  }
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return std::nullopt;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec) return std::nullopt;
+  return size;
+}
+
+Result<platform::FilePtr, platform::FileError> open_linked_file(const fs::path& path, std::uint64_t limit) {
+  if (const auto held = made_copy(path)) {
+    if (held->folder->look(held->name).kind == platform::Folder::Kind::None)
+      return Err(platform::FileError{platform::FileFault::Missing, made_copy_gone()});
+    return held->folder->open_own(held->name, limit);
+  }
+  return platform::open_regular_file(path, limit);
+}
+
+Result<std::string, platform::FileError> read_linked_file(const fs::path& path, std::uint64_t limit) {
+  if (const auto held = made_copy(path)) {
+    if (held->folder->look(held->name).kind == platform::Folder::Kind::None)
+      return Err(platform::FileError{platform::FileFault::Missing, made_copy_gone()});
+    return held->folder->read_own(held->name, limit);
+  }
+  return platform::read_regular_file(path, limit);
+}
+
 // Some systems name files without an extension, so none at all passes too.
 bool picture_name(const fs::path& path) {
   const fs::path ext = path.extension();
@@ -193,12 +260,17 @@ std::string picture_refused_warning(std::string_view path, PictureExtent::Refusa
 Result<Bytes, LinkedFileError> read_picture_bytes(const fs::path& path, std::uint64_t limit, bool by_name,
                                                   PictureCut* cut) {
   if (by_name && !picture_name(path)) {
+    if (made_copy(path)) {
+      if (!linked_file_exists(path)) return Err(LinkedFileError{LinkedFileFault::Missing, made_copy_gone()});
+      return Err(LinkedFileError{LinkedFileFault::NotPicture, {}});
+    }
     auto exists = platform::check_regular_file(path, limit);
     if (!exists) return Err(LinkedFileError{LinkedFileFault::Missing, std::move(exists.error().message)});
     return Err(LinkedFileError{LinkedFileFault::NotPicture, {}});
   }
-  auto file = platform::open_regular_file(path, limit);
+  auto file = open_linked_file(path, limit);
   if (!file) return Err(LinkedFileError{LinkedFileFault::Missing, std::move(file.error().message)});
+  const std::optional<std::uint64_t> size = linked_file_size(path);
   const LinkedFileError unread{LinkedFileFault::Missing, "the file could not be read whole"};
   // Unbuffered, so the first read takes the signature's bytes and no more.
   std::setvbuf(file->get(), nullptr, _IONBF, 0);
@@ -210,7 +282,7 @@ Result<Bytes, LinkedFileError> read_picture_bytes(const fs::path& path, std::uin
     kind = picture_kind_of(bytes);
   }
   if (!kind) return Err(LinkedFileError{LinkedFileFault::NotPicture, {}});
-  const std::optional<PictureRead> read = read_to_picture_end(file->get(), path, *kind, bytes, limit);
+  const std::optional<PictureRead> read = read_to_picture_end(file->get(), size, *kind, bytes, limit);
   if (!read) return Err(unread);
   if (read->refusal != PictureExtent::Refusal::None)
     return Err(LinkedFileError{
@@ -347,12 +419,12 @@ bool picture_closes_with(ByteView picture, ByteView rest) {
 }
 
 std::string file_tail_warning(const fs::path& path, std::string_view shown, ByteView kept) {
-  std::error_code ec;
-  const std::uintmax_t size = fs::file_size(path, ec);
-  if (ec || size <= kept.size()) return {};
+  const std::optional<std::uint64_t> found = linked_file_size(path);
+  if (!found || *found <= kept.size()) return {};
+  const std::uint64_t size = *found;
   constexpr std::size_t kLooked = 4096;
   if (texts_end(kept) && size - kept.size() <= kLooked) {
-    auto file = platform::open_regular_file(path, platform::kLargeFileLimit);
+    auto file = open_linked_file(path, platform::kLargeFileLimit);
     if (file && std::fseek(file->get(), static_cast<long>(kept.size()), SEEK_SET) == 0) {
       Bytes rest(kLooked);
       rest.resize(std::fread(rest.data(), 1, rest.size(), file->get()));

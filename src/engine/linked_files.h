@@ -16,6 +16,7 @@
 #include "doc/asset.h"
 #include "idml/import/import_context.h"
 #include "images/picture_end.h"
+#include "platform/private_dir.h"
 #include "platform/regular_file.h"
 
 namespace pm {
@@ -32,6 +33,28 @@ struct LinkedFileError {
   LinkedFileFault fault = LinkedFileFault::Missing;
   std::string message;
 };
+
+// The copies the program writes into folders it holds open (Edit
+// Original's, the private temporary folder's for an unsaved document), by
+// the path a link names them with. Every read of a link's file below goes
+// through here: such a copy is read through the folder it was written in,
+// never by its path, which a link put at the folder's name since would lead
+// to another folder's file; the copy gone from it is said to be gone.
+void remember_made_copy(const std::filesystem::path& path, platform::FolderName at);
+std::optional<platform::FolderName> made_copy(const std::filesystem::path& path);
+// "the copy written there for editing is gone".
+std::string made_copy_gone();
+// Whether anything stands at a link's path (a made copy: in its folder).
+bool linked_file_exists(const std::filesystem::path& path);
+// The size of the regular file at a link's path, followed as a link is;
+// none for anything else or nothing.
+std::optional<std::uint64_t> linked_file_size(const std::filesystem::path& path);
+// `open_regular_file` of a link's file.
+Result<platform::FilePtr, platform::FileError> open_linked_file(const std::filesystem::path& path,
+                                                                std::uint64_t limit);
+// `read_regular_file` of a link's file.
+Result<std::string, platform::FileError> read_linked_file(const std::filesystem::path& path,
+                                                          std::uint64_t limit);
 
 // Whether the file's name may be a picture's or PDF's: a link to
 // "server.key" is not even opened.

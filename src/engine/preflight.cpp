@@ -18,6 +18,7 @@
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
 #include "doc/text/resolve.h"
+#include "engine/linked_files.h"
 #include "fonts/folder_fonts.h"
 
 namespace pm {
@@ -290,8 +291,7 @@ void check_images(const Document& doc, double min_ppi, std::vector<PreflightIssu
       }
       const Asset& asset = *found->second;
       if (asset.link && missing_links.insert(asset.id).second) {
-        std::error_code ec;
-        if (!std::filesystem::exists(path_from_utf8(*asset.link), ec))
+        if (!linked_file_exists(path_from_utf8(*asset.link)))
           links.push_back(
               issue("warning", "missingLink", cat("Linked file not found: ", *asset.link), item.id));
       }

@@ -55,6 +55,9 @@ class Folder {
   // `read_own_file`, `write_own_file`, `write_own_file_via` and
   // `append_own_file` for a file of this folder.
   Result<std::string, FileError> read_own(std::string_view name, std::uint64_t limit) const;
+  // `open_regular_file` of the file at `name` itself (a link there refused,
+  // never followed), for a reader that takes it in pieces.
+  Result<FilePtr, FileError> open_own(std::string_view name, std::uint64_t limit) const;
   Result<void, FileError> write_own(std::string_view name, std::string_view bytes) const;
   Result<void, FileError> write_own_via(std::string_view name, std::string_view temp,
                                         std::string_view bytes) const;

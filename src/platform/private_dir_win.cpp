@@ -38,6 +38,12 @@ Folder::Entry Folder::look(std::string_view name) const {
 Result<std::string, FileError> Folder::read_own(std::string_view name, std::uint64_t limit) const {
   return read_own_file(path_of(name), limit);
 }
+Result<FilePtr, FileError> Folder::open_own(std::string_view name, std::uint64_t limit) const {
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(path_of(name), ec)))
+    return Err(FileError{FileFault::NotRegular, "a symbolic link"});
+  return open_regular_file(path_of(name), limit);
+}
 Result<void, FileError> Folder::write_own(std::string_view name, std::string_view bytes) const {
   return write_own_file(path_of(name), bytes);
 }

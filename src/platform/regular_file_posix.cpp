@@ -490,6 +490,18 @@ Result<std::string, FileError> Folder::read_own(std::string_view name, std::uint
   return read_all<std::string>(std::string(name), limit, false, fd_);
 }
 
+Result<FilePtr, FileError> Folder::open_own(std::string_view name, std::uint64_t limit) const {
+  if (!single_name(name)) return Err(name_fault());
+  const int fd = PM_TRY(open_checked(std::string(name), limit, false, fd_));
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) {
+    const int e = errno;
+    ::close(fd);
+    return Err(system_fault(e));
+  }
+  return FilePtr(f);
+}
+
 Result<void, FileError> Folder::write_own_via(std::string_view name, std::string_view temp,
                                               std::string_view bytes) const {
   if (!single_name(name) || !single_name(temp)) return Err(name_fault());

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <thread>
 
+#include "base/utf8.h"
 #include "color/cms/generic_cmyk.h"
 #include "color/cms/profiles.h"
 #include "color/cms/proof.h"
@@ -19,6 +19,15 @@ namespace {
 
 constexpr RenderingIntent kIntents[] = {RenderingIntent::Perceptual, RenderingIntent::RelativeColorimetric,
                                         RenderingIntent::Saturation, RenderingIntent::AbsoluteColorimetric};
+
+// Registers with the name as given, made valid UTF-8 (the engine's
+// registration mends it as outside names are: tests/engine).
+Result<ColorProfileInfo> register_profile(std::span<const std::uint8_t> icc) {
+  auto r = register_color_profile(
+      icc, [](const std::string& given, std::vector<std::string>&) { return utf8::sanitize(given); });
+  if (!r) return Err(std::move(r.error()));
+  return r->info;
+}
 
 // The same conversion made with lcms2 directly, in floats (CMYK 0..100).
 template <std::size_t N, std::size_t M>
@@ -175,7 +184,7 @@ TEST(ColorProfiles, ListAndRegister) {
   EXPECT_EQ(std::vector(listed.begin(), listed.begin() + 3), builtin);
 
   const std::uint8_t junk[] = {1, 2, 3};
-  EXPECT_FALSE(register_color_profile(junk).has_value());
+  EXPECT_FALSE(register_profile(junk).has_value());
 
   // A CMYK profile of our own: the generic one under another description.
   const auto& generic = build_generic_cmyk_profile();
@@ -190,12 +199,12 @@ TEST(ColorProfiles, ListAndRegister) {
   std::vector<std::uint8_t> renamed(size);
   cmsSaveProfileToMem(h, renamed.data(), &size);
   cmsCloseProfile(h);
-  auto info = register_color_profile(renamed);
+  auto info = register_profile(renamed);
   ASSERT_TRUE(info.has_value()) << info.error().message;
   EXPECT_EQ(*info, (ColorProfileInfo{"Test Press", ColorProfileKind::Cmyk, false}));
   listed = list_color_profiles();
   EXPECT_NE(std::find(listed.begin(), listed.end(), *info), listed.end());
-  EXPECT_TRUE(register_color_profile(renamed).has_value());  // again: replaces, not a second entry
+  EXPECT_TRUE(register_profile(renamed).has_value());  // again: replaces, not a second entry
   EXPECT_EQ(list_color_profiles().size(), listed.size());
 
   {
@@ -214,17 +223,17 @@ TEST(ColorProfiles, ListAndRegister) {
     return std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
   };
   const std::string grey = test::read_file(corpus / "icc" / "sGrey-v4.icc");
-  auto r = register_color_profile(bytes(grey));
+  auto r = register_profile(bytes(grey));
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().message, "only RGB and CMYK profiles can be loaded");
   // This one has only a CMYK-to-Lab table: it cannot take colours into CMYK.
   const std::string input_only = test::read_file(corpus / "icc" / "CGATS001Compat-v2-micro.icc");
-  r = register_color_profile(bytes(input_only));
+  r = register_profile(bytes(input_only));
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().message, "the CMYK profile cannot convert colours both to and from CMYK");
   for (const char* name : {"sRGB-v4.icc", "sRGB-v2-micro.icc"}) {
     const std::string rgb = test::read_file(corpus / "icc" / name);
-    auto loaded = register_color_profile(bytes(rgb));
+    auto loaded = register_profile(bytes(rgb));
     ASSERT_TRUE(loaded.has_value()) << name << ": " << loaded.error().message;
     EXPECT_EQ(loaded->kind, ColorProfileKind::Rgb);
     DefaultEngineAfter restore;
@@ -237,94 +246,6 @@ TEST(ColorProfiles, ListAndRegister) {
     EXPECT_NEAR(c[0], 0.25f, 0.01f) << name;
     EXPECT_NEAR(c[2], 0.75f, 0.01f) << name;
   }
-}
-
-// The generic CMYK profile under a description of these UTF-16 units.
-std::vector<std::uint8_t> profile_described(const std::vector<wchar_t>& units) {
-  const auto& generic = build_generic_cmyk_profile();
-  cmsHPROFILE h = cmsOpenProfileFromMem(generic.data(), static_cast<cmsUInt32Number>(generic.size()));
-  EXPECT_NE(h, nullptr);
-  if (!h) return {};
-  std::vector<wchar_t> text = units;
-  text.push_back(L'\0');
-  cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
-  cmsMLUsetWide(mlu, "en", "US", text.data());
-  cmsWriteTag(h, cmsSigProfileDescriptionTag, mlu);
-  cmsMLUfree(mlu);
-  // A version 4 profile keeps its description as UTF-16 (version 2 keeps ASCII).
-  cmsSetProfileVersion(h, 4.3);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(h, nullptr, &size);
-  std::vector<std::uint8_t> out(size);
-  cmsSaveProfileToMem(h, out.data(), &size);
-  cmsCloseProfile(h);
-  return out;
-}
-
-// A profile's description is its name as the profile gives it: two that
-// differ stay two profiles, and one that the mend changes is kept apart
-// from the profile it would be named as.
-TEST(ColorProfiles, DescriptionsStayOneOfAKind) {
-  const std::size_t before = list_color_profiles().size();
-  const auto named = [](const std::vector<wchar_t>& units) {
-    const auto info = register_color_profile(profile_described(units));
-    EXPECT_TRUE(info.has_value()) << (info ? "" : info.error().message);
-    return info ? info->name : std::string();
-  };
-  // Beyond ASCII ("é" was a byte that is not UTF-8, "©" and "Ω" one byte).
-  EXPECT_EQ(named({L'W', L' ', 0xE9}), "W \u00e9");
-  EXPECT_EQ(named({L'W', L' ', 0xA9}), "W \u00a9");
-  EXPECT_EQ(named({L'W', L' ', 0x3A9}), "W \u03a9");
-  EXPECT_EQ(named({L'W', L' ', 0xD83D, 0xDE00}), "W \U0001F600");
-  // A lone surrogate beside its twin; loaded again, the same profile. (The
-  // library writes no lone surrogate: the twin's UTF-16 unit is changed.)
-  const std::vector<std::uint8_t> twin = profile_described({L'W', L' ', 0xFFFD});
-  const auto lone = [&](std::uint8_t high, std::uint8_t low) {
-    std::vector<std::uint8_t> out = twin;
-    const std::uint8_t unit[] = {0x00, 'W', 0x00, ' ', 0xFF, 0xFD};
-    const auto at = std::search(out.begin(), out.end(), std::begin(unit), std::end(unit));
-    EXPECT_NE(at, out.end());
-    if (at != out.end()) {
-      at[4] = high;
-      at[5] = low;
-    }
-    return out;
-  };
-  ASSERT_TRUE(register_color_profile(twin).has_value());
-  // Some editions of the library give no text for such a description (the
-  // profile is refused: it has none); the others give the unit, which
-  // takes a name of its own.
-  std::set<std::string> lone_names;
-  for (const auto& [unit, name] : {std::pair<std::uint8_t, const char*>{0xD8, "W \uFFFD 2"},
-                                   {0xD8, "W \uFFFD 2"},
-                                   {0xDC, "W \uFFFD 3"}}) {
-    const auto info = register_color_profile(lone(unit, 0x00));
-    if (!info) {
-      EXPECT_EQ(info.error().message, "the ICC profile has no description");
-      continue;
-    }
-    EXPECT_EQ(info->name, name);
-    lone_names.insert(info->name);
-  }
-  EXPECT_EQ(list_color_profiles().size(), before + 5 + lone_names.size());
-  // A record claiming its text lies past the tag (offset and length near
-  // 4 GiB) reads nothing outside it: the profile is refused or named, as the
-  // library gives it.
-  for (const std::uint32_t claim : {0xFFFFFFF0u, 0x80000000u}) {
-    std::vector<std::uint8_t> bad = profile_described({L'W', L' ', L'z'});
-    const std::string_view tag = "mluc";
-    const auto at = std::search(bad.begin(), bad.end(), tag.begin(), tag.end());
-    ASSERT_NE(at, bad.end());
-    for (std::size_t field : {20, 24})
-      for (std::size_t k = 0; k < 4; ++k) at[field + k] = static_cast<std::uint8_t>(claim >> (24 - 8 * k));
-    const auto info = register_color_profile(bad);
-    if (info) {
-      EXPECT_LE(info->name.size(), 4u * 1024);
-    }
-  }
-  const auto long_one = register_color_profile(profile_described(std::vector<wchar_t>(1025, L'x')));
-  ASSERT_FALSE(long_one.has_value());
-  EXPECT_EQ(long_one.error().message, "the ICC profile's description is longer than 1024 characters");
 }
 
 TEST(SoftProof, TablesPerTarget) {

@@ -13,6 +13,7 @@
 #include "engine/runner.h"
 #include "output_docs.h"
 #include "output_fixtures.h"
+#include "support/picture_files.h"
 
 namespace pm {
 namespace {
@@ -178,6 +179,73 @@ TEST_F(EditOriginal, APlantedLinkInThePrivateFolderIsRefused) {
     EXPECT_EQ(fmt_command_error(edit(jerry).error()),
               cat((folder / private_name()).string(), ": belongs to another user"));
   }
+}
+
+// The copy of an unsaved document's picture is read through the folder it
+// was written in: with that folder's name exchanged for a link to another
+// folder holding a picture of the same name, every reader of the link
+// (its status, the list, an update, a relink, preflight) reads the copy,
+// and once the copy is gone from its folder says so.
+TEST_F(EditOriginal, TheCopyIsReadThroughTheFolderItWasWrittenIn) {
+  test::EnvVar tmp("TMPDIR", folder.path().string());
+  const std::string picture = test::pictures::png(4, 3);
+  const Id tom = test::add_asset(start, "cat.png", picture, 4);
+  test::place_image(start, tom, 50);
+  open();
+  const auto pixels = asset(tom).pixels;
+  auto r = edit(tom);
+  ASSERT_TRUE(r) << fmt_command_error(r.error());
+  const fs::path copy = path_of(r);
+  const fs::path held = folder / private_name();
+  ASSERT_EQ(copy, held / "cat.png");
+
+  const auto status = [&] {
+    auto list = run_command(engine, "links.list", Value(json::Object{}));
+    return list ? list->as_array().at(0).find("status")->as_string() : fmt_command_error(list.error());
+  };
+  const auto update = [&] {
+    auto u = run_command(engine, "links.update", Value(json::Object{}));
+    return u ? json::to_compact(*u) : fmt_command_error(u.error());
+  };
+  EXPECT_EQ(status(), "ok");
+
+  // Another folder, another picture of that name; the held folder moved
+  // aside and a link put at its name.
+  fs::create_directories(folder / "theirs");
+  test::write_text_file(folder / "theirs" / "cat.png", test::pictures::png(40, 30));
+  fs::rename(held, folder / "moved aside");
+  fs::create_directory_symlink(folder / "theirs", held);
+
+  EXPECT_EQ(status(), "ok");
+  EXPECT_EQ(update(), "{\"updated\":0}");
+  EXPECT_EQ(*asset(tom).bytes, Bytes(picture.begin(), picture.end()));
+  EXPECT_EQ(asset(tom).pixels, pixels);
+  auto relinked =
+      run_command(engine, "links.relink", test::obj({{"asset", Value(tom)}, {"path", Value(copy.string())}}));
+  ASSERT_TRUE(relinked) << fmt_command_error(relinked.error());
+  EXPECT_EQ(asset(tom).pixels, (std::pair<std::uint32_t, std::uint32_t>{4, 3}));
+
+  // An edit made in the folder the copy was written in is the one seen.
+  const std::string edited = test::pictures::png(8, 6);
+  test::write_text_file(folder / "moved aside" / "cat.png", edited);
+  EXPECT_EQ(status(), "modified");
+  EXPECT_EQ(update(), "{\"updated\":1}");
+  EXPECT_EQ(asset(tom).pixels, (std::pair<std::uint32_t, std::uint32_t>{8, 6}));
+  EXPECT_EQ(*asset(tom).bytes, Bytes(edited.begin(), edited.end()));
+
+  // Gone from its folder: missing, whatever the link's folder holds.
+  fs::remove(folder / "moved aside" / "cat.png");
+  EXPECT_EQ(status(), "missing");
+  EXPECT_EQ(update(), "{\"updated\":0}");
+  EXPECT_EQ(asset(tom).pixels, (std::pair<std::uint32_t, std::uint32_t>{8, 6}));
+  auto gone =
+      run_command(engine, "links.relink", test::obj({{"asset", Value(tom)}, {"path", Value(copy.string())}}));
+  ASSERT_FALSE(gone);
+  EXPECT_EQ(fmt_command_error(gone.error()),
+            cat(copy.string(), ": the copy written there for editing is gone"));
+  auto checked = run_command(engine, "preflight.run", Value(json::Object{}));
+  ASSERT_TRUE(checked) << fmt_command_error(checked.error());
+  EXPECT_NE(json::to_compact(*checked).find("Linked file not found"), std::string::npos);
 }
 
 }  // namespace

@@ -129,6 +129,20 @@ TEST_F(ColorSettingsLoad, ALoadedProfileIsOfferedFromTheReadBack) {
   EXPECT_EQ(app.status_message, "");
 }
 
+TEST_F(ColorSettingsLoad, WhatTheNamesMendReplacedIsSaid) {
+  command(
+      "color.loadProfile",
+      pieces_json(R"({"name": "Press \ufffd 2", "kind": "cmyk", "warnings": ["1 invalid UTF-8 sequence(s) )"
+                  R"(were replaced by U+FFFD", "it is loaded as \"Press \ufffd 2\""]})"));
+  command("color.settings", pieces_json(R"({"profiles": [{"name": "Press \ufffd 2", "kind": "cmyk"}]})"));
+  load_color_profile_into(app, dialog);
+  EXPECT_EQ(app.status_message,
+            "Color Settings: 1 invalid UTF-8 sequence(s) were replaced by U+FFFD; it is loaded as \"Press "
+            "\uFFFD 2\"");
+  EXPECT_EQ(test::answer(*dialog.values.find("profiles")),
+            "[{\"kind\":\"cmyk\",\"name\":\"Press \uFFFD 2\"}]");
+}
+
 TEST_F(ColorSettingsLoad, AFailedLoadSaysSoAndChangesNoField) {
   command("color.loadProfile", Err(CommandError::msg("/profiles/press.icc: not an ICC profile")));
   command("color.settings");

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
+#include <span>
+#include <string_view>
 
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "color/cms/generic_cmyk.h"
 #include "color/cms/profiles_p.h"
+#include "color/icc_description.h"
 
 namespace pm::cms {
 
@@ -30,13 +34,18 @@ Registry& registry() {
 std::vector<ProfileEntry> builtin_profiles() {
   return {
       ProfileEntry{
-          std::string(kSrgbProfileName), ColorProfileKind::Rgb, true, ProfileEntry::Source::Srgb, {}},
-      ProfileEntry{std::string(kGenericCmykProfileName), ColorProfileKind::Cmyk, true,
-                   ProfileEntry::Source::Icc, nullptr},
+          std::string(kSrgbProfileName), ColorProfileKind::Rgb, true, ProfileEntry::Source::Srgb, {}, {}},
+      ProfileEntry{std::string(kGenericCmykProfileName),
+                   ColorProfileKind::Cmyk,
+                   true,
+                   ProfileEntry::Source::Icc,
+                   nullptr,
+                   {}},
       ProfileEntry{std::string(kUncalibratedCmykProfileName),
                    ColorProfileKind::Cmyk,
                    true,
                    ProfileEntry::Source::Uncalibrated,
+                   {},
                    {}},
   };
 }
@@ -99,80 +108,11 @@ namespace {
 // Characters a description may hold: more is no name a menu shows.
 constexpr std::size_t kMaxProfileDescription = 1024;
 
-// The largest description tag read as it stands: a few languages of
-// kMaxProfileDescription characters each fit many times over.
-constexpr cmsUInt32Number kMaxDescriptionTag = 1 << 20;
-
-// The UTF-16 units of the description as the profile stores them, when its
-// tag is a multi-localised one ('mluc'): the en-US record, else the first.
-// (The library's wide form of such a tag ends, after a character past the
-// first plane, in a unit it never wrote.) None for another type of tag, or
-// one whose records do not lie inside it.
-std::optional<std::vector<char32_t>> stored_description(cmsHPROFILE h) {
-  const cmsUInt32Number size = cmsReadRawTag(h, cmsSigProfileDescriptionTag, nullptr, 0);
-  if (size < 16 || size > kMaxDescriptionTag) return std::nullopt;
-  std::vector<std::uint8_t> raw(size);
-  if (cmsReadRawTag(h, cmsSigProfileDescriptionTag, raw.data(), size) != size) return std::nullopt;
-  const auto be16 = [&](std::size_t at) { return static_cast<std::uint32_t>(raw[at] << 8 | raw[at + 1]); };
-  const auto be32 = [&](std::size_t at) { return be16(at) << 16 | be16(at + 2); };
-  if (std::string_view(reinterpret_cast<const char*>(raw.data()), 4) != "mluc") return std::nullopt;
-  const std::uint32_t count = be32(8), record = be32(12);
-  if (count == 0 || record < 12) return std::nullopt;
-  std::optional<std::pair<std::uint32_t, std::uint32_t>> chosen;  // offset, length
-  for (std::uint64_t i = 0; i < count; ++i) {
-    const std::uint64_t at = 16 + i * record;
-    if (at + 12 > size) return std::nullopt;
-    const std::uint32_t length = be32(at + 4), offset = be32(at + 8);
-    if (offset > size || length > size - offset || length % 2 != 0) return std::nullopt;
-    const bool en_us = raw[at] == 'e' && raw[at + 1] == 'n' && raw[at + 2] == 'U' && raw[at + 3] == 'S';
-    if (!chosen || en_us) chosen = std::pair{offset, length};
-    if (en_us) break;
-  }
-  std::vector<char32_t> units;
-  units.reserve(chosen->second / 2);
-  for (std::uint32_t k = 0; k < chosen->second; k += 2) units.push_back(be16(chosen->first + k));
-  return units;
-}
-
-// The profile's description as the profile gives it, in UTF-8 (the ASCII
-// form would make "é" a byte that is not UTF-8 and "©" the same as "Ω"),
-// or none when it is longer than kMaxProfileDescription characters. A unit
-// that is no character (a lone surrogate) is U+FFFD, counted in `mended`.
-std::optional<std::string> profile_description(cmsHPROFILE h, std::size_t& mended) {
-  std::vector<char32_t> units;
-  if (auto stored = stored_description(h)) {
-    units = std::move(*stored);
-  } else {
-    const cmsUInt32Number need = cmsGetProfileInfo(h, cmsInfoDescription, "en", "US", nullptr, 0);
-    if (need == 0) return std::string();
-    const std::size_t count = need / sizeof(wchar_t);
-    // Two units a character at most (a surrogate pair), and the closing zero.
-    if (count > 2 * kMaxProfileDescription + 1) return std::nullopt;
-    std::vector<wchar_t> wide(count + 1, L'\0');
-    cmsGetProfileInfo(h, cmsInfoDescription, "en", "US", wide.data(), need);
-    for (std::size_t i = 0; i < count && wide[i] != 0; ++i) units.push_back(static_cast<char32_t>(wide[i]));
-  }
-  if (units.size() > 2 * kMaxProfileDescription) return std::nullopt;
-  std::string out;
-  std::size_t chars = 0;
-  for (std::size_t i = 0; i < units.size() && units[i] != 0; ++i, ++chars) {
-    char32_t cp = units[i];
-    // The profile's text is UTF-16: a character past the first plane comes as two units.
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units.size()) {
-      const char32_t low = units[i + 1];
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-        ++i;
-      }
-    }
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      cp = utf8::kReplacement;
-      ++mended;
-    }
-    utf8::append(out, cp);
-  }
-  if (chars > kMaxProfileDescription) return std::nullopt;
-  return out;
+// The number of characters of UTF-8 text.
+std::size_t characters(std::string_view text) {
+  std::size_t n = 0;
+  for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
 }
 
 }  // namespace
@@ -186,7 +126,8 @@ std::vector<ColorProfileInfo> list_color_profiles() {
   return out;
 }
 
-Result<ColorProfileInfo> register_color_profile(std::span<const std::uint8_t> icc) {
+Result<RegisteredProfile> register_color_profile(std::span<const std::uint8_t> icc,
+                                                 const ProfileNameMend& mend) {
   cms::install_error_handler();
   cms::take_error();
   cms::ProfilePtr h(cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size())));
@@ -215,42 +156,60 @@ Result<ColorProfileInfo> register_color_profile(std::span<const std::uint8_t> ic
     return Err(kind == ColorProfileKind::Cmyk
                    ? "the CMYK profile cannot convert colours both to and from CMYK"
                    : "the RGB profile cannot convert colours from RGB");
-  std::size_t mended = 0;
-  std::optional<std::string> described = profile_description(h.get(), mended);
-  if (!described)
+  const IccDescription described = PM_TRY(read_icc_description(icc));
+  std::vector<std::string> warnings;
+  const auto builtin = [](std::string_view n) {
+    const auto all = cms::builtin_profiles();
+    return std::any_of(all.begin(), all.end(), [&](const cms::ProfileEntry& e) { return e.name == n; });
+  };
+  // Every character of the name comes of one to four bytes of the text: a
+  // text longer than four bytes a character is refused unmended.
+  if (described.given.size() > 4 * kMaxProfileDescription)
     return Err(cat("the ICC profile's description is longer than ", kMaxProfileDescription, " characters"));
-  std::string name = std::move(*described);
+  std::string name;
+  if (!described.given.empty()) {
+    std::string text = described.given;
+    if (described.half_unit) text.pop_back();
+    name = mend(text, warnings);
+    if (described.half_unit) {
+      name += "\uFFFD";
+      warnings.push_back(
+          "the profile's description ends in half a character (its text is an odd number of bytes long): "
+          "the half is read as U+FFFD");
+    }
+  }
   if (name.empty()) return Err("the ICC profile has no description");
-  for (const cms::ProfileEntry& e : cms::builtin_profiles())
-    if (e.name == name) return Err(cat("`", name, "` is the name of a built-in profile"));
+  if (characters(name) > kMaxProfileDescription)
+    return Err(cat("the ICC profile's description is longer than ", kMaxProfileDescription, " characters"));
+  if (builtin(name)) return Err(cat("`", name, "` is the name of a built-in profile"));
   auto bytes = std::make_shared<const std::vector<std::uint8_t>>(icc.begin(), icc.end());
   cms::Registry& r = cms::registry();
   std::unique_lock lock(r.mu);
   const auto named = [&](std::string_view n) {
     return std::find_if(r.registered.begin(), r.registered.end(), [&](const auto& e) { return e.name == n; });
   };
-  auto it = named(name);
-  // A name the mend made finds only this same profile loaded before: beside
-  // another of that name it takes the first of "<name> 2", "<name> 3", …
-  // that is free or holds this profile.
-  if (mended > 0 && it != r.registered.end() && !(it->icc && *it->icc == *bytes)) {
+  // The same description as given is the same profile's, loaded again or
+  // changed: it keeps the name it had. Any other is a profile of its own.
+  auto it = std::find_if(r.registered.begin(), r.registered.end(),
+                         [&](const cms::ProfileEntry& e) { return e.given == described.given; });
+  if (it != r.registered.end()) {
+    name = it->name;
+  } else if (named(name) != r.registered.end()) {
     const std::string base = name;
     for (std::size_t n = 2;; ++n) {
       name = cat(base, " ", n);
-      const auto& builtin = cms::builtin_profiles();
-      if (std::any_of(builtin.begin(), builtin.end(),
-                      [&](const cms::ProfileEntry& e) { return e.name == name; }))
-        continue;
-      it = named(name);
-      if (it == r.registered.end() || (it->icc && *it->icc == *bytes)) break;
+      if (!builtin(name) && named(name) == r.registered.end()) break;
     }
+    warnings.push_back(cat("the profile's description \"", base,
+                           "\" is the name of another profile loaded: it is loaded as \"", name, "\""));
   }
-  cms::ProfileEntry entry{name, kind, false, cms::ProfileEntry::Source::Icc, std::move(bytes)};
+  cms::ProfileEntry entry{name,           kind, false, cms::ProfileEntry::Source::Icc, std::move(bytes),
+                          described.given};
   if (it != r.registered.end())
     *it = std::move(entry);
   else
     r.registered.push_back(std::move(entry));
-  return ColorProfileInfo{name, kind, false};
+  return RegisteredProfile{ColorProfileInfo{name, kind, false}, std::move(warnings)};
 }
 
 }  // namespace pm

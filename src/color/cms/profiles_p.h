@@ -23,6 +23,8 @@ struct ProfileEntry {
   bool builtin = false;
   Source source = Source::Icc;
   std::shared_ptr<const std::vector<std::uint8_t>> icc;  // Source::Icc only
+  // A registered profile's description as it gave it (IccDescription::given).
+  std::string given;
 };
 
 std::optional<ProfileEntry> find_profile(std::string_view name);

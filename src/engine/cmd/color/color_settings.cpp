@@ -7,6 +7,8 @@
 #include "color/cms/engine.h"
 #include "color/cms/profiles.h"
 #include "color/convert.h"
+#include "doc/text/outside_names.h"
+#include "doc/text/outside_text.h"
 #include "engine/args.h"
 #include "engine/availability.h"
 #include "engine/output_files.h"
@@ -60,10 +62,16 @@ CommandResult handle_color_load_profile(Engine&, Value args) {
   const auto path = json_get_str(args, "path");
   if (!path || path->empty()) return Err(invalid_params_error("color.loadProfile", "missing `path`"));
   const std::string bytes = PM_TRY(read_whole_file(path_from_utf8(*path)));
-  auto info = register_color_profile(
+  auto registered = register_outside_color_profile(
       std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  if (!info) return Err(CommandError::msg(cat(*path, ": ", info.error().message)));
-  return json::to_value(*info);
+  if (!registered) return Err(CommandError::msg(cat(*path, ": ", registered.error().message)));
+  Value out = json::to_value(registered->info);
+  if (!registered->warnings.empty()) {
+    json::Array warnings;
+    for (std::string& w : registered->warnings) warnings.emplace_back(std::move(w));
+    out.as_object().insert_or_assign("warnings", Value(std::move(warnings)));
+  }
+  return out;
 }
 
 CommandResult handle_color_convert(Engine&, Value args) {
@@ -92,6 +100,22 @@ CommandResult handle_color_convert(Engine&, Value args) {
 }
 
 }  // namespace
+
+Result<RegisteredProfile> register_outside_color_profile(std::span<const std::uint8_t> icc) {
+  return register_color_profile(icc, [](const std::string& given, std::vector<std::string>& warnings) {
+    // A name of one file, as a reader's names are; the registry tells it
+    // apart from the names other profiles took.
+    OutsideNames mended = mend_outside_names(
+        {given}, [](std::string_view) { return false; }, false);
+    std::string name = std::move(mended.names.front());
+    add_outside_text_notices(warnings, mended.mends);
+    // A NUL or another control character is no part of a name a menu shows,
+    // nor where it ends: replaced, so that "A\0B" and "A\0C" stay two.
+    if (const std::size_t controls = replace_control_characters(name); controls > 0)
+      warnings.push_back(control_characters_warning(controls));
+    return name;
+  });
+}
 
 std::vector<CommandSpec> register_color_settings_commands() {
   return {

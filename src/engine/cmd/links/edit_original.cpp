@@ -11,6 +11,7 @@
 #include "engine/cmd/links/links.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
+#include "engine/linked_files.h"
 #include "engine/output_files.h"
 #include "images/picture_kinds.h"
 #include "platform/private_dir.h"
@@ -73,10 +74,10 @@ CommandResult handle_links_edit_target(Engine& engine, Value args) {
   } else {
     // The shared temporary folder is open to every user: the copy goes to a
     // folder of the user's own, made without following links, and is
-    // written in what that walk opened.
+    // written, and then read (linked_files.h), in what that walk opened.
     auto temp = platform::open_private_temp_folder("Kestrova images");
     if (!temp) return Err(CommandError::msg(temp.error().message));
-    written = PM_TRY(extract_link_for_editing(**temp, file_name, *asset->bytes));
+    written = PM_TRY(extract_link_for_editing(*temp, file_name, *asset->bytes));
   }
   const std::string path_text = utf8_from_path(written);
   return edit_active_document(engine, [&](Document& doc, Selection&) -> CommandResult {
@@ -111,18 +112,11 @@ std::string default_extract_name(Id id, std::string_view mime) {
   return cat("image-", id, ".", ext);
 }
 
-Result<fs::path, CommandError> extract_link_for_editing(const fs::path& folder, std::string_view file_name,
-                                                        const Bytes& bytes) {
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return Err(file_error(folder, ec));
-  auto opened = platform::open_named_folder(folder, false);
-  if (!opened) return Err(CommandError::msg(opened.error().message));
-  return extract_link_for_editing(**opened, file_name, bytes);
-}
+namespace {
 
-Result<fs::path, CommandError> extract_link_for_editing(const platform::Folder& folder,
-                                                        std::string_view file_name, const Bytes& bytes) {
+// The name in `folder` of a file holding exactly `bytes`, written or found.
+Result<std::string, CommandError> write_copy(const platform::Folder& folder, std::string_view file_name,
+                                             const Bytes& bytes) {
   const std::string name(file_name);
   const std::size_t dot = name.rfind('.');
   const bool has_ext = dot != std::string::npos && dot != 0;
@@ -136,12 +130,32 @@ Result<fs::path, CommandError> extract_link_for_editing(const platform::Folder& 
     // opened), and an equal file is reused.
     auto made = folder.write_new(candidate,
                                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    if (made) return folder.path_of(candidate);
+    if (made) return candidate;
     if (made.error().fault != platform::FileFault::Taken)
       return Err(file_error(folder.path_of(candidate), made.error().message));
-    if (file_holds(folder, candidate, bytes)) return folder.path_of(candidate);
+    if (file_holds(folder, candidate, bytes)) return candidate;
   }
   return Err(invalid_params_error("links.editTarget", "no free file name"));
+}
+
+}  // namespace
+
+Result<fs::path, CommandError> extract_link_for_editing(const fs::path& folder, std::string_view file_name,
+                                                        const Bytes& bytes) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return Err(file_error(folder, ec));
+  auto opened = platform::open_named_folder(folder, false);
+  if (!opened) return Err(CommandError::msg(opened.error().message));
+  return (*opened)->path_of(PM_TRY(write_copy(**opened, file_name, bytes)));
+}
+
+Result<fs::path, CommandError> extract_link_for_editing(const platform::SharedFolder& folder,
+                                                        std::string_view file_name, const Bytes& bytes) {
+  std::string name = PM_TRY(write_copy(*folder, file_name, bytes));
+  const fs::path path = folder->path_of(name);
+  remember_made_copy(path, platform::FolderName{folder, std::move(name)});
+  return path;
 }
 
 }  // namespace pm

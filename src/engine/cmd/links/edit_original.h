@@ -6,6 +6,7 @@
 // copy, so the editor's changes show up as a modified link.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +20,8 @@ namespace pm {
 
 namespace platform {
 class Folder;
-}
+using SharedFolder = std::shared_ptr<const Folder>;
+}  // namespace platform
 struct Engine;
 struct Item;
 
@@ -44,8 +46,10 @@ Result<std::filesystem::path, CommandError> extract_link_for_editing(const std::
                                                                      std::string_view file_name,
                                                                      const Bytes& bytes);
 // The same in a folder held open (the user's own folder of the temporary
-// area): every name is looked at and written in what was opened.
-Result<std::filesystem::path, CommandError> extract_link_for_editing(const platform::Folder& folder,
+// area): every name is looked at and written in what was opened, and the
+// copy is remembered as made there (remember_made_copy, linked_files.h), so
+// that it is read there too.
+Result<std::filesystem::path, CommandError> extract_link_for_editing(const platform::SharedFolder& folder,
                                                                      std::string_view file_name,
                                                                      const Bytes& bytes);
 

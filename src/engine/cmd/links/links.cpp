@@ -408,8 +408,7 @@ CommandResult handle_links_relink_folder(Engine& engine, Value args) {
       continue;
     }
     const fs::path candidate = *folder / path_from_utf8(file_name);
-    std::error_code ec;
-    if (fs::exists(candidate, ec))
+    if (linked_file_exists(candidate))
       found.emplace_back(id, utf8_from_path(candidate));
     else
       not_found.push_back(Value(file_name));
@@ -552,10 +551,10 @@ LinkStatus link_status(const Asset& asset, const std::optional<fs::path>& folder
   const std::optional<fs::path> path = resolved_link(asset, folder);
   // A file the open would not read is not read here either.
   if (!path || !picture_name(*path)) return LinkStatus::Missing;
-  std::error_code ec;
-  if (!fs::is_regular_file(*path, ec)) return LinkStatus::Missing;
-  const std::uintmax_t size = fs::file_size(*path, ec);
-  if (ec) return LinkStatus::Missing;
+  // A copy the program made is looked at in its folder (linked_files.h).
+  const std::optional<std::uint64_t> found = linked_file_size(*path);
+  if (!found) return LinkStatus::Missing;
+  const std::uint64_t size = *found;
   const ByteView held(asset.bytes->data(), asset.bytes->size());
   // An asset the open found no picture for holds nothing: an empty file (a
   // /proc entry among them) is still none, anything else may be one now.
@@ -581,7 +580,12 @@ LinkStatus link_status(const Asset& asset, const std::optional<fs::path>& folder
     if (!cut_copy && !(extent.kind == PictureExtent::Kind::Marked && extent.end == held.size()))
       return LinkStatus::Modified;
   }
-  const fs::file_time_type written = fs::last_write_time(*path, ec);
+  // The memo is of files by path: a copy in its held folder is not one,
+  // and is compared anew each time.
+  std::error_code ec;
+  const bool in_held_folder = made_copy(*path).has_value();
+  if (in_held_folder) ec = std::make_error_code(std::errc::operation_not_supported);
+  const fs::file_time_type written = in_held_folder ? fs::file_time_type() : fs::last_write_time(*path, ec);
   if (!ec)
     if (const auto known = remembered_status(*path, size, written, asset.bytes)) return *known;
   const LinkStatus status =
@@ -593,7 +597,7 @@ LinkStatus link_status(const Asset& asset, const std::optional<fs::path>& folder
 namespace {
 
 LinkStatus compared_status(const fs::path& path, ByteView held, std::uint64_t trailing, bool last_mark) {
-  auto file = platform::open_regular_file(path, platform::kLargeFileLimit);
+  auto file = open_linked_file(path, platform::kLargeFileLimit);
   if (!file) return LinkStatus::Missing;
   // Unbuffered, so that the first read takes only the few bytes that tell
   // another kind of file from the picture.

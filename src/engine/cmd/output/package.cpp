@@ -15,6 +15,7 @@
 #include "engine/cmd/output/preflight.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
+#include "engine/linked_files.h"
 #include "engine/output_files.h"
 #include "fonts/font_lists.h"
 #include "format/project.h"
@@ -100,7 +101,7 @@ Result<CopiedLinks, CommandError> copy_links(Document& doc, const fs::path& dir,
     if (bytes.empty() && slot->link) {
       // Only the file on disk holds it, and it is copied only while it is
       // still the asset's kind of file: a link may name any file at all.
-      if (auto read = read_whole_file(path_from_utf8(*slot->link))) {
+      if (auto read = read_linked_file(path_from_utf8(*slot->link), platform::kLargeFileLimit)) {
         const ByteView view(reinterpret_cast<const std::uint8_t*>(read->data()), read->size());
         if (!bytes_of_kind(view, slot->mime)) {
           copied.warnings.push_back(cat(name, ": the linked file ", utf8::sanitize(*slot->link), " is not ",

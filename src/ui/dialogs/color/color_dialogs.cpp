@@ -151,6 +151,14 @@ void load_color_profile_into(UiApp& app, OpenDialog& dialog) {
           set_status_message(a, cat("Color Settings: ", fmt_command_error(loaded.error())));
           return loaded;
         }
+        // What the name's mend replaced, or the name another profile took.
+        if (const json::Value* warnings = loaded->is_object() ? loaded->find("warnings") : nullptr;
+            warnings && warnings->is_array() && !warnings->as_array().empty()) {
+          std::string said;
+          for (const json::Value& w : warnings->as_array())
+            if (w.is_string()) said += cat(said.empty() ? "" : "; ", w.as_string());
+          set_status_message(a, cat("Color Settings: ", said));
+        }
         json::Value profiles;
         if (CommandResult read = run_command(a.engine, "color.settings", json::Object{});
             read && read->is_object())
