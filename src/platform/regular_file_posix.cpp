@@ -101,10 +101,8 @@ struct Fd {
   }
 };
 
-}  // namespace
-
-Result<FilePtr, FileError> open_regular_file(const fs::path& path, std::uint64_t limit) {
-  const int fd = PM_TRY(open_checked(path, limit));
+// A stream over a file descriptor opened for reading, closed with it.
+Result<FilePtr, FileError> stream_of(int fd) {
   std::FILE* f = ::fdopen(fd, "rb");
   if (!f) {
     const int e = errno;
@@ -112,6 +110,12 @@ Result<FilePtr, FileError> open_regular_file(const fs::path& path, std::uint64_t
     return Err(system_fault(e));
   }
   return FilePtr(f);
+}
+
+}  // namespace
+
+Result<FilePtr, FileError> open_regular_file(const fs::path& path, std::uint64_t limit) {
+  return stream_of(PM_TRY(open_checked(path, limit)));
 }
 
 namespace {
@@ -492,14 +496,7 @@ Result<std::string, FileError> Folder::read_own(std::string_view name, std::uint
 
 Result<FilePtr, FileError> Folder::open_own(std::string_view name, std::uint64_t limit) const {
   if (!single_name(name)) return Err(name_fault());
-  const int fd = PM_TRY(open_checked(std::string(name), limit, false, fd_));
-  std::FILE* f = ::fdopen(fd, "rb");
-  if (!f) {
-    const int e = errno;
-    ::close(fd);
-    return Err(system_fault(e));
-  }
-  return FilePtr(f);
+  return stream_of(PM_TRY(open_checked(std::string(name), limit, false, fd_)));
 }
 
 Result<void, FileError> Folder::write_own_via(std::string_view name, std::string_view temp,
