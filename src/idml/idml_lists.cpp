@@ -66,35 +66,105 @@ std::array<std::optional<double>, 4> read_four_sides(
   return out;
 }
 
-std::vector<std::string> map_id_list(std::string_view text,
-                                     const std::unordered_map<std::string, std::string>& names,
-                                     std::optional<std::size_t> longest_key) {
-  std::vector<std::string> out;
-  // No id is longer than the longest key: tokens are joined only that far.
-  std::size_t longest = 0;
-  if (longest_key)
-    longest = *longest_key;
-  else
-    for (const auto& [id, name] : names) longest = std::max(longest, id.size());
-  const std::vector<std::string_view> tokens = idml_tokens(text);
-  std::string key;
-  for (std::size_t i = 0; i < tokens.size();) {
-    const char* start = tokens[i].data();
-    std::size_t taken = 0;  // tokens the longest match spans
-    const std::string* found = nullptr;
-    for (std::size_t j = i; j < tokens.size(); ++j) {
-      const std::size_t length = static_cast<std::size_t>(tokens[j].data() + tokens[j].size() - start);
-      if (length > longest) break;
-      key.assign(start, length);
-      if (auto it = names.find(key); it != names.end()) {
-        found = &it->second;
-        taken = j - i + 1;
+IdListMatcher::IdListMatcher(const std::unordered_map<std::string, std::string>& names) {
+  const auto symbol_of = [&](std::string_view piece) {
+    return symbols_.try_emplace(std::string(piece), static_cast<std::uint32_t>(symbols_.size()))
+        .first->second;
+  };
+  std::vector<std::uint32_t> parent{0}, symbol{kNone}, depth{0};
+  for (const auto& [id, name] : names) {
+    const std::vector<std::string_view> tokens = idml_tokens(id);
+    // A list's ids start and end at its tokens: an id with white space at
+    // either end is never matched.
+    if (tokens.empty() || tokens.front().data() != id.data() ||
+        tokens.back().data() + tokens.back().size() != id.data() + id.size())
+      continue;
+    std::uint32_t node = 0;
+    const auto walk = [&](std::string_view piece) {
+      const std::uint32_t sym = symbol_of(piece);
+      const auto [at, added] =
+          edges_.try_emplace(std::uint64_t{node} << 32 | sym, static_cast<std::uint32_t>(nodes_.size()));
+      if (added) {
+        nodes_.emplace_back();
+        parent.push_back(node);
+        symbol.push_back(sym);
+        depth.push_back(depth[node] + 1);
+      }
+      node = at->second;
+    };
+    for (std::size_t k = tokens.size(); k-- > 0;) {
+      walk(tokens[k]);
+      if (k > 0) {
+        const char* gap = tokens[k - 1].data() + tokens[k - 1].size();
+        walk(std::string_view(gap, static_cast<std::size_t>(tokens[k].data() - gap)));
       }
     }
-    if (found) out.push_back(*found);
-    i += found ? taken : 1;
+    nodes_[node].name = static_cast<std::uint32_t>(names_.size());
+    nodes_[node].tokens = static_cast<std::uint32_t>(tokens.size());
+    names_.push_back(name);
+  }
+  // Fail links by depth, each from its parent's (Aho and Corasick).
+  std::vector<std::uint32_t> order(nodes_.size());
+  for (std::uint32_t v = 0; v < order.size(); ++v) order[v] = v;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return depth[a] < depth[b]; });
+  for (std::uint32_t v : order) {
+    if (v == 0) continue;
+    Node& n = nodes_[v];
+    n.fail = parent[v] == 0 ? 0 : step(nodes_[parent[v]].fail, symbol[v]);
+    n.found = n.name != kNone ? v : nodes_[n.fail].found;
+  }
+}
+
+std::optional<std::uint32_t> IdListMatcher::child(std::uint32_t node, std::uint32_t symbol) const {
+  if (auto it = edges_.find(std::uint64_t{node} << 32 | symbol); it != edges_.end()) return it->second;
+  return std::nullopt;
+}
+
+std::uint32_t IdListMatcher::step(std::uint32_t node, std::uint32_t symbol) const {
+  if (symbol == kNone) return 0;
+  for (;;) {
+    if (auto next = child(node, symbol)) return *next;
+    if (node == 0) return 0;
+    node = nodes_[node].fail;
+  }
+}
+
+std::vector<std::string> IdListMatcher::map(std::string_view text) const {
+  std::vector<std::string> out;
+  if (names_.empty()) return out;
+  const std::vector<std::string_view> tokens = idml_tokens(text);
+  const auto symbol_of = [&](std::string_view piece) {
+    const auto it = symbols_.find(piece);
+    return it == symbols_.end() ? kNone : it->second;
+  };
+  // From the end: after token k the automaton stands on the longest id that
+  // the text from token k starts with.
+  std::vector<std::uint32_t> longest(tokens.size(), kNone);
+  std::uint32_t node = 0;
+  for (std::size_t k = tokens.size(); k-- > 0;) {
+    node = step(node, symbol_of(tokens[k]));
+    longest[k] = nodes_[node].found;
+    if (k > 0) {
+      const char* gap = tokens[k - 1].data() + tokens[k - 1].size();
+      node = step(node, symbol_of(std::string_view(gap, static_cast<std::size_t>(tokens[k].data() - gap))));
+    }
+  }
+  for (std::size_t k = 0; k < tokens.size();) {
+    if (longest[k] == kNone) {
+      ++k;
+      continue;
+    }
+    const Node& found = nodes_[longest[k]];
+    out.push_back(names_[found.name]);
+    k += found.tokens;
   }
   return out;
+}
+
+std::vector<std::string> map_id_list(std::string_view text,
+                                     const std::unordered_map<std::string, std::string>& names) {
+  return IdListMatcher(names).map(text);
 }
 
 std::vector<std::string> split_id_list(std::string_view text) {

@@ -112,6 +112,7 @@ TEST(IdmlReaders, StrokesAndTheObjectStyleChain) {
 TEST(IdmlReaders, CharacterAttributes) {
   IdmlImportContext ctx = new_import_context(nullptr);
   ctx.conditionNames["Condition/a"] = "A";
+  ctx.conditionIds = IdListMatcher(ctx.conditionNames);
   const CharAttrs a = read_idml_char_attrs(
       ctx,
       parsed_xml("<CharacterStyleRange AppliedFont=\"Minion\tBold\" PointSize=\"12\" Leading=\" 14 \" "

@@ -36,6 +36,7 @@
 #include "doc/stroke.h"
 #include "doc/styles.h"
 #include "doc/text_variable.h"
+#include "idml/idml_lists.h"
 #include "idml/xml_tree.h"
 
 namespace pm {
@@ -82,7 +83,7 @@ struct IdmlImportContext {
   std::vector<ColorGroup> colorGroups;
   std::vector<Condition> conditions;
   IdmlNameMap conditionNames;
-  std::size_t longestConditionId = 0;
+  IdListMatcher conditionIds;  // made from conditionNames once they are read
   InkManager inks;
   std::vector<StrokeStyleDef> strokeStyles;
   Styles styles;
