@@ -109,6 +109,15 @@ TEST(IdmlLists, IdListsMatchAsEveryJoinWould) {
             (std::vector<std::string>{"AB", "ABC", "A"}));
   EXPECT_EQ(conditions.map(" Condition/a\tb "), std::vector<std::string>{"A"});
   EXPECT_TRUE(IdListMatcher().map("Condition/a").empty());
+  // An id of 16,000 tokens found whole, and not where its last token is missing.
+  std::string long_id = "Condition/", tokens;
+  for (int i = 0; i < 16000; ++i) {
+    long_id += "w ";
+    tokens += "w ";
+  }
+  const IdListMatcher long_ids({{long_id + "z", "Long"}, {"w", "W"}});
+  EXPECT_EQ(long_ids.map("Condition/" + tokens + "z w"), (std::vector<std::string>{"Long", "W"}));
+  EXPECT_EQ(long_ids.map("Condition/" + tokens).size(), 15999u);  // each "w" after the first token
   EXPECT_TRUE(IdListMatcher({{" Condition/a", "A"}, {"", "E"}}).map("Condition/a").empty());
 }
 
