@@ -61,15 +61,25 @@ class IdListMatcher {
     std::uint32_t name = kNone;   // the id this node completes, by index into names_
     std::uint32_t tokens = 0;     // the tokens of that id
   };
+  std::uint32_t symbol_of(std::string_view piece) const;
   std::uint32_t step(std::uint32_t node, std::uint32_t symbol) const;
-  std::optional<std::uint32_t> child(std::uint32_t node, std::uint32_t symbol) const;
+  std::uint32_t child(std::uint32_t node, std::uint32_t symbol) const;  // kNone when none
+  // Adds the edge unless there is one; the child either way.
+  std::uint32_t add_child(std::uint32_t node, std::uint32_t symbol);
 
   // Every token and every run of white space the ids hold, numbered.
   std::unordered_map<std::string, std::uint32_t, TransparentHash, std::equal_to<>> symbols_;
   // The ids' symbols from last to first, as a trie; node 0 is the root.
   std::vector<Node> nodes_{Node{}};
-  std::unordered_map<std::uint64_t, std::uint32_t> edges_;  // node << 32 | symbol
+  // The trie's edges, open addressed by node << 32 | symbol (all ones: free).
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> edges_;
+  std::size_t edge_count_ = 0;
   std::vector<std::string> names_;
+  // The lengths of the shortest and the longest symbol: a piece past them
+  // is none, unhashed.
+  std::size_t shortest_piece_ = SIZE_MAX, longest_piece_ = 0;
+  // Whether every id is one token: then a list is looked up token by token.
+  bool one_token_ids_ = true;
 };
 // One list read with a matcher made for it; a reader of many lists keeps
 // one IdListMatcher.

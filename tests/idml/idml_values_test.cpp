@@ -97,6 +97,11 @@ TEST(IdmlLists, IdListsMatchAsEveryJoinWould) {
       } else {
         id = text_of(5);
       }
+      // Every other round, ids of one token only (looked up token by token).
+      if (round % 2 == 1) {
+        const std::vector<std::string_view> tokens = idml_tokens(id);
+        id = tokens.empty() ? std::string() : std::string(tokens.front());
+      }
       names.emplace(id, "N" + std::to_string(names.size()));
     }
     const std::vector<std::string> want = map_id_list_by_every_join(text, names);
