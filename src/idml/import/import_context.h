@@ -142,6 +142,9 @@ struct IdmlImportContext {
   std::uint64_t invalidSequences = 0;
   std::vector<std::tuple<std::string, std::string, std::string>> renamedRecords;
   std::unordered_map<std::string, IdmlTakenNames> takenNames;  // by kind
+  // By kind and name, the number "<name> n" tries next: names are only ever
+  // taken, so the first free number never goes down.
+  std::unordered_map<std::string, std::unordered_map<std::string, std::uint64_t>> twinNumbers;
   // Links to files neither the package nor the link loader gave, once each.
   std::vector<std::string> missingLinks;
 
