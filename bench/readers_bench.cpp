@@ -2,7 +2,8 @@
 // each at four sizes four times apart, through the command or call a user's
 // file goes through: IDML reference lists against the package's condition
 // ids (an id of N tokens beside a list of N tokens, and an id of N
-// characters beside N one-letter tokens), .ase swatches whose names mend
+// characters beside N one-letter tokens), IDML conditions whose names mend
+// alike, .ase swatches whose names mend
 // alike (N twins) or need nothing, a DTD of N elements, tagged text of N
 // style names that mend alike, and Word and Excel files of many empty
 // elements with the peak memory they take (peak_MB, VmHWM above where it
@@ -86,6 +87,39 @@ void BM_OpenIdmlConditionList(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenIdmlConditionList)
     ->ArgsProduct({{0, 1}, {1000, 4000, 16000, 64000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// A package of `n` conditions whose names are "X" and three bytes that are
+// not UTF-8, all of which read as "X\uFFFD\uFFFD\uFFFD".
+void BM_OpenIdmlTwinNames(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  std::string conditions;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto byte = [&](std::size_t shift) { return static_cast<char>(0x80 + (i >> shift & 0x3F)); };
+    conditions += cat("<Condition Self=\"Condition/c", i, "\" Name=\"X", byte(12), byte(6), byte(0), "\"/>");
+  }
+  zip::Writer w;
+  (void)w.add("mimetype", "application/vnd.adobe.indesign-idml-package", zip::Method::Store);
+  (void)w.add(
+      "designmap.xml",
+      cat("<?xml version=\"1.0\"?><Document Name=\"Twins.indd\">", conditions,
+          "<Layer Self=\"l1\" Name=\"Layer 1\"/><Spread Self=\"s1\"><Page Self=\"p1\"/></Spread></Document>"),
+      zip::Method::Deflate);
+  const std::string bytes = *w.finish();
+  double conditions_read = 0;
+  for (auto _ : state) {
+    auto doc = import_idml(bytes, nullptr);
+    conditions_read = doc ? static_cast<double>(doc->conditions.size()) : 0;
+    benchmark::DoNotOptimize(doc);
+  }
+  state.counters["conditions"] = conditions_read;
+}
+BENCHMARK(BM_OpenIdmlTwinNames)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Arg(64000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
