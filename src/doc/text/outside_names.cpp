@@ -16,6 +16,8 @@ OutsideNames mend_outside_names(const std::vector<std::string>& given,
   // What each distinct name became; a name given twice is one record.
   std::unordered_map<std::string_view, std::size_t> first;
   std::unordered_set<std::string> taken;  // every name of the file, as given and as used
+  first.reserve(given.size());
+  taken.reserve(given.size());
   struct Mended {
     std::size_t at;
     std::string name;
