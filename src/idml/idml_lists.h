@@ -39,10 +39,52 @@ inline constexpr std::array<std::string_view, 3> kIdmlReferenceListAttributes{"A
 // that starts at a token and ends at white space or the end is taken
 // first, so that an id holding white space (which another writer may leave
 // unescaped) is found whole; a token no id starts is skipped.
-// `longest` is the length of the longest key (computed when none).
+//
+// The ids are read once into one automaton over tokens: each id is its
+// tokens and the white space between them, and a list is read in one pass
+// from its end, so that a list costs its length whatever the ids hold.
+class IdListMatcher {
+ public:
+  IdListMatcher() = default;
+  explicit IdListMatcher(const std::unordered_map<std::string, std::string>& names);
+  std::vector<std::string> map(std::string_view text) const;
+
+ private:
+  struct TransparentHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+  struct Node {
+    std::uint32_t fail = 0;       // the longest proper suffix that is a node
+    std::uint32_t found = kNone;  // the longest id ending here: this node or one on its fail chain
+    std::uint32_t name = kNone;   // the id this node completes, by index into names_
+    std::uint32_t tokens = 0;     // the tokens of that id
+  };
+  std::uint32_t symbol_of(std::string_view piece) const;
+  std::uint32_t step(std::uint32_t node, std::uint32_t symbol) const;
+  std::uint32_t child(std::uint32_t node, std::uint32_t symbol) const;  // kNone when none
+  // Adds the edge unless there is one; the child either way.
+  std::uint32_t add_child(std::uint32_t node, std::uint32_t symbol);
+
+  // Every token and every run of white space the ids hold, numbered.
+  std::unordered_map<std::string, std::uint32_t, TransparentHash, std::equal_to<>> symbols_;
+  // The ids' symbols from last to first, as a trie; node 0 is the root.
+  std::vector<Node> nodes_{Node{}};
+  // The trie's edges, open addressed by node << 32 | symbol (all ones: free).
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> edges_;
+  std::size_t edge_count_ = 0;
+  std::vector<std::string> names_;
+  // The lengths of the shortest and the longest symbol: a piece past them
+  // is none, unhashed.
+  std::size_t shortest_piece_ = SIZE_MAX, longest_piece_ = 0;
+  // Whether every id is one token: then a list is looked up token by token.
+  bool one_token_ids_ = true;
+};
+// One list read with a matcher made for it; a reader of many lists keeps
+// one IdListMatcher.
 std::vector<std::string> map_id_list(std::string_view text,
-                                     const std::unordered_map<std::string, std::string>& names,
-                                     std::optional<std::size_t> longest = std::nullopt);
+                                     const std::unordered_map<std::string, std::string>& names);
 std::vector<std::string> split_id_list(std::string_view text);
 // The "OverrideList" tokens of each page, in page order.
 std::vector<std::vector<std::string>> read_override_lists(std::span<const XmlElement* const> pages);

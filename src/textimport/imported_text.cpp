@@ -54,13 +54,19 @@ bool needs_mend(std::string_view name) {
 void mend_style_names(std::vector<ImportedStyle>& styles, const std::function<bool(std::string_view)>& held,
                       std::map<std::string, std::string, std::less<>>& map, std::vector<std::string>& renamed,
                       OutsideTextMends& mends) {
+  // Names with nothing to mend are kept as given and take no number: a file
+  // whose names are all such (nearly every file) changes nothing here.
+  if (std::none_of(styles.begin(), styles.end(), [](const ImportedStyle& s) { return needs_mend(s.name); }))
+    return;
   std::vector<std::string> given;
   given.reserve(styles.size());
   for (const ImportedStyle& s : styles) given.push_back(s.name);
   OutsideNames names = mend_outside_names(given, held);
-  // Every name given, kept or not: a reference to a name kept as given
-  // stays as it is.
-  for (std::size_t i = 0; i < styles.size(); ++i) map.insert_or_assign(given[i], names.names[i]);
+  // Every name that changed, and every name kept as given that a reference
+  // would otherwise mend; a reference to any other name stays as it is
+  // without an entry.
+  for (std::size_t i = 0; i < styles.size(); ++i)
+    if (names.names[i] != given[i] || needs_mend(given[i])) map.insert_or_assign(given[i], names.names[i]);
   for (std::size_t i = 0; i < styles.size(); ++i) styles[i].name = std::move(names.names[i]);
   mends += names.mends;
   for (std::string& said : names.renamed) renamed.push_back(std::move(said));

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <random>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "idml/idml_cjk.h"
 #include "idml/idml_fixtures.h"
@@ -40,6 +44,86 @@ TEST(IdmlLists, Readers) {
   const XmlElement p1 = parsed_xml("<Page OverrideList=\"ua ub\"/>"), p2 = parsed_xml("<Page/>");
   const std::vector<const XmlElement*> pages{&p1, &p2};
   EXPECT_EQ(read_override_lists(pages), (std::vector<std::vector<std::string>>{{"ua", "ub"}, {}}));
+}
+
+// The matching the automaton replaced: from each token, every join of the
+// tokens after it looked up as it stands in the text, the longest kept.
+std::vector<std::string> map_id_list_by_every_join(
+    std::string_view text, const std::unordered_map<std::string, std::string>& names) {
+  std::vector<std::string> out;
+  std::size_t longest = 0;
+  for (const auto& entry : names) longest = std::max(longest, entry.first.size());
+  const std::vector<std::string_view> tokens = idml_tokens(text);
+  for (std::size_t i = 0; i < tokens.size();) {
+    const char* start = tokens[i].data();
+    std::size_t taken = 0;
+    const std::string* found = nullptr;
+    for (std::size_t j = i; j < tokens.size(); ++j) {
+      const auto length = static_cast<std::size_t>(tokens[j].data() + tokens[j].size() - start);
+      if (length > longest) break;
+      if (auto it = names.find(std::string(start, length)); it != names.end()) {
+        found = &it->second;
+        taken = j - i + 1;
+      }
+    }
+    if (found) out.push_back(*found);
+    i += found ? taken : 1;
+  }
+  return out;
+}
+
+TEST(IdmlLists, IdListsMatchAsEveryJoinWould) {
+  // Pieces that make tokens, white space of each kind, and bytes that are
+  // not UTF-8 (some of which make white space or a character only beside
+  // another piece).
+  const std::vector<std::string> pieces = {
+      "a",    "b",    "ab",   "Condition/a", "\u00e9", " ",    "  ", "\t", "\n", "\u00A0", "\u3000",
+      "\xFF", "\xE3", "\x80", "\xE3\x80",    "\xC2",   "\xA0", "w",  "w ", " w", "z"};
+  std::mt19937 random(111);
+  const auto text_of = [&](std::size_t most) {
+    std::string t;
+    for (std::size_t n = random() % (most + 1); n > 0; --n) t += pieces[random() % pieces.size()];
+    return t;
+  };
+  for (int round = 0; round < 4000; ++round) {
+    const std::string text = text_of(40);
+    std::unordered_map<std::string, std::string> names;
+    for (std::size_t n = random() % 8; n > 0; --n) {
+      // Ids cut from the list itself, so that many are found, and others.
+      std::string id;
+      if (random() % 3 != 0 && !text.empty()) {
+        const std::size_t at = random() % text.size();
+        id = text.substr(at, random() % (text.size() - at + 1));
+      } else {
+        id = text_of(5);
+      }
+      // Every other round, ids of one token only (looked up token by token).
+      if (round % 2 == 1) {
+        const std::vector<std::string_view> tokens = idml_tokens(id);
+        id = tokens.empty() ? std::string() : std::string(tokens.front());
+      }
+      names.emplace(id, "N" + std::to_string(names.size()));
+    }
+    const std::vector<std::string> want = map_id_list_by_every_join(text, names);
+    ASSERT_EQ(IdListMatcher(names).map(text), want) << testing::PrintToString(text) << " round " << round;
+  }
+  // One matcher reads many lists.
+  const IdListMatcher conditions(
+      {{"Condition/a b", "AB"}, {"Condition/a", "A"}, {"Condition/a  b c", "ABC"}});
+  EXPECT_EQ(conditions.map("Condition/a b Condition/a  b c Condition/a  b"),
+            (std::vector<std::string>{"AB", "ABC", "A"}));
+  EXPECT_EQ(conditions.map(" Condition/a\tb "), std::vector<std::string>{"A"});
+  EXPECT_TRUE(IdListMatcher().map("Condition/a").empty());
+  // An id of 16,000 tokens found whole, and not where its last token is missing.
+  std::string long_id = "Condition/", tokens;
+  for (int i = 0; i < 16000; ++i) {
+    long_id += "w ";
+    tokens += "w ";
+  }
+  const IdListMatcher long_ids({{long_id + "z", "Long"}, {"w", "W"}});
+  EXPECT_EQ(long_ids.map("Condition/" + tokens + "z w"), (std::vector<std::string>{"Long", "W"}));
+  EXPECT_EQ(long_ids.map("Condition/" + tokens).size(), 15999u);  // each "w" after the first token
+  EXPECT_TRUE(IdListMatcher({{" Condition/a", "A"}, {"", "E"}}).map("Condition/a").empty());
 }
 
 TEST(IdmlLists, Builders) {

@@ -109,9 +109,29 @@ TEST(IdmlReaders, StrokesAndTheObjectStyleChain) {
   EXPECT_EQ(paragraph_style_ref(ctx, "ParagraphStyle/$ID/NormalParagraphStyle"), "Mapped");
 }
 
+// A mended name another record of its kind bears takes the first free
+// number, each twin numbered on from the last: one the package bears, or an
+// earlier twin took, is skipped.
+TEST(IdmlReaders, TwinsOfAMendedNameAreNumberedOn) {
+  IdmlImportContext ctx = new_import_context(nullptr);
+  XmlElement mended = parsed_xml("<Condition/>");
+  mended.mendedValues = 1;
+  const XmlElement plain = parsed_xml("<Condition/>");
+  const std::string r = "X\uFFFD";
+  EXPECT_EQ(ctx.own_name("condition", plain, r), r);
+  EXPECT_EQ(ctx.own_name("condition", plain, r + " 3"), r + " 3");
+  EXPECT_EQ(ctx.own_name("condition", mended, r), r + " 2");
+  EXPECT_EQ(ctx.own_name("condition", mended, r), r + " 4");
+  EXPECT_EQ(ctx.own_name("condition", mended, r + " 2"), r + " 2 2");
+  EXPECT_EQ(ctx.own_name("condition", mended, r), r + " 5");
+  EXPECT_EQ(ctx.own_name("swatch", mended, r), r);  // each kind its own
+  EXPECT_EQ(ctx.renamedRecords.size(), 4u);
+}
+
 TEST(IdmlReaders, CharacterAttributes) {
   IdmlImportContext ctx = new_import_context(nullptr);
   ctx.conditionNames["Condition/a"] = "A";
+  ctx.conditionIds = IdListMatcher(ctx.conditionNames);
   const CharAttrs a = read_idml_char_attrs(
       ctx,
       parsed_xml("<CharacterStyleRange AppliedFont=\"Minion\tBold\" PointSize=\"12\" Leading=\" 14 \" "

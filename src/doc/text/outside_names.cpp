@@ -16,6 +16,8 @@ OutsideNames mend_outside_names(const std::vector<std::string>& given,
   // What each distinct name became; a name given twice is one record.
   std::unordered_map<std::string_view, std::size_t> first;
   std::unordered_set<std::string> taken;  // every name of the file, as given and as used
+  first.reserve(given.size());
+  taken.reserve(given.size());
   struct Mended {
     std::size_t at;
     std::string name;
@@ -36,16 +38,21 @@ OutsideNames mend_outside_names(const std::vector<std::string>& given,
     out.names[i] = given[i];
   }
   // The names kept claim theirs first, then the mended ones in the file's order.
+  // Names are only ever taken, so the first free number of a name never goes
+  // down: each twin tries on from where the last twin of that name stopped.
+  std::unordered_map<std::string, std::size_t> next_number;
   for (Mended& m : to_mend) {
     const std::size_t i = m.at;
     std::string name = std::move(m.name);
     out.mends += m.mends;
     if (!taken.insert(name).second) {
-      const std::string base = name;
-      for (std::size_t n = 2;; ++n) {
+      std::size_t& n = next_number.try_emplace(name, 2).first->second;
+      const std::string base = std::move(name);
+      for (;; ++n) {
         name = cat(base, " ", n);
         if (taken.insert(name).second) break;
       }
+      ++n;
       out.renamed.push_back(outside_name_renamed_warning(given[i], name));
     }
     out.names[i] = std::move(name);

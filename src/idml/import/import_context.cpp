@@ -63,8 +63,10 @@ std::string IdmlImportContext::own_name(std::string_view kind, const XmlElement&
   }
   if (!mended && !it->second) return name;  // the package's own repeat, as before
   std::string given;
-  for (std::uint64_t n = 2;; ++n)
+  std::uint64_t& n = twinNumbers[std::string(kind)].try_emplace(name, 2).first->second;
+  for (;; ++n)
     if (given = cat(name, " ", n); !taken.contains(given)) break;
+  ++n;
   taken.emplace(given, mended);
   renamedRecords.emplace_back(std::string(kind), name, given);
   return given;

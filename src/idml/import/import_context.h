@@ -36,6 +36,7 @@
 #include "doc/stroke.h"
 #include "doc/styles.h"
 #include "doc/text_variable.h"
+#include "idml/idml_lists.h"
 #include "idml/xml_tree.h"
 
 namespace pm {
@@ -82,7 +83,7 @@ struct IdmlImportContext {
   std::vector<ColorGroup> colorGroups;
   std::vector<Condition> conditions;
   IdmlNameMap conditionNames;
-  std::size_t longestConditionId = 0;
+  IdListMatcher conditionIds;  // made from conditionNames once they are read
   InkManager inks;
   std::vector<StrokeStyleDef> strokeStyles;
   Styles styles;
@@ -144,6 +145,9 @@ struct IdmlImportContext {
   std::uint64_t invalidSequences = 0;
   std::vector<std::tuple<std::string, std::string, std::string>> renamedRecords;
   std::unordered_map<std::string, IdmlTakenNames> takenNames;  // by kind
+  // By kind and name, the number "<name> n" tries next: names are only ever
+  // taken, so the first free number never goes down.
+  std::unordered_map<std::string, std::unordered_map<std::string, std::uint64_t>> twinNumbers;
   // Links to files neither the package nor the link loader gave, once each.
   std::vector<std::string> missingLinks;
 

@@ -245,9 +245,9 @@ void import_styles(IdmlImportContext& ctx, IdmlElements elements) {
     }
     c.visible = find_xml_attribute(e, "Visible") != std::optional<std::string_view>("false");
     ctx.conditionNames[std::string(*self)] = c.name;
-    ctx.longestConditionId = std::max(ctx.longestConditionId, self->size());
     ctx.conditions.push_back(std::move(c));
   }
+  ctx.conditionIds = IdListMatcher(ctx.conditionNames);
   for (const XmlElement& e : elements) {
     if (xml_local_name(e.name) != "NumberingList") continue;
     const auto written = find_xml_attribute(e, "Name");

@@ -225,11 +225,7 @@ CharAttrs read_idml_char_attrs(IdmlImportContext& ctx, const XmlElement& e) {
   a.diacriticYOffset = xml_attr_f64(e, "YOffsetDiacritic");
   a.positionalForm = xml_attr_owned(e, "PositionalForm");
   if (auto v = find_xml_attribute(e, "AppliedConditions"); v && !trim_unicode_white_space(*v).empty())
-    if (auto names =
-            map_id_list(*v, ctx.conditionNames,
-                        ctx.longestConditionId ? std::optional(ctx.longestConditionId) : std::nullopt);
-        !names.empty())
-      a.conditions = std::move(names);
+    if (auto names = ctx.conditionIds.map(*v); !names.empty()) a.conditions = std::move(names);
   if (auto v = idml_trimmed(e, "AppliedLanguage")) a.language = strip_id_prefixes(*v);
   return a;
 }

@@ -71,14 +71,12 @@ void ooxml_attributes(OoxmlElement& element, std::string_view raw, std::size_t& 
     std::string text = value ? std::move(*value) : kept ? std::move(*kept) : std::string();
     std::string name = ooxml_local_name((*item)->name);
     if (!is_valid_utf8(text)) {
-      given.emplace_back(name, text);
+      given.emplace_back(cat(kOoxmlGivenMark, name), text);
       mended += mend_invalid_utf8(text);
     }
     out.emplace_back(std::move(name), std::move(text));
   }
-  if (!given.empty())
-    element.given =
-        std::make_shared<const std::vector<std::pair<std::string, std::string>>>(std::move(given));
+  for (auto& entry : given) out.push_back(std::move(entry));
 }
 
 }  // namespace
@@ -196,11 +194,16 @@ std::optional<std::string_view> ooxml_attr(const OoxmlElement& element, std::str
 }
 
 std::optional<std::string_view> ooxml_given_attr(const OoxmlElement& element, std::string_view name) {
-  const std::optional<std::string_view> mended = ooxml_attr(element, name);
-  if (mended && element.given)
-    for (const auto& [key, value] : *element.given)
-      if (key == name) return std::string_view(value);
-  return mended;
+  std::optional<std::string_view> found;
+  for (const auto& [key, value] : element.attributes) {
+    if (!found && key == name) {
+      found = value;
+    } else if (found && key.size() == name.size() + 1 && key[0] == kOoxmlGivenMark &&
+               std::string_view(key).substr(1) == name) {
+      return std::string_view(value);
+    }
+  }
+  return found;
 }
 
 }  // namespace pm

@@ -4,7 +4,6 @@
 // of one part with every name reduced to its local name.
 
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,14 +19,18 @@ namespace pm {
 
 struct OoxmlNode;
 
+// Before the name of an attribute whose value is kept as the part gives
+// it: no attribute's name holds "=".
+inline constexpr char kOoxmlGivenMark = '=';
+
 struct OoxmlElement {
-  std::string name;                                             // local name
-  std::vector<std::pair<std::string, std::string>> attributes;  // local names, unescaped values
+  std::string name;  // local name
+  // Local names and unescaped values, with invalid UTF-8 mended. After them,
+  // for each value that was mended, the value as the part gives it (for a
+  // name that must stay apart from its twin), named kOoxmlGivenMark and the
+  // attribute's name: nearly every element has none, and costs no more.
+  std::vector<std::pair<std::string, std::string>> attributes;
   std::vector<OoxmlNode> children;
-  // The values as the part gives them of the attributes whose invalid
-  // UTF-8 was mended, for a name that must stay apart from its twin; none
-  // for most elements.
-  std::shared_ptr<const std::vector<std::pair<std::string, std::string>>> given;
 };
 
 // An element or a text; a text and each reference inside it are separate
