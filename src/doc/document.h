@@ -101,6 +101,9 @@ struct Document {
   InkManager inks;
   EndnoteOptions endnoteOptions;
   std::optional<Id> endnoteStory;  // the story that holds the endnotes
+  // Lists beside it, each of its own stories' endnotes (a merge's
+  // records'); `endnoteStory` lists every other story's.
+  std::vector<EndnoteList> endnoteLists;
   std::vector<Condition> conditions;
   std::vector<Section> sections;
   std::map<Id, Shared<Asset>> assets;
