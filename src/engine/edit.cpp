@@ -18,6 +18,7 @@
 #include "doc/item.h"
 #include "doc/spread.h"
 #include "doc/story.h"
+#include "doc/story_pairs.h"
 #include "doc/styles.h"
 #include "doc/text/outside_text.h"
 #include "doc/text/paragraph_bound.h"
@@ -282,22 +283,32 @@ struct EditedList {
   Id id = 0;
   Shared<Story> made;
 };
-// The endnote lists the document holds, ascending.
-std::vector<Id> sorted_endnote_lists(const Document& doc) {
-  std::vector<Id> lists = endnote_lists(doc);
-  std::sort(lists.begin(), lists.end());
-  return lists;
-}
-
 std::vector<EditedList> edited_lists(const Document& before, const Document& work) {
   std::vector<EditedList> out;
+  const std::vector<Id> lists = endnote_list_ids(work);
+  if (lists.empty()) return out;
   std::optional<std::vector<Id>> then_lists;
-  for (Id list : endnote_lists(work)) {
-    const auto now = work.stories.find(list);
-    const auto then = before.stories.find(list);
-    if (then == before.stories.end() || same(now->second, then->second)) continue;
-    if (!then_lists) then_lists = sorted_endnote_lists(before);
-    if (std::binary_search(then_lists->begin(), then_lists->end(), list)) out.push_back({list, now->second});
+  const auto edited = [&](Id id, const Shared<Story>& was, const Shared<Story>& now) {
+    if (!was || !now || same(was, now)) return;
+    if (!then_lists) then_lists = endnote_list_ids(before);
+    if (std::binary_search(then_lists->begin(), then_lists->end(), id)) out.push_back({id, now});
+  };
+  // A few lists are looked up; many, found in one walk of the stories the
+  // edit changed.
+  constexpr std::size_t kLookedUp = 8;
+  if (lists.size() <= kLookedUp) {
+    for (const Id id : lists) {
+      const auto now = work.stories.find(id);
+      const auto then = before.stories.find(id);
+      if (now != work.stories.end() && then != before.stories.end()) edited(id, then->second, now->second);
+    }
+  } else {
+    for_each_story_pair(before.stories, work.stories,
+                        [&](Id id, const Shared<Story>& was, const Shared<Story>& now) {
+                          if (!same(was, now) && std::binary_search(lists.begin(), lists.end(), id))
+                            edited(id, was, now);
+                          return true;
+                        });
   }
   return out;
 }
@@ -318,7 +329,7 @@ void rebuild_endnote_lists(const Document& before, Document& work, const std::ve
   std::sort(touched.begin(), touched.end());
   touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
   if (touched.empty()) return;
-  const std::vector<Id> then_lists = sorted_endnote_lists(before);
+  const std::vector<Id> then_lists = endnote_list_ids(before);
   std::vector<StoryTextChange> moves;
   for (Id id : touched) {
     // A list the edit made has nothing over it yet.

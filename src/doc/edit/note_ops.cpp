@@ -256,6 +256,15 @@ std::vector<Id> endnote_lists(const Document& doc) {
   return out;
 }
 
+std::vector<Id> endnote_list_ids(const Document& doc) {
+  std::vector<Id> out;
+  out.reserve(doc.endnoteLists.size() + 1);
+  if (doc.endnoteStory) out.push_back(*doc.endnoteStory);
+  for (const EndnoteList& l : doc.endnoteLists) out.push_back(l.story);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 std::optional<Id> endnote_list_of(const Document& doc, Id story) {
   if (is_endnote_list(doc, story)) return std::nullopt;
   for (const EndnoteList& l : doc.endnoteLists)
@@ -333,10 +342,17 @@ bool same_notes(const std::vector<Shared<Footnote>>* a, const std::vector<Shared
 // from the lists that stay; whether a list went.
 bool forget_gone_lists(Document& doc) {
   const auto gone = [&](Id id) { return !doc.stories.count(id); };
-  const std::size_t lists = doc.endnoteLists.size();
-  std::erase_if(doc.endnoteLists, [&](const EndnoteList& l) { return gone(l.story); });
-  for (EndnoteList& l : doc.endnoteLists) std::erase_if(l.stories, gone);
-  return doc.endnoteLists.size() != lists;
+  const bool list_gone = std::any_of(doc.endnoteLists.begin(), doc.endnoteLists.end(),
+                                     [&](const EndnoteList& l) { return gone(l.story); });
+  const bool story_gone = std::any_of(
+      doc.endnoteLists.begin(), doc.endnoteLists.end(),
+      [&](const EndnoteList& l) { return std::any_of(l.stories.begin(), l.stories.end(), gone); });
+  if (!list_gone && !story_gone) return false;
+  std::vector<EndnoteList>& lists = doc.endnoteLists.mut();
+  std::erase_if(lists, [&](const EndnoteList& l) { return gone(l.story); });
+  for (EndnoteList& l : lists) std::erase_if(l.stories, gone);
+  if (lists.empty()) doc.endnoteLists.clear();
+  return list_gone;
 }
 
 }  // namespace
@@ -389,8 +405,8 @@ std::vector<EndnoteListRemade> update_endnote_lists(Document& doc, const Documen
   // The stories a list that went named show in the document's own list.
   if (taken_out && forget_gone_lists(doc) && doc.endnoteStory) dirty.push_back(*doc.endnoteStory);
   if (doc.endnoteStory && doc.endnoteStory != before.endnoteStory) dirty.push_back(*doc.endnoteStory);
-  std::vector<Id> lists = endnote_lists(doc);
-  std::sort(lists.begin(), lists.end());
+  // The changed stories that are lists: each is a story the document holds.
+  const std::vector<Id> lists = endnote_list_ids(doc);
   std::optional<EndnoteListIndex> owners;
   const auto list_of = [&](Id story) {
     if (!owners) owners.emplace(doc);
@@ -420,7 +436,7 @@ std::vector<EndnoteListRemade> update_endnote_lists(Document& doc, const Documen
                   [](const Shared<Spread>& a, const Shared<Spread>& b) { return same(a, b); });
   std::optional<NumberedStories> numbered;
   if (every) {
-    dirty = lists;
+    dirty = endnote_lists(doc);
   } else if (renumbered || spreads_moved) {
     // Where a story's first number moved, its list shows other numbers.
     numbered = numbered_endnote_stories(doc);

@@ -90,6 +90,9 @@ bool is_endnote_list(const Document& doc, Id story);
 // The document's endnote lists that it holds: `endnoteStory` first, then
 // those of `endnoteLists` in their order.
 std::vector<Id> endnote_lists(const Document& doc);
+// The ids the document names as endnote lists, ascending, whether it holds
+// those stories or not: no story looked up.
+std::vector<Id> endnote_list_ids(const Document& doc);
 // The list that shows the endnotes of `story`: the one of `endnoteLists`
 // that names it, else `endnoteStory`; none for a list itself, or where no
 // list the document holds would.
