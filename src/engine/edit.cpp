@@ -285,30 +285,46 @@ struct EditedList {
 };
 std::vector<EditedList> edited_lists(const Document& before, const Document& work) {
   std::vector<EditedList> out;
-  const std::vector<Id> lists = endnote_list_ids(work);
-  if (lists.empty()) return out;
+  if (!work.endnoteStory && work.endnoteLists.empty()) return out;
+  constexpr std::size_t kAskedOneByOne = 8;
   std::optional<std::vector<Id>> then_lists;
+  std::size_t asked = 0;
   const auto edited = [&](Id id, const Shared<Story>& was, const Shared<Story>& now) {
     if (!was || !now || same(was, now)) return;
-    if (!then_lists) then_lists = endnote_list_ids(before);
-    if (std::binary_search(then_lists->begin(), then_lists->end(), id)) out.push_back({id, now});
-  };
-  // A few lists are looked up; many, found in one walk of the stories the
-  // edit changed.
-  constexpr std::size_t kLookedUp = 8;
-  if (lists.size() <= kLookedUp) {
-    for (const Id id : lists) {
-      const auto now = work.stories.find(id);
-      const auto then = before.stories.find(id);
-      if (now != work.stories.end() && then != before.stories.end()) edited(id, then->second, now->second);
+    bool listed = false;
+    if (++asked <= kAskedOneByOne) {
+      listed = is_endnote_list(before, id);
+    } else {
+      if (!then_lists) then_lists = endnote_list_ids(before);
+      listed = std::binary_search(then_lists->begin(), then_lists->end(), id);
     }
-  } else {
-    for_each_story_pair(before.stories, work.stories,
-                        [&](Id id, const Shared<Story>& was, const Shared<Story>& now) {
-                          if (!same(was, now) && std::binary_search(lists.begin(), lists.end(), id))
-                            edited(id, was, now);
-                          return true;
-                        });
+    if (listed) out.push_back({id, now});
+  };
+  if (work.endnoteLists.empty()) {
+    const Id id = *work.endnoteStory;
+    const auto now = work.stories.find(id);
+    const auto then = before.stories.find(id);
+    if (now != work.stories.end() && then != before.stories.end()) edited(id, then->second, now->second);
+    return out;
+  }
+  // Many lists: the stories the edit changed are found in one walk, and
+  // asked of the lists one by one while they are few.
+  std::vector<StoryEdit> changed;
+  for_each_story_pair(before.stories, work.stories,
+                      [&](Id id, const Shared<Story>& was, const Shared<Story>& now) {
+                        if (!same(was, now) && was && now) changed.push_back({id, now.get(), was.get()});
+                        return true;
+                      });
+  std::optional<std::vector<Id>> lists;
+  for (const StoryEdit& e : changed) {
+    bool is_list = false;
+    if (changed.size() <= kAskedOneByOne) {
+      is_list = is_endnote_list(work, e.id);
+    } else {
+      if (!lists) lists = endnote_list_ids(work);
+      is_list = std::binary_search(lists->begin(), lists->end(), e.id);
+    }
+    if (is_list) edited(e.id, before.stories.at(e.id), work.stories.at(e.id));
   }
   return out;
 }
@@ -329,11 +345,15 @@ void rebuild_endnote_lists(const Document& before, Document& work, const std::ve
   std::sort(touched.begin(), touched.end());
   touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
   if (touched.empty()) return;
-  const std::vector<Id> then_lists = endnote_list_ids(before);
+  const std::vector<Id> then_lists = touched.size() > 8 ? endnote_list_ids(before) : std::vector<Id>{};
+  const auto was_list = [&](Id id) {
+    return then_lists.empty() ? is_endnote_list(before, id)
+                              : std::binary_search(then_lists.begin(), then_lists.end(), id);
+  };
   std::vector<StoryTextChange> moves;
   for (Id id : touched) {
     // A list the edit made has nothing over it yet.
-    if (!std::binary_search(then_lists.begin(), then_lists.end(), id)) continue;
+    if (!was_list(id)) continue;
     const auto now = work.stories.find(id);
     const auto then = before.stories.find(id);
     if (now == work.stories.end() || then == before.stories.end()) continue;

@@ -310,16 +310,32 @@ NumberedStories numbered_endnote_stories(const Document& doc) {
   return out;
 }
 
-// Makes the lists `which` (ascending) again from the numbered stories.
+// Makes the lists `which` (ascending) again from the numbered stories. The
+// stories a further list names are read off it; only the document's own
+// list asks which stories no list names.
 std::vector<EndnoteListRemade> remake_lists(Document& doc, const std::vector<Id>& which,
-                                            const NumberedStories& numbered, const EndnoteListIndex& owners) {
+                                            const NumberedStories& numbered) {
   std::vector<EndnoteListRemade> out;
   if (which.empty()) return out;
+  const auto remade = [&](Id list) { return std::binary_search(which.begin(), which.end(), list); };
+  std::vector<std::pair<Id, Id>> named;  // (story, further list), ascending
+  for (const EndnoteList& l : doc.endnoteLists)
+    if (remade(l.story) && doc.stories.count(l.story))
+      for (Id story : l.stories) named.emplace_back(story, l.story);
+  std::sort(named.begin(), named.end());
+  const std::optional<Id> main =
+      doc.endnoteStory && remade(*doc.endnoteStory) && doc.stories.count(*doc.endnoteStory) ? doc.endnoteStory
+                                                                                            : std::nullopt;
+  std::optional<EndnoteListIndex> owners;
+  if (main) owners.emplace(doc);
   std::unordered_map<Id, std::vector<std::pair<const Story*, std::uint64_t>>> shown;
-  for (const auto& [story, first] : numbered)
-    if (const std::optional<Id> list = owners.list_of(story->id))
-      if (std::binary_search(which.begin(), which.end(), *list))
-        shown[*list].emplace_back(story.get(), first);
+  for (const auto& [story, first] : numbered) {
+    const auto at = std::lower_bound(named.begin(), named.end(), std::pair<Id, Id>{story->id, 0});
+    if (at != named.end() && at->first == story->id)
+      shown[at->second].emplace_back(story.get(), first);
+    else if (main && owners->list_of(story->id) == main)
+      shown[*main].emplace_back(story.get(), first);
+  }
   for (Id list : which) {
     const auto found = doc.stories.find(list);
     if (found == doc.stories.end()) continue;
@@ -369,7 +385,7 @@ Story collect_list_endnotes(const Document& doc, Id list) {
 std::vector<EndnoteListRemade> remake_endnote_lists(Document& doc) {
   std::vector<Id> which = endnote_lists(doc);
   std::sort(which.begin(), which.end());
-  return remake_lists(doc, which, numbered_endnote_stories(doc), EndnoteListIndex(doc));
+  return remake_lists(doc, which, numbered_endnote_stories(doc));
 }
 
 std::vector<EndnoteListRemade> update_endnote_lists(Document& doc, const Document& before) {
@@ -405,16 +421,26 @@ std::vector<EndnoteListRemade> update_endnote_lists(Document& doc, const Documen
   // The stories a list that went named show in the document's own list.
   if (taken_out && forget_gone_lists(doc) && doc.endnoteStory) dirty.push_back(*doc.endnoteStory);
   if (doc.endnoteStory && doc.endnoteStory != before.endnoteStory) dirty.push_back(*doc.endnoteStory);
-  // The changed stories that are lists: each is a story the document holds.
-  const std::vector<Id> lists = endnote_list_ids(doc);
+  // The changed stories that are lists (each a story the document holds),
+  // asked of the lists one by one while they are few.
+  constexpr std::size_t kAskedOneByOne = 8;
+  std::optional<std::vector<Id>> lists;
+  const auto is_list = [&](Id story) {
+    if (changed.size() <= kAskedOneByOne) return is_endnote_list(doc, story);
+    if (!lists) lists = endnote_list_ids(doc);
+    return std::binary_search(lists->begin(), lists->end(), story);
+  };
+  // A few stories are looked up in the lists; many, in an index of them.
   std::optional<EndnoteListIndex> owners;
+  std::size_t asked = 0;
   const auto list_of = [&](Id story) {
+    if (!owners && ++asked <= kAskedOneByOne) return endnote_list_of(doc, story);
     if (!owners) owners.emplace(doc);
     return owners->list_of(story);
   };
   bool renumbered = false;
   for (const Changed& c : changed) {
-    if (c.now && std::binary_search(lists.begin(), lists.end(), c.id)) {
+    if (c.now && is_list(c.id)) {
       dirty.push_back(c.id);  // the edit's share there is taken back
       continue;
     }
@@ -452,8 +478,7 @@ std::vector<EndnoteListRemade> update_endnote_lists(Document& doc, const Documen
   dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
   if (dirty.empty()) return {};
   if (!numbered) numbered = numbered_endnote_stories(doc);
-  if (!owners) owners.emplace(doc);
-  return remake_lists(doc, dirty, *numbered, *owners);
+  return remake_lists(doc, dirty, *numbered);
 }
 
 }  // namespace pm
