@@ -8,7 +8,8 @@
 // each with a text, a QR code and an image field; the PDF export of merges
 // of 10,000, 40,000 and 100,000 records (and of 25,000 and 100,000 with
 // three text fields); merges whose template's story holds an endnote, or a
-// cross-reference to an anchor of its own, at two sizes each; and in a fresh
+// cross-reference to an anchor of its own, at two sizes each; edits of one
+// record's endnote in merges of 10, 40, 160 and 640 records; and in a fresh
 // process, merges of a template of each kind (plain, footnote, endnote,
 // cross-reference, hyperlink, continued list), their PDF and the lists of
 // their cross-references and hyperlinks, at two sizes 4x apart (the time
@@ -27,6 +28,8 @@
 //   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*measured_merge*'
 //     ./datamerge_bench --benchmark_filter='MergeWithEndnote/250'   (then /1000, and
 //     'MergeWithCrossReference/1000', /4000)
+//   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*measured_endnote_edits*'
+//     ./datamerge_bench --benchmark_filter='EditEndnoteInMerge/640'   (then /10, /40, /160)
 //   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*measured_merge*'
 //     ./datamerge_bench --kind-merge-child "$(mktemp -d)" KIND:RECORDS:0
 //     (KIND 0-5 as kTemplateNames; then :1 with '*export_merged_pdf*', and
@@ -607,6 +610,65 @@ void BM_TypeInMergeWithEndnote(benchmark::State& state) {
   state.counters["records"] = static_cast<double>(records);
 }
 BENCHMARK(BM_TypeInMergeWithEndnote)->Arg(250)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Twenty edits of the endnote of the middle record of a merge of `records`
+// names whose template holds an endnote: the edits alone are timed and
+// counted (`measured_endnote_edits`); each changes one record's endnotes,
+// whose list alone is made again.
+[[gnu::noinline]] bool measured_endnote_edits(Engine& engine, Id story, Id note) {
+  for (int i = 0; i < 20; ++i)
+    if (!run_command(engine, "endnote.edit",
+                     object_of({{"story", json::Value(story)},
+                                {"id", json::Value(note)},
+                                {"text", json::Value(cat("Edited ", i))}})))
+      return false;
+  return true;
+}
+void BM_EditEndnoteInMerge(benchmark::State& state) {
+  const auto records = static_cast<std::uint64_t>(state.range(0));
+  const fs::path csv = merge_bench_folder() / cat("endnote_edits", records, ".csv");
+  std::string names = "Name\n";
+  for (std::uint64_t i = 0; i < records; ++i) names += cat("Person ", i, "\n");
+  std::ofstream(csv, std::ios::binary) << names;
+  double total_ms = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Engine engine = engine_new();
+    const bool made = make_template(engine, kEndnote) &&
+                      run_command(engine, "data.source.select", object_of({{"path", csv.string()}})) &&
+                      measured_merge(engine);
+    std::vector<Id> with_notes;  // the records' stories
+    if (made)
+      for (const auto& [id, story] : engine.active_slot()->document->stories)
+        if (!story->endnotes.empty()) with_notes.push_back(id);
+    if (with_notes.size() != records) {
+      state.SkipWithError("the merged document was not made");
+      break;
+    }
+    const Id story = with_notes[with_notes.size() / 2];
+    const Id note = engine.active_slot()->document->stories.at(story)->endnotes.front()->id;
+    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool edited = measured_endnote_edits(engine, story, note);
+    total_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    state.PauseTiming();
+    engine = Engine{};
+    state.ResumeTiming();
+    if (!edited) {
+      state.SkipWithError("endnote.edit failed");
+      break;
+    }
+  }
+  state.counters["records"] = static_cast<double>(records);
+  state.counters["ms_per_edit"] = total_ms / 20.0 / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_EditEndnoteInMerge)
+    ->Arg(10)
+    ->Arg(40)
+    ->Arg(160)
+    ->Arg(640)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_MergeWithCrossReference(benchmark::State& state) { merge_with_mark(state, false); }
 BENCHMARK(BM_MergeWithCrossReference)->Arg(1000)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -16,9 +16,9 @@ bool equal_apart_from_stories_and_hyperlinks(const Document& a, const Document& 
          a.swatches == b.swatches && a.colorGroups == b.colorGroups && a.xml == b.xml &&
          a.articles == b.articles && a.strokeStyles == b.strokeStyles && a.inks == b.inks &&
          a.endnoteOptions == b.endnoteOptions && a.endnoteStory == b.endnoteStory &&
-         a.conditions == b.conditions && a.sections == b.sections && equal_values(a.assets, b.assets) &&
-         a.dataMerge == b.dataMerge && a.bookmarks == b.bookmarks && a.userWords == b.userWords &&
-         a.hyphenationExceptions == b.hyphenationExceptions && a.toc == b.toc &&
+         a.endnoteLists == b.endnoteLists && a.conditions == b.conditions && a.sections == b.sections &&
+         equal_values(a.assets, b.assets) && a.dataMerge == b.dataMerge && a.bookmarks == b.bookmarks &&
+         a.userWords == b.userWords && a.hyphenationExceptions == b.hyphenationExceptions && a.toc == b.toc &&
          a.textVariables == b.textVariables && a.footnoteOptions == b.footnoteOptions &&
          a.xrefFormats == b.xrefFormats && a.index == b.index && a.created == b.created &&
          a.modified == b.modified && a.nextId == b.nextId && a.font_set_id == b.font_set_id;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/cow_vector.h"
 #include "base/id.h"
 #include "base/json/mapping.h"
 #include "base/out_of_line.h"
@@ -101,6 +102,10 @@ struct Document {
   InkManager inks;
   EndnoteOptions endnoteOptions;
   std::optional<Id> endnoteStory;  // the story that holds the endnotes
+  // Lists beside it, each of its own stories' endnotes (a merge's
+  // records'); `endnoteStory` lists every other story's. Shared by the
+  // document's copies, as edits seldom change it.
+  CowVector<EndnoteList> endnoteLists;
   std::vector<Condition> conditions;
   std::vector<Section> sections;
   std::map<Id, Shared<Asset>> assets;

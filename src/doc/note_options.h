@@ -1,10 +1,12 @@
 #pragma once
 // Document-wide option records of notes and the index: footnote options with
-// their separator rule, endnote options and the index settings. Every key
+// their separator rule, endnote options, further endnote lists and the index
+// settings. Every key
 // has a default, so {} and [] read as the defaults of a new document.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/id.h"
 #include "base/json/mapping.h"
@@ -102,6 +104,23 @@ struct EndnoteOptions {
   friend bool operator==(const EndnoteOptions&, const EndnoteOptions&) = default;
 };
 
+// An endnote list beside the document's own (`Document::endnoteStory`),
+// which lists the endnotes of its stories alone: a merge gives each record
+// such a list of the record's endnotes. The document's own lists the
+// endnotes of every story no such list names.
+struct EndnoteList {
+  Id story = 0;             // the generated list
+  std::vector<Id> stories;  // whose endnotes it lists, ascending
+
+  static constexpr std::string_view type_name = "EndnoteList";
+  template <class V>
+  static void fields(V& v) {
+    v("story", &EndnoteList::story, json::required);
+    v("stories", &EndnoteList::stories);
+  }
+  friend bool operator==(const EndnoteList&, const EndnoteList&) = default;
+};
+
 // The settings of the generated index.
 struct IndexSpec {
   Id story = 0;  // the story that holds the generated index; 0 for none
@@ -135,4 +154,5 @@ struct IndexSpec {
 PM_JSON_EXTERN_RECORD(pm::NoteRule)
 PM_JSON_EXTERN_RECORD(pm::FootnoteOptions)
 PM_JSON_EXTERN_RECORD(pm::EndnoteOptions)
+PM_JSON_EXTERN_RECORD(pm::EndnoteList)
 PM_JSON_EXTERN_RECORD(pm::IndexSpec)

@@ -18,6 +18,7 @@
 #include "doc/item.h"
 #include "doc/spread.h"
 #include "doc/story.h"
+#include "doc/story_pairs.h"
 #include "doc/styles.h"
 #include "doc/text/outside_text.h"
 #include "doc/text/paragraph_bound.h"
@@ -189,18 +190,29 @@ std::size_t count_endnotes(const Story& story) {
 }
 
 // What the edit did to the stories, read from the change list: the endnotes
-// of the stories it changed or added less those they held; the stories
-// whose text it changed.
+// of the stories it changed or added that no endnote list of `work` shows,
+// less those they held; the stories whose text it changed.
 struct StoryChanges {
   std::size_t endnotes_added = 0;
   std::vector<Id> retyped;
 };
-StoryChanges story_changes(const DocumentChange& change) {
+StoryChanges story_changes(const DocumentChange& change, const Document& work) {
   StoryChanges out;
   std::size_t now = 0, was = 0;
+  std::optional<EndnoteListIndex> lists;
+  const auto listed = [&](Id id) {
+    if (!lists) lists.emplace(work);
+    return lists->is_list(id) || lists->list_of(id).has_value();
+  };
   for (const StoryEdit& e : change.stories) {
-    if (e.was) was += count_endnotes(*e.was);
-    if (e.now) now += count_endnotes(*e.now);
+    const std::size_t then = e.was ? count_endnotes(*e.was) : 0;
+    const std::size_t held = e.now ? count_endnotes(*e.now) : 0;
+    const bool shown =
+        work.endnoteLists.empty() ? work.endnoteStory.has_value() : then == held || listed(e.id);
+    if (!shown) {
+      was += then;
+      now += held;
+    }
     if (e.was && e.now && e.was->text != e.now->text) out.retyped.push_back(e.id);
   }
   out.endnotes_added = now > was ? now - was : 0;
@@ -279,36 +291,110 @@ void keep_story_records(const Document& before, Document& work, Id story) {
   });
 }
 
-// Rebuilds the endnote list, and what lies over its text follows the
-// rebuild. Where the edit changed the list itself (`take_back`), its share
+// An endnote list the edit changed, as the edit made it: a list the
+// document held before too.
+struct EditedList {
+  Id id = 0;
+  Shared<Story> made;
+};
+std::vector<EditedList> edited_lists(const Document& before, const Document& work) {
+  std::vector<EditedList> out;
+  if (!work.endnoteStory && work.endnoteLists.empty()) return out;
+  constexpr std::size_t kAskedOneByOne = 8;
+  std::optional<std::vector<Id>> then_lists;
+  std::size_t asked = 0;
+  const auto edited = [&](Id id, const Shared<Story>& was, const Shared<Story>& now) {
+    if (!was || !now || same(was, now)) return;
+    bool listed = false;
+    if (++asked <= kAskedOneByOne) {
+      listed = is_endnote_list(before, id);
+    } else {
+      if (!then_lists) then_lists = endnote_list_ids(before);
+      listed = std::binary_search(then_lists->begin(), then_lists->end(), id);
+    }
+    if (listed) out.push_back({id, now});
+  };
+  if (work.endnoteLists.empty()) {
+    const Id id = *work.endnoteStory;
+    const auto now = work.stories.find(id);
+    const auto then = before.stories.find(id);
+    if (now != work.stories.end() && then != before.stories.end()) edited(id, then->second, now->second);
+    return out;
+  }
+  // Many lists: the stories the edit changed are found in one walk, and
+  // asked of the lists one by one while they are few.
+  std::vector<StoryEdit> changed;
+  for_each_story_pair(before.stories, work.stories,
+                      [&](Id id, const Shared<Story>& was, const Shared<Story>& now) {
+                        if (!same(was, now) && was && now) changed.push_back({id, now.get(), was.get()});
+                        return true;
+                      });
+  std::optional<std::vector<Id>> lists;
+  for (const StoryEdit& e : changed) {
+    bool is_list = false;
+    if (changed.size() <= kAskedOneByOne) {
+      is_list = is_endnote_list(work, e.id);
+    } else {
+      if (!lists) lists = endnote_list_ids(work);
+      is_list = std::binary_search(lists->begin(), lists->end(), e.id);
+    }
+    if (is_list) edited(e.id, before.stories.at(e.id), work.stories.at(e.id));
+  }
+  return out;
+}
+
+// Makes the endnote lists again, and what lies over a list's text follows
+// its rebuild. Where the edit changed the list itself (`edited`), its share
 // there is undone by the rebuild: what lies over the list goes back to
 // where it was before the edit, then follows the rebuild from that text.
 // Otherwise what lies over the list is what the edit left there (a link it
 // made, deleted or gave another address), and only moves with the text.
-void rebuild_endnote_list(const Document& before, Document& work, bool take_back) {
-  Shared<Story> was;
-  if (work.endnoteStory)
-    if (const auto found = work.stories.find(*work.endnoteStory); found != work.stories.end())
-      was = found->second;
-  update_endnote_story(work);
-  if (!was || !work.endnoteStory || before.endnoteStory != work.endnoteStory) return;
-  const auto now = work.stories.find(*work.endnoteStory);
-  const auto then = before.stories.find(*work.endnoteStory);
-  if (now == work.stories.end() || then == before.stories.end()) return;
-  const std::string_view from = take_back ? std::string_view(then->second->text) : was->text;
-  if (take_back) {
-    if (same(now->second, then->second)) return;
-    keep_story_records(before, work, now->first);
-  } else if (same(now->second, was)) {
-    return;
-  }
-  follow_hyperlinks_in_stories(work, {{now->first, from, now->second->text}});
-  const auto in_list = [&](const Placeholder& p) {
-    const auto* t = std::get_if<PlaceholderAnchorText>(&p.anchor);
-    return t && t->story == now->first;
+void rebuild_endnote_lists(const Document& before, Document& work, const std::vector<EditedList>& edited) {
+  const std::vector<EndnoteListRemade> remade = update_endnote_lists(work, before);
+  std::vector<Id> taken_back;
+  for (const EditedList& e : edited) taken_back.push_back(e.id);
+  std::sort(taken_back.begin(), taken_back.end());
+  std::vector<Id> touched = taken_back;
+  for (const EndnoteListRemade& r : remade) touched.push_back(r.list);
+  std::sort(touched.begin(), touched.end());
+  touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+  if (touched.empty()) return;
+  const std::vector<Id> then_lists = touched.size() > 8 ? endnote_list_ids(before) : std::vector<Id>{};
+  const auto was_list = [&](Id id) {
+    return then_lists.empty() ? is_endnote_list(before, id)
+                              : std::binary_search(then_lists.begin(), then_lists.end(), id);
   };
-  if (from != now->second->text &&
-      std::any_of(work.dataMerge.placeholders.begin(), work.dataMerge.placeholders.end(), in_list))
+  std::vector<StoryTextChange> moves;
+  for (Id id : touched) {
+    // A list the edit made has nothing over it yet.
+    if (!was_list(id)) continue;
+    const auto now = work.stories.find(id);
+    const auto then = before.stories.find(id);
+    if (now == work.stories.end() || then == before.stories.end()) continue;
+    const bool take_back = std::binary_search(taken_back.begin(), taken_back.end(), id);
+    const auto again = std::lower_bound(remade.begin(), remade.end(), id,
+                                        [](const EndnoteListRemade& r, Id list) { return r.list < list; });
+    const bool remade_here = again != remade.end() && again->list == id;
+    const Shared<Story>& was = remade_here ? again->was : now->second;
+    if (take_back) {
+      if (same(now->second, then->second)) continue;
+      keep_story_records(before, work, id);
+    } else if (same(now->second, was)) {
+      continue;
+    }
+    moves.push_back({id, take_back ? std::string_view(then->second->text) : std::string_view(was->text),
+                     now->second->text});
+  }
+  if (moves.empty()) return;
+  follow_hyperlinks_in_stories(work, moves);
+  std::vector<Id> retyped;  // ascending, as `touched`
+  for (const StoryTextChange& m : moves)
+    if (m.was != m.now) retyped.push_back(m.story);
+  const auto in_a_list = [&](const Placeholder& p) {
+    const auto* t = std::get_if<PlaceholderAnchorText>(&p.anchor);
+    return t && std::binary_search(retyped.begin(), retyped.end(), t->story);
+  };
+  if (std::any_of(work.dataMerge.placeholders.begin(), work.dataMerge.placeholders.end(), in_a_list))
     revalidate_merge_placeholders(work);
 }
 
@@ -363,18 +449,12 @@ Result<void, CommandError> refresh_and_check_edit(const Document& before, Docume
                                                   std::vector<std::string>& warnings, Selection* selection) {
   follow_hyperlinks_with_text(before, work);
   revalidate_merge_placeholders(work);
-  // What the edit made of the endnote story, to tell whether the rebuild
+  // What the edit made of the endnote lists, to tell whether the rebuild
   // keeps it: the whole record, formatting included.
-  Shared<Story> edited;
-  if (work.endnoteStory && before.endnoteStory == work.endnoteStory) {
-    const auto now = work.stories.find(*work.endnoteStory);
-    const auto then = before.stories.find(*work.endnoteStory);
-    if (now != work.stories.end() && then != before.stories.end() && !same(now->second, then->second))
-      edited = now->second;
-  }
-  rebuild_endnote_list(before, work, edited != nullptr);
+  const std::vector<EditedList> edited = edited_lists(before, work);
+  rebuild_endnote_lists(before, work, edited);
   DocumentChange change = document_change(work, before);
-  StoryChanges changes = story_changes(change);
+  StoryChanges changes = story_changes(change, work);
   // Live captions whose new text the refresh after the command would write
   // over.
   std::vector<Id> captions;
@@ -384,13 +464,14 @@ Result<void, CommandError> refresh_and_check_edit(const Document& before, Docume
   // object anchored there, a note) would be lost with its share, or left
   // without their mark: that story's part is refused, and with it the
   // edit, whose other part they came from or went to.
-  bool endnotes_undone = false;
-  if (edited) {
-    const auto rebuilt = work.stories.find(*work.endnoteStory);
-    if (rebuilt == work.stories.end() || !same_story_record(*rebuilt->second, *edited, true))
+  std::vector<Id> lists_undone;
+  for (const EditedList& e : edited) {
+    const auto rebuilt = work.stories.find(e.id);
+    if (rebuilt == work.stories.end() || !same_story_record(*rebuilt->second, *e.made, true))
       return Err(CommandError::msg(std::string(kEndnotesRefused)));
-    endnotes_undone = !same_story_record(*rebuilt->second, *edited);
+    if (!same_story_record(*rebuilt->second, *e.made)) lists_undone.push_back(e.id);
   }
+  const bool endnotes_undone = !lists_undone.empty();
   for (Id id : captions)
     if (!same_story_record(*before.stories.at(id), *work.stories.at(id), true))
       return Err(CommandError::msg(std::string(kCaptionRefused)));
@@ -402,7 +483,7 @@ Result<void, CommandError> refresh_and_check_edit(const Document& before, Docume
       keep_story_records(before, work, id);
     }
     // The list was taken back to before the edit above, if at all.
-    rebuild_endnote_list(before, work, false);
+    rebuild_endnote_lists(before, work, {});
     if (selection && selection->text && !selection->text->nested() &&
         std::find(captions.begin(), captions.end(), selection->text->ref.story) != captions.end()) {
       const std::string& text = before.stories.at(selection->text->ref.story)->text;
@@ -416,7 +497,7 @@ Result<void, CommandError> refresh_and_check_edit(const Document& before, Docume
     // the edit goes through. An edit that was nothing but that share is
     // refused, so that it is not answered as made.
     std::vector<Id> left_out = captions;
-    if (endnotes_undone) left_out.push_back(*work.endnoteStory);
+    left_out.insert(left_out.end(), lists_undone.begin(), lists_undone.end());
     if (!changed_apart_from(before, work, left_out))
       return Err(CommandError::msg(std::string(endnotes_undone ? kEndnotesRefused : kCaptionRefused)));
     if (endnotes_undone)
@@ -430,11 +511,11 @@ Result<void, CommandError> refresh_and_check_edit(const Document& before, Docume
               "was left out"));
     if (!captions.empty()) {
       change = document_change(work, before);
-      changes = story_changes(change);
+      changes = story_changes(change, work);
     }
   }
   drop_links_of_removed_stories(change, work);
-  if (!work.endnoteStory && changes.endnotes_added)
+  if (changes.endnotes_added)
     warnings.push_back(
         cat(changes.endnotes_added, " endnote(s) show nowhere: the document has no endnote frame"));
   PM_TRY(check_group_nesting(change));

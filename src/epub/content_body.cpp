@@ -12,6 +12,7 @@
 #include "doc/document.h"
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
+#include "doc/edit/note_ops.h"
 #include "doc/hyperlink.h"
 #include "doc/text/text_unicode.h"
 #include "epub/markup.h"
@@ -239,13 +240,14 @@ class BodyBuilder {
       return a ? image_src(*a) : std::nullopt;
     };
     const bool epub = context_.notes == NoteMarkup::Epub;
+    const EndnoteListIndex lists(doc_);
     for (std::size_t n = 0; n < order.size(); ++n) {
       if (pages[n] && targets.contains(*pages[n]))
         if (auto it = anchored_.find(*pages[n]); it != anchored_.end() && it->second == n)
           body_.markup += cat("<div id=\"page", *pages[n] + 1, "\"></div>\n");
       if (order[n].kind == ReadingKind::Story) {
         // Its notes are written where their references are.
-        if (order[n].id == doc_.endnoteStory) continue;
+        if (lists.is_list(order[n].id)) continue;
         story_section(order[n].id, cat('s', n));
       } else {
         graphic(order[n].id);

@@ -438,7 +438,7 @@ const std::pair<std::string_view, std::string_view> kKeys[] = {{"title", ""},
                                                                {"index", "null"},
                                                                {"created", ""},
                                                                // clang-format off
-    {"modified", ""}, {"nextId", ""}};
+    {"modified", ""}, {"nextId", ""}, {"endnoteLists", "[]"}};
 // clang-format on
 
 // The array form of a written document: each key's value by position.
@@ -485,6 +485,7 @@ TEST(Document, EveryKeyRoundTrips) {
   d.strokeStyles = {StrokeStyleDef{}};
   d.inks.allToProcess = true;
   d.endnoteStory = 20;
+  d.endnoteLists = {EndnoteList{9, {3}}};
   d.conditions = {Condition{"Draft", {255, 0, 0}, true}};
   d.hyperlinks = {Hyperlink{13, "Home", HyperlinkSourceItem{4}, DestUrl{"https://example.org"}}};
   d.dataMerge.placeholders = {
@@ -510,8 +511,8 @@ TEST(Document, EveryKeyRoundTrips) {
   ASSERT_TRUE(from_array) << from_array.error().message;
   EXPECT_EQ(*from_array, d);
   for (std::string_view key :
-       {"colorGroups", "xml", "articles", "strokeStyles", "inks", "endnoteStory", "conditions", "hyperlinks",
-        "bookmarks", "userWords", "hyphenationExceptions", "toc", "index"})
+       {"colorGroups", "xml", "articles", "strokeStyles", "inks", "endnoteStory", "endnoteLists",
+        "conditions", "hyperlinks", "bookmarks", "userWords", "hyphenationExceptions", "toc", "index"})
     EXPECT_NE(text.find(json::quote(key)), std::string::npos) << key;
 }
 
@@ -611,23 +612,24 @@ TEST(Document, Messages) {
   // Array forms: the first absent required position decides the count.
   auto array_of = [](int n) {
     std::string s = "[";
-    const std::string_view values[] = {R"("T")", "{}", "[]", "[]",   "[]", "{}", "@STYLES", "[]",
-                                       "[]",     "{}", "[]", "[]",   "{}", "{}", "null",    "[]",
-                                       "[]",     "{}", "[]", "{}",   "[]", "[]", "[]",      "null",
-                                       "[]",     "{}", "[]", "null", "0",  "0",  "7",       "0"};
+    const std::string_view values[] = {R"("T")", "{}", "[]", "[]", "[]", "{}",   "@STYLES", "[]", "[]",
+                                       "{}",     "[]", "[]", "{}", "{}", "null", "[]",      "[]", "{}",
+                                       "[]",     "{}", "[]", "[]", "[]", "null", "[]",      "{}", "[]",
+                                       "null",   "0",  "0",  "7",  "[]", "0"};
     for (int i = 0; i < n; ++i) s += std::string(i ? ", " : "") + std::string(values[i]);
     return with_styles(s + "]");
   };
   EXPECT_EQ(read_message<Document>(array_of(31)), "ok");
+  EXPECT_EQ(read_message<Document>(array_of(32)), "ok");
   EXPECT_EQ(read_message<Document>(array_of(30)),
-            "invalid length 30, expected struct Document with 31 elements");
+            "invalid length 30, expected struct Document with 32 elements");
   EXPECT_EQ(read_message<Document>(array_of(17)),
-            "invalid length 30, expected struct Document with 31 elements");
+            "invalid length 30, expected struct Document with 32 elements");
   EXPECT_EQ(read_message<Document>(array_of(16)),
-            "invalid length 16, expected struct Document with 31 elements");
+            "invalid length 16, expected struct Document with 32 elements");
   EXPECT_EQ(read_message<Document>(array_of(5)),
-            "invalid length 5, expected struct Document with 31 elements");
-  EXPECT_EQ(read_message<Document>(array_of(32)), "invalid length 32, expected fewer elements in array");
+            "invalid length 5, expected struct Document with 32 elements");
+  EXPECT_EQ(read_message<Document>(array_of(33)), "invalid length 33, expected fewer elements in array");
 }
 
 TEST(Document, FiveHundredSpreadsRoundTrip) {

@@ -17,6 +17,7 @@
 #include "base/json/value.h"
 #include "base/strings.h"
 #include "doc/edit/doc_items.h"
+#include "doc/edit/note_ops.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "engine/runner.h"
@@ -607,6 +608,20 @@ void held_ids(const Value& v, std::vector<Id>& out) {
   }
 }
 
+// The endnote lists of the document that do not hold what their endnotes
+// make of them, found the long way (every story walked for each list), as
+// "list N: held ... made ...".
+std::string lists_apart_from_their_endnotes(const Document& doc) {
+  std::string out;
+  for (const Id list : endnote_lists(doc)) {
+    const Story made = collect_list_endnotes(doc, list);
+    const Story& held = *doc.stories.at(list);
+    if (made.text != held.text || !(made.paras == held.paras) || !(made.chars == held.chars))
+      out += cat("\n  list ", list, ": held \"", held.text, "\", made \"", made.text, "\"");
+  }
+  return out;
+}
+
 // Every command of the registry that edits a document, with each of its
 // argument forms, over words of the endnote list, of another record's
 // list, of the body, over the body and list frames, and with nothing
@@ -614,8 +629,9 @@ void held_ids(const Value& v, std::vector<Id>& out) {
 // an endnote, a field and links over the endnote list and a caption, and
 // in one whose endnote list no longer matches its options (so that the
 // next edit makes the list again). Every id the answer gives is in the
-// document after it, and a link it made from selected words lies over
-// those words.
+// document after it, a link it made from selected words lies over those
+// words, and each endnote list (each record's) holds what its endnotes
+// make of it.
 TEST(GeneratedStories, EveryIdAnAnswerGivesIsInTheDocumentAfterIt) {
   struct Made {
     const char* name;
@@ -632,6 +648,7 @@ TEST(GeneratedStories, EveryIdAnAnswerGivesIsInTheDocumentAfterIt) {
     t.answer("data.placeholder.add", R"({"field": "Name"})");
     t.answer("data.merge");
     Made m{"a merged document", t.engine.active_slot()->document};
+    EXPECT_EQ(lists_apart_from_their_endnotes(*m.doc), "");
     m.list = t.endnotes;
     m.body_frame = t.body_frame;
     m.list_frame = t.endnote_frame;
@@ -711,6 +728,11 @@ TEST(GeneratedStories, EveryIdAnAnswerGivesIsInTheDocumentAfterIt) {
           const auto r = run_command(d.engine, spec.id, *parsed);
           ++runs;
           if (!r || d.engine.docs.size() != 1 || !d.engine.active_slot()) continue;
+          // What a command left unchanged holds what it held.
+          if (!same(d.engine.active_slot()->document, m.doc)) {
+            EXPECT_EQ(lists_apart_from_their_endnotes(d.doc()), "")
+                << m.name << ": " << spec.id << " " << *args << " over " << place.name;
+          }
           std::vector<Id> given;
           answered_ids(*r, false, given);
           if (given.empty()) continue;

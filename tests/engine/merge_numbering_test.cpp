@@ -1,6 +1,7 @@
 // A merge's records number their footnotes and continued lists one after
 // another, and each keeps its copy of the template's hyperlink, however the
-// numbers are asked for (story by story, or once for a whole pass).
+// numbers are asked for (story by story, or once for a whole pass); each
+// record's endnote list follows every later edit of its endnotes.
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,11 @@
 #include "compose/chain.h"
 #include "compose/compose_cache.h"
 #include "doc/edit/doc_items.h"
+#include "doc/edit/doc_pages.h"
 #include "doc/edit/note_ops.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
+#include "format/project.h"
 
 namespace pm {
 namespace merge_numbering_cases {
@@ -178,6 +181,84 @@ TEST(MergeNumbering, EditsAfterAMergeKeepEachRecordsEndnotePage) {
   ok(run_command(engine, "hyperlink.delete", obj({{"id", link}})), "hyperlink.delete");
   EXPECT_EQ(find(), nullptr);
   EXPECT_EQ(lists(), merged_lists);
+}
+
+// Each record's endnote list follows the edits of the record's endnotes
+// (their text, one deleted, one added, the options), numbered as their
+// references are, through a save and an open too; the first record's list
+// is the document's own, a new endnote in a record goes into the record's
+// list without a new page, and every list is made from its endnotes as the
+// program makes it the long way.
+TEST(MergeNumbering, EachRecordsEndnoteListFollowsItsEndnotes) {
+  Engine engine = merged([](Engine& e, Id story) {
+    select(e, story, 4, 4);
+    ok(run_command(e, "endnote.insert", obj({{"text", "A note"}})), "endnote.insert");
+  });
+  const auto doc = [&]() -> const Document& { return *engine.active_slot()->document; };
+  const std::vector<Id> stories = record_stories(doc());
+  ASSERT_EQ(stories.size(), 3u);
+  const auto note = [&](std::size_t record) {
+    return doc().stories.at(stories[record])->endnotes.front()->id;
+  };
+  // The lists in reading order; each as its endnotes make it.
+  const auto lists_of = [](const Document& d) {
+    std::vector<std::string> out;
+    for (const Shared<Story>& s : stories_in_reading_order(d))
+      if (is_endnote_list(d, s->id)) {
+        out.push_back(s->text);
+        const Story built = collect_list_endnotes(d, s->id);
+        EXPECT_TRUE(built.text == s->text && built.paras == s->paras && built.chars == s->chars) << s->text;
+      }
+    return out;
+  };
+  const auto lists = [&] { return lists_of(doc()); };
+  using Texts = std::vector<std::string>;
+  const std::string h = doc().endnoteOptions.heading;
+  ASSERT_EQ(lists(), (Texts{h + "\n1\tA note", h + "\n2\tA note", h + "\n3\tA note"}));
+  for (const Shared<Story>& s : stories_in_reading_order(doc()))
+    if (is_endnote_list(doc(), s->id)) {
+      EXPECT_EQ(doc().endnoteStory, s->id) << "the first record's list is the document's own";
+      break;
+    }
+  const std::size_t pages = document_page_count(doc());
+
+  ok(run_command(engine, "endnote.edit", obj({{"story", stories[1]}, {"id", note(1)}, {"text", "Bob's"}})),
+     "endnote.edit");
+  EXPECT_EQ(lists(), (Texts{h + "\n1\tA note", h + "\n2\tBob's", h + "\n3\tA note"}));
+  ok(run_command(engine, "endnote.delete", obj({{"story", stories[2]}, {"id", note(2)}})), "endnote.delete");
+  EXPECT_EQ(lists(), (Texts{h + "\n1\tA note", h + "\n2\tBob's", h}));
+  select(engine, stories[0], 0, 0);
+  const CommandResult inserted = run_command(engine, "endnote.insert", obj({{"text", "First"}}));
+  ok(inserted, "endnote.insert");
+  EXPECT_TRUE(inserted->find("frame")->is_null());
+  EXPECT_EQ(document_page_count(doc()), pages);
+  EXPECT_EQ(lists(), (Texts{h + "\n1\tFirst\n2\tA note", h + "\n3\tBob's", h}));
+  ok(run_command(engine, "endnote.options", obj({{"startAt", 5}, {"prefix", "("}, {"suffix", ")"}})),
+     "endnote.options");
+  EXPECT_EQ(lists(), (Texts{h + "\n(5)\tFirst\n(6)\tA note", h + "\n(7)\tBob's", h}));
+
+  // What a list shows is the program's: typing there is not kept.
+  Id second = 0;
+  for (const EndnoteList& list : doc().endnoteLists)
+    if (std::find(list.stories.begin(), list.stories.end(), stories[1]) != list.stories.end())
+      second = list.story;
+  ASSERT_NE(second, 0u);
+  select(engine, second, 0, 0);
+  EXPECT_FALSE(run_command(engine, "text.insert", obj({{"text", "Typed "}})).has_value());
+  EXPECT_EQ(lists(), (Texts{h + "\n(5)\tFirst\n(6)\tA note", h + "\n(7)\tBob's", h}));
+
+  // Saved and opened again, the document keeps which list is whose.
+  const auto bytes = write_project(doc());
+  ASSERT_TRUE(bytes.has_value()) << bytes.error().message();
+  auto back = read_project(*bytes);
+  ASSERT_TRUE(back.has_value()) << back.error().message();
+  EXPECT_EQ(back->endnoteLists, doc().endnoteLists);
+  EXPECT_EQ(back->endnoteStory, doc().endnoteStory);
+  Engine reopened = test::engine_with(command_registry());
+  add_document(reopened, doc_slot_new(std::move(*back)));
+  ok(run_command(reopened, "endnote.delete", obj({{"story", stories[0]}, {"id", note(0)}})),
+     "endnote.delete");
+  EXPECT_EQ(lists_of(*reopened.active_slot()->document), (Texts{h + "\n(5)\tA note", h + "\n(6)\tBob's", h}));
 }
 
 TEST(MergeNumbering, EachRecordKeepsItsLinkToAPage) {

@@ -286,6 +286,8 @@ const Row kRows[] = {
     {"EditorialNote.author", {}, kText},
     {"EditorialNote.id", {}, kOwn},
     {"EditorialNote.text", {}, kText},
+    {"EndnoteList.stories", {}, kDocument},
+    {"EndnoteList.story", {}, kDocument},
     {"EndnoteOptions.heading", {}, kText},
     {"EndnoteOptions.headingStyle", {}, kDocument},
     {"EndnoteOptions.paraStyle", {}, kDocument},

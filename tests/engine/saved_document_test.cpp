@@ -498,6 +498,9 @@ Document moved_document() {
   lists.styles = d.styles;
   lists.assets = d.assets;
   d = std::move(lists);
+  // The fill names one id as a list and as a story it lists, which the
+  // reader refuses: the list shows another story's endnotes.
+  for (EndnoteList& list : d.endnoteLists.mut()) list.stories = {list.story + 1};
   named_kinds(d.hyperlinks, d.hyperlinks.front());
   named_kinds(d.textVariables, d.textVariables.front());
   named_kinds(d.strokeStyles, d.strokeStyles.front());

@@ -152,6 +152,10 @@ namespace {
 std::optional<std::size_t> page_in_spread(const Document& doc, const ItemLocation& at, Id item,
                                           std::size_t passed) {
   const Spread& spread = *doc.spreads[at.spread];
+  // On a spread of one page every item that is there stands on that page
+  // (one outside it takes the spread's first), so its bounds are not
+  // measured: a merge of many records asks this of every record's frame.
+  if (spread.pages.size() <= 1) return passed;
   const auto b = find_bounds(spread.items, item);
   if (!b) return std::nullopt;
   const double centre = (b->x0 + b->x1) / 2;

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <span>
+#include <unordered_set>
 
 #include "doc/document.h"
 #include "doc/edit/story_ops_pages.h"
+#include "doc/spread.h"
+#include "doc/story_pairs.h"
 #include "doc/text/list_number.h"
 #include "doc/text/resolve.h"
 #include "doc/text/story_edit.h"
@@ -211,26 +214,6 @@ Story collect_endnotes(const Document& doc, Id story) {
   return endnote_list(doc, story, stories);
 }
 
-void list_endnotes_of(Document& doc, const std::vector<std::pair<Id, std::vector<Id>>>& lists) {
-  if (lists.empty()) return;
-  std::unordered_map<Id, std::uint64_t> first;  // each story's first endnote number, in one walk
-  std::uint64_t number = doc.endnoteOptions.startAt;
-  for (const auto& s : stories_in_reading_order(doc)) {
-    first.emplace(s->id, number);
-    number += s->endnotes.size();
-  }
-  for (const auto& [list, group] : lists) {
-    std::vector<std::pair<const Story*, std::uint64_t>> stories;
-    for (Id id : group)
-      if (const auto s = doc.stories.find(id); id != list && s != doc.stories.end() && first.count(id))
-        stories.emplace_back(s->second.get(), first.at(id));
-    std::sort(stories.begin(), stories.end(),
-              [](const auto& a, const auto& b) { return a.second < b.second; });
-    Story built = endnote_list(doc, list, stories);
-    replace_list_text(doc, list, std::move(built));
-  }
-}
-
 namespace {
 std::size_t cell_footnotes(const Story& story, bool in_cell) {
   std::size_t n = in_cell ? story.notes.size() : 0;
@@ -257,6 +240,245 @@ void update_endnote_story(Document& doc) {
     return;
   }
   replace_list_text(doc, id, collect_endnotes(doc, id));
+}
+
+bool is_endnote_list(const Document& doc, Id story) {
+  if (doc.endnoteStory == story) return true;
+  return std::any_of(doc.endnoteLists.begin(), doc.endnoteLists.end(),
+                     [&](const EndnoteList& l) { return l.story == story; });
+}
+
+std::vector<Id> endnote_lists(const Document& doc) {
+  std::vector<Id> out;
+  if (doc.endnoteStory && doc.stories.count(*doc.endnoteStory)) out.push_back(*doc.endnoteStory);
+  for (const EndnoteList& l : doc.endnoteLists)
+    if (doc.stories.count(l.story)) out.push_back(l.story);
+  return out;
+}
+
+std::vector<Id> endnote_list_ids(const Document& doc) {
+  std::vector<Id> out;
+  out.reserve(doc.endnoteLists.size() + 1);
+  if (doc.endnoteStory) out.push_back(*doc.endnoteStory);
+  for (const EndnoteList& l : doc.endnoteLists) out.push_back(l.story);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::optional<Id> endnote_list_of(const Document& doc, Id story) {
+  if (is_endnote_list(doc, story)) return std::nullopt;
+  for (const EndnoteList& l : doc.endnoteLists)
+    if (std::find(l.stories.begin(), l.stories.end(), story) != l.stories.end() && doc.stories.count(l.story))
+      return l.story;
+  if (doc.endnoteStory && doc.stories.count(*doc.endnoteStory)) return doc.endnoteStory;
+  return std::nullopt;
+}
+
+EndnoteListIndex::EndnoteListIndex(const Document& doc) {
+  if (doc.endnoteStory && doc.stories.count(*doc.endnoteStory)) main_ = doc.endnoteStory;
+  if (main_) lists_.insert(*main_);
+  for (const EndnoteList& l : doc.endnoteLists) {
+    if (!doc.stories.count(l.story)) continue;
+    lists_.insert(l.story);
+    for (Id story : l.stories) owner_.emplace(story, l.story);
+  }
+}
+
+std::optional<Id> EndnoteListIndex::list_of(Id story) const {
+  if (lists_.count(story)) return std::nullopt;
+  if (const auto found = owner_.find(story); found != owner_.end()) return found->second;
+  return main_;
+}
+
+namespace {
+
+using NumberedStories = std::vector<std::pair<Shared<Story>, std::uint64_t>>;
+
+// The stories that hold endnotes, in reading order, each with its first
+// endnote's number: the numbers their references show.
+NumberedStories numbered_endnote_stories(const Document& doc) {
+  std::vector<Shared<Story>> with = stories_with_endnotes(doc);
+  sort_by_reading_key(with, doc);
+  NumberedStories out;
+  out.reserve(with.size());
+  std::uint64_t number = doc.endnoteOptions.startAt;
+  for (Shared<Story>& s : with) {
+    const std::size_t count = s->endnotes.size();
+    out.emplace_back(std::move(s), number);
+    number += count;
+  }
+  return out;
+}
+
+// Makes the lists `which` (ascending) again from the numbered stories. The
+// stories a further list names are read off it; only the document's own
+// list asks which stories no list names.
+std::vector<EndnoteListRemade> remake_lists(Document& doc, const std::vector<Id>& which,
+                                            const NumberedStories& numbered) {
+  std::vector<EndnoteListRemade> out;
+  if (which.empty()) return out;
+  const auto remade = [&](Id list) { return std::binary_search(which.begin(), which.end(), list); };
+  std::vector<std::pair<Id, Id>> named;  // (story, further list), ascending
+  for (const EndnoteList& l : doc.endnoteLists)
+    if (remade(l.story) && doc.stories.count(l.story))
+      for (Id story : l.stories) named.emplace_back(story, l.story);
+  std::sort(named.begin(), named.end());
+  const std::optional<Id> main =
+      doc.endnoteStory && remade(*doc.endnoteStory) && doc.stories.count(*doc.endnoteStory) ? doc.endnoteStory
+                                                                                            : std::nullopt;
+  std::optional<EndnoteListIndex> owners;
+  if (main) owners.emplace(doc);
+  std::unordered_map<Id, std::vector<std::pair<const Story*, std::uint64_t>>> shown;
+  for (const auto& [story, first] : numbered) {
+    const auto at = std::lower_bound(named.begin(), named.end(), std::pair<Id, Id>{story->id, 0});
+    if (at != named.end() && at->first == story->id)
+      shown[at->second].emplace_back(story.get(), first);
+    else if (main && owners->list_of(story->id) == main)
+      shown[*main].emplace_back(story.get(), first);
+  }
+  for (Id list : which) {
+    const auto found = doc.stories.find(list);
+    if (found == doc.stories.end()) continue;
+    const Shared<Story> was = found->second;
+    replace_list_text(doc, list, endnote_list(doc, list, shown[list]));
+    if (!same(doc.stories.at(list), was)) out.push_back({list, was});
+  }
+  return out;
+}
+
+bool same_notes(const std::vector<Shared<Footnote>>* a, const std::vector<Shared<Footnote>>* b) {
+  static const std::vector<Shared<Footnote>> none;
+  const auto& x = a ? *a : none;
+  const auto& y = b ? *b : none;
+  return x.size() == y.size() &&
+         std::equal(x.begin(), x.end(), y.begin(), [](const auto& p, const auto& q) { return same(p, q); });
+}
+
+// The lists whose story is gone are forgotten, and so are the stories gone
+// from the lists that stay; whether a list went.
+bool forget_gone_lists(Document& doc) {
+  const auto gone = [&](Id id) { return !doc.stories.count(id); };
+  const bool list_gone = std::any_of(doc.endnoteLists.begin(), doc.endnoteLists.end(),
+                                     [&](const EndnoteList& l) { return gone(l.story); });
+  const bool story_gone = std::any_of(
+      doc.endnoteLists.begin(), doc.endnoteLists.end(),
+      [&](const EndnoteList& l) { return std::any_of(l.stories.begin(), l.stories.end(), gone); });
+  if (!list_gone && !story_gone) return false;
+  std::vector<EndnoteList>& lists = doc.endnoteLists.mut();
+  std::erase_if(lists, [&](const EndnoteList& l) { return gone(l.story); });
+  for (EndnoteList& l : lists) std::erase_if(l.stories, gone);
+  if (lists.empty()) doc.endnoteLists.clear();
+  return list_gone;
+}
+
+}  // namespace
+
+Story collect_list_endnotes(const Document& doc, Id list) {
+  const EndnoteListIndex owners(doc);
+  std::vector<std::pair<const Story*, std::uint64_t>> shown;
+  const NumberedStories numbered = numbered_endnote_stories(doc);
+  for (const auto& [story, first] : numbered)
+    if (owners.list_of(story->id) == list) shown.emplace_back(story.get(), first);
+  return endnote_list(doc, list, shown);
+}
+
+std::vector<EndnoteListRemade> remake_endnote_lists(Document& doc) {
+  std::vector<Id> which = endnote_lists(doc);
+  std::sort(which.begin(), which.end());
+  return remake_lists(doc, which, numbered_endnote_stories(doc));
+}
+
+std::vector<EndnoteListRemade> update_endnote_lists(Document& doc, const Document& before) {
+  if (doc.endnoteLists.empty() && before.endnoteLists.empty()) {
+    std::vector<EndnoteListRemade> out;
+    Shared<Story> was;
+    if (doc.endnoteStory)
+      if (const auto found = doc.stories.find(*doc.endnoteStory); found != doc.stories.end())
+        was = found->second;
+    update_endnote_story(doc);
+    if (was && !same(doc.stories.at(*doc.endnoteStory), was)) out.push_back({*doc.endnoteStory, was});
+    return out;
+  }
+  // The stories the edit changed: one walk of both maps side by side.
+  struct Changed {
+    Id id;
+    const Story* was;
+    const Story* now;
+  };
+  std::vector<Changed> changed;
+  bool taken_out = false;
+  for_each_story_pair(before.stories, doc.stories,
+                      [&](Id id, const Shared<Story>& was, const Shared<Story>& now) {
+                        if (same(was, now)) return true;
+                        changed.push_back({id, was.get(), now.get()});
+                        taken_out = taken_out || !now;
+                        return true;
+                      });
+  // A change of the lists themselves, or of the options, reaches every list.
+  bool every = !(doc.endnoteLists == before.endnoteLists) || !(doc.endnoteOptions == before.endnoteOptions);
+  if (doc.endnoteStory && !doc.stories.count(*doc.endnoteStory)) doc.endnoteStory.reset();
+  std::vector<Id> dirty;
+  // The stories a list that went named show in the document's own list.
+  if (taken_out && forget_gone_lists(doc) && doc.endnoteStory) dirty.push_back(*doc.endnoteStory);
+  if (doc.endnoteStory && doc.endnoteStory != before.endnoteStory) dirty.push_back(*doc.endnoteStory);
+  // The changed stories that are lists (each a story the document holds),
+  // asked of the lists one by one while they are few.
+  constexpr std::size_t kAskedOneByOne = 8;
+  std::optional<std::vector<Id>> lists;
+  const auto is_list = [&](Id story) {
+    if (changed.size() <= kAskedOneByOne) return is_endnote_list(doc, story);
+    if (!lists) lists = endnote_list_ids(doc);
+    return std::binary_search(lists->begin(), lists->end(), story);
+  };
+  // A few stories are looked up in the lists; many, in an index of them.
+  std::optional<EndnoteListIndex> owners;
+  std::size_t asked = 0;
+  const auto list_of = [&](Id story) {
+    if (!owners && ++asked <= kAskedOneByOne) return endnote_list_of(doc, story);
+    if (!owners) owners.emplace(doc);
+    return owners->list_of(story);
+  };
+  bool renumbered = false;
+  for (const Changed& c : changed) {
+    if (c.now && is_list(c.id)) {
+      dirty.push_back(c.id);  // the edit's share there is taken back
+      continue;
+    }
+    const auto* was = c.was ? &c.was->endnotes : nullptr;
+    const auto* now = c.now ? &c.now->endnotes : nullptr;
+    const std::size_t was_count = was ? was->size() : 0, now_count = now ? now->size() : 0;
+    if (was_count != now_count) renumbered = true;
+    if (!same_notes(was, now))
+      if (const std::optional<Id> list = list_of(c.id)) dirty.push_back(*list);
+    // A story with endnotes whose first frame moved may stand elsewhere in
+    // the reading order.
+    if (c.was && c.now && (was_count || now_count) &&
+        (c.was->frames.empty() ? std::optional<Id>() : std::optional<Id>(c.was->frames.front())) !=
+            (c.now->frames.empty() ? std::optional<Id>() : std::optional<Id>(c.now->frames.front())))
+      renumbered = true;
+  }
+  const bool spreads_moved =
+      !std::equal(doc.spreads.begin(), doc.spreads.end(), before.spreads.begin(), before.spreads.end(),
+                  [](const Shared<Spread>& a, const Shared<Spread>& b) { return same(a, b); });
+  std::optional<NumberedStories> numbered;
+  if (every) {
+    dirty = endnote_lists(doc);
+  } else if (renumbered || spreads_moved) {
+    // Where a story's first number moved, its list shows other numbers.
+    numbered = numbered_endnote_stories(doc);
+    std::unordered_map<Id, std::uint64_t> first_then;
+    for (const auto& [story, first] : numbered_endnote_stories(before)) first_then.emplace(story->id, first);
+    for (const auto& [story, first] : *numbered) {
+      const auto then = first_then.find(story->id);
+      if (then == first_then.end() || then->second != first)
+        if (const std::optional<Id> list = list_of(story->id)) dirty.push_back(*list);
+    }
+  }
+  std::sort(dirty.begin(), dirty.end());
+  dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
+  if (dirty.empty()) return {};
+  if (!numbered) numbered = numbered_endnote_stories(doc);
+  return remake_lists(doc, dirty, *numbered);
 }
 
 }  // namespace pm

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/id.h"
@@ -80,13 +81,63 @@ std::size_t count_cell_footnotes(const Document& doc);
 
 // Rebuilds the document's endnote story when its content changed (keeping
 // its id and frames, raising rev); forgets an endnote story that no longer
-// exists.
+// exists. For a document with no further lists (`endnoteLists`).
 void update_endnote_story(Document& doc);
 
-// For each (list, stories): story `list`, a copy of the endnote list made
-// for a group of stories (as a merge makes one for each record's endnote
-// page), becomes the endnote list of those stories alone, numbered as the
-// document numbers their references. One walk of the stories for all.
-void list_endnotes_of(Document& doc, const std::vector<std::pair<Id, std::vector<Id>>>& lists);
+// Whether the story is one of the document's endnote lists (`endnoteStory`
+// or one of `endnoteLists`), which the program makes from the endnotes.
+bool is_endnote_list(const Document& doc, Id story);
+// The document's endnote lists that it holds: `endnoteStory` first, then
+// those of `endnoteLists` in their order.
+std::vector<Id> endnote_lists(const Document& doc);
+// The ids the document names as endnote lists, ascending, whether it holds
+// those stories or not: no story looked up.
+std::vector<Id> endnote_list_ids(const Document& doc);
+// The list that shows the endnotes of `story`: the one of `endnoteLists`
+// that names it, else `endnoteStory`; none for a list itself, or where no
+// list the document holds would.
+std::optional<Id> endnote_list_of(const Document& doc, Id story);
+
+// The same questions for many stories, the lists the document holds looked
+// up once.
+class EndnoteListIndex {
+ public:
+  explicit EndnoteListIndex(const Document& doc);
+  bool is_list(Id story) const { return lists_.count(story) != 0; }
+  std::optional<Id> list_of(Id story) const;
+
+ private:
+  std::optional<Id> main_;
+  std::unordered_set<Id> lists_;
+  std::unordered_map<Id, Id> owner_;
+};
+
+// Story `list`'s content made from the endnotes it shows, each story's
+// numbered as the document numbers their references (reading order from
+// the options' startAt): the heading, then one paragraph per endnote as in
+// collect_endnotes. Walks the whole document: what the refresh after an
+// edit makes of a list, found the long way.
+Story collect_list_endnotes(const Document& doc, Id list);
+
+// A list the program made again: its story before.
+struct EndnoteListRemade {
+  Id list = 0;
+  Shared<Story> was;
+};
+
+// Makes every endnote list of the document again from its endnotes (as a
+// merge does once it has laid out its records); the lists it changed,
+// ascending.
+std::vector<EndnoteListRemade> remake_endnote_lists(Document& doc);
+
+// The refresh of the endnote lists after an edit from `before`: a document
+// with one list makes it again (update_endnote_story); one with further
+// lists makes again only those whose content the edit can have changed: a
+// list the edit changed itself, one whose stories' endnotes it changed,
+// those whose numbers moved (an endnote added or taken out before them, a
+// story moved in the reading order), every list when the options changed.
+// Lists whose story is gone are forgotten (the stories they named are the
+// document list's again). The lists it changed, ascending.
+std::vector<EndnoteListRemade> update_endnote_lists(Document& doc, const Document& before);
 
 }  // namespace pm

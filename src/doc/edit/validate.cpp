@@ -594,6 +594,26 @@ Result<void> validate_changes(const Document& doc, const Document& before, const
   return {};
 }
 
+namespace {
+// Each endnote shows in one list at most: no list is named twice or lists
+// a list, and no story's endnotes are listed by two lists.
+Result<void> validate_endnote_lists(const Document& doc) {
+  if (doc.endnoteLists.empty()) return {};
+  std::unordered_set<Id> lists;
+  if (doc.endnoteStory) lists.insert(*doc.endnoteStory);
+  for (const EndnoteList& list : doc.endnoteLists)
+    if (!lists.insert(list.story).second) return Err(cat("endnote list ", list.story, " is named twice"));
+  std::unordered_set<Id> listed;
+  for (const EndnoteList& list : doc.endnoteLists)
+    for (Id story : list.stories) {
+      if (lists.count(story)) return Err(cat("endnote list ", list.story, " lists the endnote list ", story));
+      if (!listed.insert(story).second)
+        return Err(cat("the endnotes of story ", story, " are in two endnote lists"));
+    }
+  return {};
+}
+}  // namespace
+
 Result<void> validate_document(const Document& doc) {
   if (doc.styles) PM_TRY(validate_style_metrics(*doc.styles));
 
@@ -616,6 +636,8 @@ Result<void> validate_document(const Document& doc) {
 
   for (const auto& [key, story] : doc.stories)
     if (story && story->id != key) return Err(cat("story key ", key, " != id ", story->id));
+
+  PM_TRY(validate_endnote_lists(doc));
 
   // Every text frame is in its story's thread, and every thread member is a
   // text frame of that story.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_new.h"
 #include "doc/text/story_ops.h"
@@ -98,6 +100,47 @@ TEST(DocGeometry, PageUnderAPosition) {
   EXPECT_EQ(page_index_at_x(Spread{}, 3), std::nullopt);
   EXPECT_EQ(spread_bounds(two), (Rect{0, 0, 1224, 100}));
   EXPECT_EQ(spread_bounds(Spread{}), Rect{});
+}
+
+// The page of an item: on a spread of several pages, the one under its
+// centre (the spread's first when none is); on a spread of one page, that
+// page for every item there, wherever it stands, measured or not (a group's
+// member, a box with no finite bounds); nothing for an item not there.
+TEST(DocGeometry, PageOfAnItem) {
+  Document doc;
+  const auto spread = [&](std::vector<Page> pages, std::vector<Item> items) {
+    Spread s;
+    s.id = 100 + doc.spreads.size();
+    s.pages = std::move(pages);
+    for (Item& item : items) s.items.push_back(share(std::move(item)));
+    doc.spreads.push_back(share(std::move(s)));
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  Item group = new_item(24, 1, Shape::Rectangle, PathData{});
+  group.content = Group{{share(box(25, {-900, 0, -800, 10}))}};
+  spread({page_at(0, 612)}, {box(1, {10, 10, 20, 20})});
+  spread({page_at(0, 612), page_at(612, 612)},
+         {box(11, {10, 10, 20, 20}), box(12, {700, 10, 720, 20}), box(13, {2000, 10, 2100, 20})});
+  spread({page_at(0, 612)}, {box(21, {10, 10, 20, 20}), box(22, {-500, 0, -400, 10}),
+                             box(23, {5000, 0, 5100, 10}), std::move(group), box(26, {nan, 0, nan, 10})});
+  const std::pair<Id, std::optional<std::size_t>> cases[] = {
+      {1, 0},
+      {11, 1},
+      {12, 2},
+      {13, 1},
+      {21, 3},
+      {22, 3},
+      {23, 3},
+      {24, 3},
+      {25, 3},
+      {26, 3},
+      {99, std::nullopt},
+  };
+  const std::vector<std::size_t> first_pages = document_first_pages(doc);
+  for (const auto& [id, page] : cases) {
+    EXPECT_EQ(item_page_index(doc, id), page) << id;
+    EXPECT_EQ(item_page_index(doc, id, first_pages), page) << id;
+  }
 }
 
 TEST(DocGeometry, ColumnBoxes) {

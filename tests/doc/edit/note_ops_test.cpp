@@ -111,6 +111,62 @@ TEST(NoteOps, CollectAndUpdateEndnotes) {
   EXPECT_FALSE(doc.endnoteStory.has_value());
 }
 
+// A further list (story 40) shows the endnotes of the stories it names
+// alone, numbered as the document numbers their references; the document's
+// list (30) shows every other story's. After an edit only the list whose
+// endnotes it changed is made again, and those whose numbers moved; a list
+// whose story went is forgotten, its stories' endnotes back in the
+// document's list. Lists that would show an endnote twice are refused.
+TEST(NoteOps, FurtherListsShowTheirOwnStoriesEndnotes) {
+  Document doc = notes_doc();
+  doc.stories[40] = share(story_new(40));
+  doc.endnoteLists = {EndnoteList{40, {20}}};
+  remake_endnote_lists(doc);
+  EXPECT_EQ(doc.stories.at(30)->text, "Endnotes\n1\tAlpha\n2\tLine break");
+  EXPECT_EQ(doc.stories.at(40)->text, "Endnotes\n3\tGamma");
+  EXPECT_EQ(endnote_list_of(doc, 10), std::optional<Id>(30));
+  EXPECT_EQ(endnote_list_of(doc, 20), std::optional<Id>(40));
+  EXPECT_EQ(endnote_list_of(doc, 40), std::nullopt);
+  EXPECT_TRUE(validate_document(doc).has_value());
+
+  Document before = doc;
+  Story& second = make_mut(doc.stories.at(20));
+  footnote_make_mut(second.endnotes[0]).text = story_new_with_text(0, "Delta", para_format_default());
+  std::vector<EndnoteListRemade> remade = update_endnote_lists(doc, before);
+  ASSERT_EQ(remade.size(), 1u);
+  EXPECT_EQ(remade[0].list, 40u);
+  EXPECT_TRUE(same(doc.stories.at(30), before.stories.at(30)));
+  EXPECT_EQ(doc.stories.at(40)->text, "Endnotes\n3\tDelta");
+
+  before = doc;
+  Story& first = make_mut(doc.stories.at(10));
+  const std::size_t at = first.text.find(marker_text(kMarkEndnote));
+  story_delete_range(first, at, at + 3);
+  remade = update_endnote_lists(doc, before);
+  EXPECT_EQ(remade.size(), 2u);
+  EXPECT_EQ(doc.stories.at(30)->text, "Endnotes\n1\tLine break");
+  EXPECT_EQ(doc.stories.at(40)->text, "Endnotes\n2\tDelta");
+
+  before = doc;
+  doc.stories.erase(40);
+  update_endnote_lists(doc, before);
+  EXPECT_TRUE(doc.endnoteLists.empty());
+  EXPECT_EQ(doc.stories.at(30)->text, "Endnotes\n1\tLine break\n2\tDelta");
+
+  const std::pair<std::vector<EndnoteList>, std::string> refused[] = {
+      {{{30, {20}}}, "endnote list 30 is named twice"},
+      {{{40, {20}}, {40, {10}}}, "endnote list 40 is named twice"},
+      {{{40, {30}}}, "endnote list 40 lists the endnote list 30"},
+      {{{40, {20}}, {50, {10, 20}}}, "the endnotes of story 20 are in two endnote lists"},
+  };
+  for (const auto& [lists, message] : refused) {
+    doc.endnoteLists = lists;
+    const auto valid = validate_document(doc);
+    ASSERT_FALSE(valid.has_value()) << message;
+    EXPECT_EQ(valid.error().message, message);
+  }
+}
+
 TEST(NoteOps, EmptyHeadingStartsWithTheFirstNote) {
   Document doc = notes_doc();
   doc.endnoteOptions.heading = "";

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <future>
 #include <limits>
+#include <map>
 #include <memory>
 #include <variant>
 
@@ -12,6 +13,7 @@
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_pages.h"
+#include "doc/edit/note_ops.h"
 #include "engine/cmd/datamerge/merge_plan.h"
 #include "engine/progress.h"
 #include "geom/path.h"
@@ -194,25 +196,23 @@ void apply_template_page_settings(Document& merged, std::pair<std::size_t, std::
 }
 
 namespace {
-// A record's copy of the template's endnote list, with the record's other
-// stories, to be made the list of the record's own endnotes.
+// A record's copies of the template's endnote lists, each to list the
+// record's copies of the stories the template's lists. The first record,
+// the template itself, keeps the template's lists as they are.
 void note_endnote_list(MergeContext& c, const MergeIdMaps& maps) {
-  const std::optional<Id>& list = c.template_doc->endnoteStory;
-  if (!list) return;
-  const auto copy = maps.stories.find(*list);
-  if (copy == maps.stories.end()) return;
-  if (c.endnoteLists.empty()) {
-    // The first record's list, the template's own, lists the template's
-    // stories: the first record's.
-    std::vector<Id> own;
-    for (const auto& [id, story] : c.template_doc->stories)
-      if (id != *list) own.push_back(id);
-    c.endnoteLists.emplace_back(*list, std::move(own));
-  }
-  std::vector<Id> own;
+  const Document& t = *c.template_doc;
+  if (!t.endnoteStory && t.endnoteLists.empty()) return;
+  const EndnoteListIndex lists(t);
+  std::map<Id, std::vector<Id>> shown;  // by template list: the record's copies it shows
   for (const auto& [from, to] : maps.stories)
-    if (to != copy->second) own.push_back(to);
-  c.endnoteLists.emplace_back(copy->second, std::move(own));
+    if (const std::optional<Id> list = lists.list_of(from)) shown[*list].push_back(to);
+  for (const Id list : endnote_lists(t)) {
+    const auto copy = maps.stories.find(list);
+    if (copy == maps.stories.end()) continue;
+    std::vector<Id> own = std::move(shown[list]);
+    std::sort(own.begin(), own.end());
+    c.endnoteLists.push_back({copy->second, std::move(own)});
+  }
 }
 }  // namespace
 

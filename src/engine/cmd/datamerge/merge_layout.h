@@ -40,10 +40,10 @@ struct MergeContext {
   std::size_t replaced_marks = 0;  // over every record
   MergeImageCache images;          // each image file read once a merge
   std::size_t filled = 0;          // records filled so far
-  // Each record's copy of the endnote list, with the record's other
-  // stories: made the list of the record's own endnotes once all are laid
-  // out, numbered as their references are.
-  std::vector<std::pair<Id, std::vector<Id>>> endnoteLists;
+  // Each record's copies of the template's endnote lists, each with the
+  // copies of the stories it lists: made the lists of the record's own
+  // endnotes once all are laid out, numbered as their references are.
+  std::vector<EndnoteList> endnoteLists;
   ProgressReport* progress = nullptr;  // told of each record filled
   // QR codes: those of the records before `codesMadeTo` are in `images`;
   // the next batch's are being made meanwhile (from `nextCodesFrom`).

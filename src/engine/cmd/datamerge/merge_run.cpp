@@ -99,23 +99,19 @@ CommandResult handle_data_merge(Engine& engine, json::Value args) {
   if (!laid_out) return Err(std::move(laid_out).error());
   if (progress.stopped()) return Err(CommandError::msg(kMergeStopped));
   if (!context.endnoteLists.empty()) {
-    // Each record's endnote page lists the record's own notes, and the
-    // links over a list follow its text. No list is the document's endnote
-    // story any more: its rebuild, at the next edit, would list every
-    // record's notes on the first record's page.
+    // Each record's endnote page lists the record's own notes, and stays
+    // so through every later edit (the document's endnoteLists, the first
+    // record's the document's own list); the links over a list follow its
+    // text.
+    for (EndnoteList& list : context.endnoteLists) merged.endnoteLists.push_back(std::move(list));
     std::unordered_set<Id> linked;
     for (const Hyperlink& link : merged.hyperlinks)
       if (const auto* on = std::get_if<HyperlinkSourceText>(&link.source)) linked.insert(on->story);
-    std::vector<std::pair<Id, std::string>> was;
-    for (const auto& [list, group] : context.endnoteLists)
-      if (linked.count(list))
-        if (const auto s = merged.stories.find(list); s != merged.stories.end())
-          was.emplace_back(list, s->second->text);
-    list_endnotes_of(merged, context.endnoteLists);
+    const std::vector<EndnoteListRemade> remade = remake_endnote_lists(merged);
     std::vector<StoryTextChange> changes;
-    for (const auto& [list, text] : was) changes.push_back({list, text, merged.stories.at(list)->text});
+    for (const EndnoteListRemade& r : remade)
+      if (linked.count(r.list)) changes.push_back({r.list, r.was->text, merged.stories.at(r.list)->text});
     follow_hyperlinks_in_stories(merged, changes);
-    merged.endnoteStory.reset();
   }
   ProgressReport checking(engine, "Checking the merged text", merged.stories.size());
   const std::optional<std::size_t> overset =

@@ -7,6 +7,7 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "doc/edit/doc_items.h"
+#include "doc/edit/note_ops.h"
 #include "doc/text/story_edit.h"
 #include "engine/args.h"
 #include "engine/command_error.h"
@@ -144,7 +145,7 @@ CommandResult handle_data_placeholder_add(Engine& engine, json::Value args) {
       if (!story) return invalid("no story");
       // The program writes these stories over: a field there would be lost
       // with the next rebuild.
-      if (doc.endnoteStory == story_id)
+      if (is_endnote_list(doc, story_id))
         return invalid("the endnote frame lists the endnotes: a field cannot go there");
       if (is_live_caption_story(doc, story_id))
         return invalid("a live caption's text is made from its picture: a field cannot go there");

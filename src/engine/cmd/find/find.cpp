@@ -8,6 +8,7 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "doc/edit/doc_items.h"
+#include "doc/edit/note_ops.h"
 #include "doc/text/attrs_ops.h"
 #include "doc/text/outside_text.h"
 #include "doc/text/story_edit.h"
@@ -135,8 +136,8 @@ CommandResult handle_find_change(Engine& engine, json::Value args) {
         return Err(invalid_params_error(kFindChange, set.error().message));
   const bool has_attrs = !char_attrs_is_empty(attrs);
   const std::vector<FindRange> scope = PM_TRY(resolve_find_scope(engine, args));
-  // The endnote story is made from the endnotes: a change throughout the
-  // document passes it over, as the story's rebuild would undo it.
+  // The endnote lists are made from the endnotes: a change throughout the
+  // document passes them over, as their rebuild would undo it.
   const bool whole_document =
       !json_object_get(args, "story") && json_get_str(args, "scope").value_or("document") == "document";
   // The changes made in each story, so that a story the edit's check leaves
@@ -150,8 +151,10 @@ CommandResult handle_find_change(Engine& engine, json::Value args) {
     // Only a change text with a group reference differs from match to match.
     const bool expands = grep && change.find('$') != std::string::npos;
     std::uint64_t count = 0;
+    std::vector<Id> lists = whole_document ? endnote_lists(doc) : std::vector<Id>{};
+    std::sort(lists.begin(), lists.end());
     for (const FindRange& range : scope) {
-      if (whole_document && doc.endnoteStory == range.story) continue;
+      if (std::binary_search(lists.begin(), lists.end(), range.story)) continue;
       const Shared<Story> story = story_by_id(doc, range.story);
       if (!story) continue;
       std::size_t base = 0;

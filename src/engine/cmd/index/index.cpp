@@ -11,6 +11,7 @@
 #include "compose/compose_story.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/index_ops.h"
+#include "doc/edit/note_ops.h"
 #include "doc/note_options.h"
 #include "doc/styles.h"
 #include "doc/text/story_insert.h"
@@ -218,7 +219,7 @@ CommandResult handle_index_add_reference(Engine& engine, json::Value args) {
   if (text_sel->nested()) return Err(invalid_params_error(kAddReference, "index markers go in story text"));
   // The endnote story is rebuilt at the end of every edit: a marker put in
   // it would vanish after a reported success.
-  if (slot->document->endnoteStory && *slot->document->endnoteStory == text_sel->ref.story)
+  if (is_endnote_list(*slot->document, text_sel->ref.story))
     return Err(invalid_params_error(kAddReference, "the endnote frame lists the endnotes"));
   const std::string selected = index_selected_text(*slot->document, *text_sel);
   std::vector<std::string> topics;

@@ -6,6 +6,7 @@
 
 #include "base/strings.h"
 #include "doc/edit/doc_items.h"
+#include "doc/edit/note_ops.h"
 #include "doc/text/outside_text.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_ops.h"
@@ -49,7 +50,7 @@ CommandResult handle_note_new(Engine& engine, json::Value args) {
   if (text_sel->nested()) return Err(invalid_params_error("note.new", "notes go in story text"));
   // The endnote story is rebuilt at the end of every edit: a note put in it
   // would vanish after a reported success.
-  if (slot->document->endnoteStory && *slot->document->endnoteStory == text_sel->ref.story)
+  if (is_endnote_list(*slot->document, text_sel->ref.story))
     return Err(invalid_params_error("note.new", "the endnote frame lists the endnotes"));
   const std::string text(json_get_str(args, "text").value_or(""));
   const std::string author(json_get_str(args, "author").value_or(""));

@@ -79,16 +79,18 @@ CommandResult handle_endnote_insert(Engine& engine, json::Value args) {
   if (!text_sel) return Err(invalid_params_error(kEndnoteInsert, "place the insertion point in text"));
   if (text_sel->nested())
     return Err(invalid_params_error(kEndnoteInsert, "endnotes go in story text, not tables or footnotes"));
-  if (slot->document->endnoteStory && *slot->document->endnoteStory == text_sel->ref.story)
+  if (is_endnote_list(*slot->document, text_sel->ref.story))
     return Err(invalid_params_error(kEndnoteInsert, "the endnote frame lists the endnotes"));
   std::string text = endnote_text_arg(args);
   const std::size_t replaced = replace_reserved_marks(text);
   const std::size_t offset = text_sel->end();
   return edit_active_document(engine, [&](Document& doc, Selection& sel) -> CommandResult {
     std::optional<Id> frame;
-    if (!doc.endnoteStory) frame = PM_TRY(make_endnote_frame(doc));
-    const ParaFormat format = endnote_text_format(doc);
     const Id story_id = sel.text->ref.story;
+    // A story that no list shows (a document's first endnote) gets the
+    // document's list; a merged record's goes into the record's own.
+    if (!endnote_list_of(doc, story_id)) frame = PM_TRY(make_endnote_frame(doc));
+    const ParaFormat format = endnote_text_format(doc);
     Story* story = story_by_id_mut(doc, story_id);
     if (!story) return Err(invalid_params_error(kEndnoteInsert, "no such story"));
     const std::size_t at = story_round_offset(*story, offset);

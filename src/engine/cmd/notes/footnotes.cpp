@@ -7,6 +7,7 @@
 #include "base/json/mapping.h"
 #include "base/strings.h"
 #include "doc/edit/doc_items.h"
+#include "doc/edit/note_ops.h"
 #include "doc/note_options.h"
 #include "doc/text/outside_text.h"
 #include "doc/text/story_edit.h"
@@ -78,7 +79,7 @@ CommandResult handle_footnote_insert(Engine& engine, json::Value args) {
     if (!sel.text) return Err(invalid_params_error("footnote.insert", "no insertion point"));
     // The endnote story is rebuilt at the end of every edit: a reference
     // put in it would vanish after a reported success.
-    if (!sel.text->nested() && doc.endnoteStory && *doc.endnoteStory == sel.text->ref.story)
+    if (!sel.text->nested() && is_endnote_list(doc, sel.text->ref.story))
       return Err(invalid_params_error("footnote.insert", "the endnote frame lists the endnotes"));
     const Id id = sel.text->ref.story;
     Story* story = story_by_id_mut(doc, id);
