@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "base/utf8.h"
 #include "doc/text/story_ops.h"
@@ -82,75 +83,380 @@ bool alike(std::string_view a, std::string_view b) {
   return i == a.size() && j == b.size();
 }
 
-// Pairs the marks of was[wf, wt) with those of now[nf, nt) by the
-// characters the two stretches share, but for their case.
-void pair_by_diff(std::string_view was, std::size_t wf, std::size_t wt, std::string_view now, std::size_t nf,
-                  std::size_t nt, MarkPlaces& out) {
-  // The characters folded, and where each mark stands: its character's
-  // place and its byte offset, in text order.
-  struct Folded {
-    std::vector<char32_t> chars;
-    std::vector<std::pair<std::size_t, std::size_t>> marks;
-  };
-  const auto fold = [](std::string_view text, std::size_t from, std::size_t to) {
-    Folded out;
-    out.chars.reserve(to - from);
-    for (std::size_t at = from; at < to;) {
-      // Most text is ASCII: one byte a character.
-      const auto byte = static_cast<unsigned char>(text[at]);
-      if (byte < 0x80) {
-        out.chars.push_back(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
-        ++at;
-        continue;
-      }
-      const utf8::Decoded d = utf8::decode(text, at);
-      if (record_kind(d.cp)) out.marks.emplace_back(out.chars.size(), at);
-      out.chars.push_back(folded(d.cp));
-      at += d.size;
+// The characters of text[from, to), folded, and where each mark stands: its
+// character's place and its byte offset, in text order.
+struct Folded {
+  std::vector<char32_t> chars;
+  std::vector<std::pair<std::size_t, std::size_t>> marks;
+};
+
+void fold_into(std::string_view text, std::size_t from, std::size_t to, Folded& out) {
+  for (std::size_t at = from; at < to;) {
+    // Most text is ASCII: one byte a character.
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {
+      out.chars.push_back(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
+      ++at;
+      continue;
     }
-    return out;
-  };
-  const Folded a = fold(was, wf, wt), b = fold(now, nf, nt);
-  const auto common = common_characters(a.chars, b.chars);
-  if (!common) {
-    out.by_order = true;
-    return;
+    const utf8::Decoded d = utf8::decode(text, at);
+    if (record_kind(d.cp)) out.marks.emplace_back(out.chars.size(), at);
+    out.chars.push_back(folded(d.cp));
+    at += d.size;
   }
-  // The pairs ascend in both texts, as the marks do: one walk finds the
-  // marks among them.
+}
+
+// The pairs of `common` (ascending in both, as the marks are) that fall on
+// a mark of each text, by the marks' places in a.marks and b.marks.
+template <class Fn>
+void marks_among(const Folded& a, const Folded& b,
+                 const std::vector<std::pair<std::size_t, std::size_t>>& common, Fn&& paired) {
   std::size_t next_old = 0, next_new = 0;
-  for (const auto& [i, j] : *common) {
+  for (const auto& [i, j] : common) {
     while (next_old < a.marks.size() && a.marks[next_old].first < i) ++next_old;
     if (next_old == a.marks.size()) break;
     if (a.marks[next_old].first != i) continue;
     while (next_new < b.marks.size() && b.marks[next_new].first < j) ++next_new;
     // A mark pairs only with the same character: a mark of its kind.
-    out.common_marks.push_back(
-        {a.marks[next_old].second, b.marks[next_new].second, *record_kind(a.chars[i])});
+    paired(next_old, next_new, *record_kind(a.chars[i]));
   }
 }
 
-// The marks of the middles, paired by the diff, or in order where
-// `in_order_if_alike` and the middles are the same but for case.
-MarkPlaces place(std::string_view was, std::string_view now, std::pair<std::size_t, std::size_t> ends,
-                 bool in_order_if_alike) {
+// Pairs the marks of was[wf, wt) with those of now[nf, nt) by the
+// characters the two stretches share, but for their case.
+void pair_by_diff(std::string_view was, std::size_t wf, std::size_t wt, std::string_view now, std::size_t nf,
+                  std::size_t nt, MarkPlaces& out) {
+  Folded a, b;
+  a.chars.reserve(wt - wf);
+  b.chars.reserve(nt - nf);
+  fold_into(was, wf, wt, a);
+  fold_into(now, nf, nt, b);
+  const auto common = common_characters(a.chars, b.chars);
+  if (!common) {
+    out.by_order = true;
+    return;
+  }
+  marks_among(a, b, *common, [&](std::size_t o, std::size_t n, std::size_t kind) {
+    out.common_marks.push_back({a.marks[o].second, b.marks[n].second, kind});
+  });
+}
+
+// A paragraph of a middle: its bytes [from, to), without the line break
+// after it, and its marks [mark_from, mark_to) among the middle's.
+struct Para {
+  std::size_t from, to, mark_from, mark_to;
+};
+
+std::vector<Para> paragraphs_of(std::string_view text, std::size_t from, std::size_t to,
+                                const std::vector<Mark>& marks) {
+  std::vector<Para> out;
+  const std::string_view middle = text.substr(0, to);
+  std::size_t mark = 0;
+  for (std::size_t at = from;;) {
+    const std::size_t brk = middle.find('\n', at);
+    const std::size_t end = brk == std::string_view::npos ? to : brk;
+    const std::size_t first = mark;
+    while (mark < marks.size() && marks[mark].at < end) ++mark;
+    out.push_back({at, end, first, mark});
+    if (end == to) return out;
+    at = end + 1;
+  }
+}
+
+// A hash of a text's characters as `alike` compares them, so that texts the
+// same but for case hash alike: folded ASCII is taken eight characters to a
+// word (eight bytes at a time where they are ASCII), another character
+// alone.
+std::uint64_t folded_hash(std::string_view text) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  std::uint64_t h = 0x9E3779B97F4A7C15ULL, word = 0;
+  unsigned held = 0;
+  const auto mix = [&](std::uint64_t v) {
+    h = (h ^ v) * 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 29;
+  };
+  const auto flush = [&] {
+    if (held > 0) mix(word ^ (std::uint64_t(held) << 59) ^ 1);
+    word = 0, held = 0;
+  };
+  for (std::size_t at = 0; at < text.size();) {
+    if (held == 0 && at + 8 <= text.size()) {
+      std::uint64_t w;
+      std::memcpy(&w, text.data() + at, 8);
+      if ((w & kHigh) == 0) {
+        const std::uint64_t from_a = (w + 0x3F3F3F3F3F3F3F3FULL) & kHigh;  // bytes >= 'A'
+        const std::uint64_t past_z = (w + 0x2525252525252525ULL) & kHigh;  // bytes > 'Z'
+        mix(w | ((from_a & ~past_z) >> 2));
+        at += 8;
+        continue;
+      }
+    }
+    char32_t c;
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {
+      c = byte >= 'A' && byte <= 'Z' ? byte + 32 : byte;
+      ++at;
+    } else {
+      const utf8::Decoded d = utf8::decode(text, at);
+      c = folded(d.cp);
+      at += d.size;
+    }
+    if (c < 0x80) {
+      word |= std::uint64_t(c) << (8 * held);
+      if (++held == 8) mix(word), word = 0, held = 0;
+    } else {
+      flush();
+      mix(std::uint64_t(c) << 32 | 2);
+    }
+  }
+  flush();
+  return h;
+}
+
+// The placing of the marks of two middles, paragraph by paragraph: a
+// paragraph that stands once in each, the same but for case, keeps its
+// marks; the longest run of those in the same order cuts the rest into
+// stretches, whose marks the character diff pairs (and, where as many of a
+// kind are left on each side, their order); the marks still left pair by
+// the diff of the paragraphs that hold them, across the whole middle.
+class Placing {
+ public:
+  Placing(std::string_view was, std::vector<Mark> old_marks, std::size_t wf, std::size_t wt,
+          std::string_view now, std::vector<Mark> new_marks, std::size_t nf, std::size_t nt)
+      : was_(was),
+        now_(now),
+        old_marks_(std::move(old_marks)),
+        new_marks_(std::move(new_marks)),
+        old_paras_(paragraphs_of(was, wf, wt, old_marks_)),
+        new_paras_(paragraphs_of(now, nf, nt, new_marks_)),
+        old_to_(old_marks_.size(), kNone),
+        new_paired_(new_marks_.size(), false) {}
+
+  // Pairs the marks; whether a diff passed its bound.
+  bool place() {
+    unique_paragraphs();
+    const std::vector<std::pair<std::size_t, std::size_t>> run = longest_run();
+    std::size_t old_from = 0, new_from = 0;
+    for (std::size_t r = 0; r <= run.size(); ++r) {
+      const std::size_t old_to = r < run.size() ? run[r].first : old_paras_.size();
+      const std::size_t new_to = r < run.size() ? run[r].second : new_paras_.size();
+      stretch(old_from, old_to, new_from, new_to);
+      old_from = old_to + 1, new_from = new_to + 1;
+    }
+    const std::vector<std::size_t> old_held =
+        holding(old_paras_, [&](std::size_t m) { return old_to_[m] == kNone; });
+    const std::vector<std::size_t> new_held =
+        holding(new_paras_, [&](std::size_t m) { return !new_paired_[m]; });
+    if (!old_held.empty() && !new_held.empty()) diff(old_held, new_held);
+    return by_order_;
+  }
+
+  // The pairs, by the marks' offsets, in the old text's order.
+  void put(MarkPlaces& out) const {
+    for (std::size_t m = 0; m < old_marks_.size(); ++m)
+      if (old_to_[m] != kNone)
+        out.common_marks.push_back({old_marks_[m].at, new_marks_[old_to_[m]].at, old_marks_[m].kind});
+  }
+
+ private:
+  static constexpr std::size_t kNone = std::size_t(-1);
+
+  void pair(std::size_t old_mark, std::size_t new_mark) {
+    old_to_[old_mark] = new_mark;
+    new_paired_[new_mark] = true;
+  }
+
+  static std::string_view text_of(std::string_view text, const Para& p) {
+    return text.substr(p.from, p.to - p.from);
+  }
+
+  // The paragraphs holding a mark `unpaired`.
+  template <class Unpaired>
+  static std::vector<std::size_t> holding(const std::vector<Para>& paras, Unpaired&& unpaired) {
+    std::vector<std::size_t> out;
+    for (std::size_t p = 0; p < paras.size(); ++p)
+      for (std::size_t m = paras[p].mark_from; m < paras[p].mark_to; ++m)
+        if (unpaired(m)) {
+          out.push_back(p);
+          break;
+        }
+    return out;
+  }
+
+  // The paragraphs that stand once in each middle, the same but for case,
+  // each other's (old_unique_, new_unique_), their marks paired in order.
+  void unique_paragraphs() {
+    struct Kind {
+      std::string_view text;
+      std::size_t old_count = 0, new_count = 0, new_at = 0, next = kNone;
+    };
+    std::vector<Kind> kinds;
+    std::unordered_map<std::uint64_t, std::size_t> first;
+    first.reserve(old_paras_.size() + new_paras_.size());
+    const auto kind_of = [&](std::string_view text) {
+      const auto [it, made] = first.try_emplace(folded_hash(text), kinds.size());
+      if (made) {
+        kinds.push_back({text});
+        return it->second;
+      }
+      for (std::size_t k = it->second;; k = kinds[k].next) {
+        if (alike(kinds[k].text, text)) return k;
+        if (kinds[k].next == kNone) {
+          kinds[k].next = kinds.size();
+          kinds.push_back({text});
+          return kinds.size() - 1;
+        }
+      }
+    };
+    std::vector<std::size_t> old_kind(old_paras_.size());
+    for (std::size_t p = 0; p < old_paras_.size(); ++p) {
+      old_kind[p] = kind_of(text_of(was_, old_paras_[p]));
+      ++kinds[old_kind[p]].old_count;
+    }
+    for (std::size_t p = 0; p < new_paras_.size(); ++p) {
+      Kind& kind = kinds[kind_of(text_of(now_, new_paras_[p]))];
+      ++kind.new_count;
+      kind.new_at = p;
+    }
+    old_unique_.assign(old_paras_.size(), kNone);
+    new_unique_.assign(new_paras_.size(), kNone);
+    for (std::size_t p = 0; p < old_paras_.size(); ++p) {
+      const Kind& kind = kinds[old_kind[p]];
+      if (kind.old_count != 1 || kind.new_count != 1) continue;
+      const Para &o = old_paras_[p], &n = new_paras_[kind.new_at];
+      old_unique_[p] = kind.new_at;
+      new_unique_[kind.new_at] = p;
+      // The same characters but for case: the same marks, in order.
+      for (std::size_t m = 0; m < o.mark_to - o.mark_from; ++m) pair(o.mark_from + m, n.mark_from + m);
+    }
+  }
+
+  // The longest run of unique paragraphs in the same order in both middles,
+  // of those as long the first in the old text's order: (old, new).
+  std::vector<std::pair<std::size_t, std::size_t>> longest_run() const {
+    std::vector<std::pair<std::size_t, std::size_t>> unique;
+    for (std::size_t p = 0; p < old_paras_.size(); ++p)
+      if (old_unique_[p] != kNone) unique.emplace_back(p, old_unique_[p]);
+    // longest[i]: the longest run that starts at unique[i]. From the end,
+    // heads[l] is the greatest new place a run of l + 1 starts at (falling
+    // as l grows).
+    std::vector<std::size_t> longest(unique.size()), heads;
+    for (std::size_t i = unique.size(); i-- > 0;) {
+      const std::size_t v = unique[i].second;
+      const auto at = std::partition_point(heads.begin(), heads.end(), [&](std::size_t h) { return h > v; });
+      longest[i] = std::size_t(at - heads.begin()) + 1;
+      if (at == heads.end())
+        heads.push_back(v);
+      else
+        *at = v;
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> run;
+    for (std::size_t i = 0, need = heads.size(); i < unique.size() && need > 0; ++i)
+      if (longest[i] == need && (run.empty() || unique[i].second > run.back().second))
+        run.push_back(unique[i]), --need;
+    return run;
+  }
+
+  // The paragraphs old [of, ot) and new [nf, nt) between two of the run,
+  // less those paired whole: their marks by the character diff, then those
+  // it leaves of a kind in order where as many stand on each side.
+  void stretch(std::size_t of, std::size_t ot, std::size_t nf, std::size_t nt) {
+    std::vector<std::size_t> old_ps, new_ps;
+    bool old_marked = false, new_marked = false;
+    for (std::size_t p = of; p < ot; ++p)
+      if (old_unique_[p] == kNone)
+        old_ps.push_back(p), old_marked = old_marked || old_paras_[p].mark_to > old_paras_[p].mark_from;
+    for (std::size_t p = nf; p < nt; ++p)
+      if (new_unique_[p] == kNone)
+        new_ps.push_back(p), new_marked = new_marked || new_paras_[p].mark_to > new_paras_[p].mark_from;
+    if (!old_marked || !new_marked) return;
+    diff(old_ps, new_ps);
+    std::array<std::vector<std::size_t>, kRecordMarks.size()> old_left, new_left;
+    for (std::size_t p : old_ps)
+      for (std::size_t m = old_paras_[p].mark_from; m < old_paras_[p].mark_to; ++m)
+        if (old_to_[m] == kNone) old_left[old_marks_[m].kind].push_back(m);
+    for (std::size_t p : new_ps)
+      for (std::size_t m = new_paras_[p].mark_from; m < new_paras_[p].mark_to; ++m)
+        if (!new_paired_[m]) new_left[new_marks_[m].kind].push_back(m);
+    for (std::size_t k = 0; k < kRecordMarks.size(); ++k)
+      if (old_left[k].size() == new_left[k].size())
+        for (std::size_t i = 0; i < old_left[k].size(); ++i) pair(old_left[k][i], new_left[k][i]);
+  }
+
+  // The old paragraphs `old_ps` against the new `new_ps`, each side joined
+  // by line breaks: the marks left unpaired on both sides that the diff
+  // pairs.
+  void diff(const std::vector<std::size_t>& old_ps, const std::vector<std::size_t>& new_ps) {
+    const auto fold = [](std::string_view text, const std::vector<Para>& paras,
+                         const std::vector<std::size_t>& ps, Folded& out, std::vector<std::size_t>& mark_of) {
+      for (std::size_t i = 0; i < ps.size(); ++i) {
+        const Para& p = paras[ps[i]];
+        if (i > 0) out.chars.push_back('\n');
+        const std::size_t had = out.marks.size();
+        fold_into(text, p.from, p.to, out);
+        for (std::size_t m = had; m < out.marks.size(); ++m) mark_of.push_back(p.mark_from + (m - had));
+      }
+    };
+    Folded a, b;
+    std::vector<std::size_t> a_mark, b_mark;
+    fold(was_, old_paras_, old_ps, a, a_mark);
+    fold(now_, new_paras_, new_ps, b, b_mark);
+    const auto common = first_common_characters(a.chars, b.chars);
+    if (!common) {
+      by_order_ = true;
+      return;
+    }
+    marks_among(a, b, *common, [&](std::size_t o, std::size_t n, std::size_t) {
+      if (old_to_[a_mark[o]] == kNone && !new_paired_[b_mark[n]]) pair(a_mark[o], b_mark[n]);
+    });
+  }
+
+  std::string_view was_, now_;
+  std::vector<Mark> old_marks_, new_marks_;
+  std::vector<Para> old_paras_, new_paras_;
+  std::vector<std::size_t> old_unique_, new_unique_;
+  std::vector<std::size_t> old_to_;
+  std::vector<bool> new_paired_;
+  bool by_order_ = false;
+};
+
+// The shared ends cut back to whole paragraphs: the start to just after a
+// line break, the end to begin at one.
+std::pair<std::size_t, std::size_t> whole_paragraphs(std::string_view was,
+                                                     std::pair<std::size_t, std::size_t> ends) {
   const auto [prefix, suffix] = ends;
-  const std::size_t old_to = was.size() - suffix, new_to = now.size() - suffix;
+  const std::size_t last = prefix == 0 ? std::string_view::npos : was.substr(0, prefix).rfind('\n');
+  const std::size_t first = was.find('\n', was.size() - suffix);
+  return {last == std::string_view::npos ? 0 : last + 1,
+          first == std::string_view::npos ? 0 : was.size() - first};
+}
+
+// The marks of the middles, paired by the paragraphs where `staged`, else
+// by the one diff of the whole middles.
+MarkPlaces place(std::string_view was, std::string_view now, std::pair<std::size_t, std::size_t> given,
+                 bool staged) {
   MarkPlaces out;
-  const std::vector<Mark> old_marks = record_marks(was, prefix, old_to);
-  const std::vector<Mark> new_marks = record_marks(now, prefix, new_to);
+  out.ends = staged ? whole_paragraphs(was, given) : given;
+  const auto [prefix, suffix] = out.ends;
+  const std::size_t old_to = was.size() - suffix, new_to = now.size() - suffix;
+  std::vector<Mark> old_marks = record_marks(was, prefix, old_to);
+  std::vector<Mark> new_marks = record_marks(now, prefix, new_to);
   list_marks(old_marks, new_marks, out);
   if (old_marks.empty() || new_marks.empty()) return out;
-  // Middles the same but for case: the diff's one answer pairs their marks
-  // in order.
-  const bool in_order = in_order_if_alike && old_marks.size() == new_marks.size() &&
-                        alike(was.substr(prefix, old_to - prefix), now.substr(prefix, new_to - prefix));
-  if (!in_order) {
+  if (!staged) {
     pair_by_diff(was, prefix, old_to, now, prefix, new_to, out);
     return out;
   }
-  for (std::size_t k = 0; k < old_marks.size(); ++k)
-    out.common_marks.push_back({old_marks[k].at, new_marks[k].at, old_marks[k].kind});
+  // Middles the same but for case: their marks pair in order.
+  if (old_marks.size() == new_marks.size() &&
+      alike(was.substr(prefix, old_to - prefix), now.substr(prefix, new_to - prefix))) {
+    for (std::size_t k = 0; k < old_marks.size(); ++k)
+      out.common_marks.push_back({old_marks[k].at, new_marks[k].at, old_marks[k].kind});
+    return out;
+  }
+  Placing placing(was, std::move(old_marks), prefix, old_to, now, std::move(new_marks), prefix, new_to);
+  out.by_order = placing.place();
+  placing.put(out);
   return out;
 }
 
@@ -166,9 +472,8 @@ MarkPlaces place_marks_by_diff(std::string_view was, std::string_view now,
 }
 
 std::vector<std::optional<std::size_t>> kept_marks(std::string_view was, std::string_view now,
-                                                   std::pair<std::size_t, std::size_t> ends,
                                                    const MarkPlaces& places, char32_t kind) {
-  const auto [prefix, suffix] = ends;
+  const auto [prefix, suffix] = places.ends;
   const std::size_t k = *record_kind(kind);
   const std::vector<std::size_t>& old_at = places.old_at[k];
   const std::vector<std::size_t>& new_at = places.new_at[k];
