@@ -223,7 +223,7 @@ TEST(StorySetText, EveryRecordGoesWhereThePlacingOfTheMarksPutsIt) {
       // fresh one (gone where the kind's fresh marks were mended).
       const std::pair<std::size_t, std::size_t> ends =
           as_range ? std::pair<std::size_t, std::size_t>{0, 0} : shared_ends(was, now);
-      const MarkPlaces exact = place_marks(was, now, ends);
+      const MarkPlaces exact = as_range ? place_marks_in_range(was, now, ends) : place_marks(was, now, ends);
       ASSERT_FALSE(exact.by_order);
       for (std::size_t r = 0; r < std::size(kRecordLists); ++r) {
         const char32_t kind = kRecordLists[r].kind;

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 
 #include "base/utf8.h"
 #include "doc/text/story_ops.h"
@@ -47,7 +46,10 @@ void list_marks(const std::vector<Mark>& old_marks, const std::vector<Mark>& new
 
 // A character as the marks' places compare it: but for its case, so that
 // a mark in re-cased text keeps its place.
-char32_t folded(char32_t c) { return unicode_lower_char(c); }
+char32_t folded(char32_t c) {
+  // The private use area, where the marks stand, has no case.
+  return c >= 0xE000 && c <= 0xF8FF ? c : unicode_lower_char(c);
+}
 
 // Whether two texts are the same but for their case, character by
 // character as the diff folds them.
@@ -166,36 +168,80 @@ std::vector<Para> paragraphs_of(std::string_view text, std::size_t from, std::si
 // A hash of a text's characters as `alike` compares them, so that texts the
 // same but for case hash alike: folded ASCII is taken eight characters to a
 // word (eight bytes at a time where they are ASCII), another character
-// alone.
+// alone, the words dealt to four lanes in turn, so that a long text hashes
+// at memory speed.
 std::uint64_t folded_hash(std::string_view text) {
-  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-  std::uint64_t h = 0x9E3779B97F4A7C15ULL, word = 0;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL, kMul = 0xFF51AFD7ED558CCDULL;
+  std::uint64_t h0 = 0x9E3779B97F4A7C15ULL, h1 = 0xC2B2AE3D27D4EB4FULL, h2 = 0x165667B19E3779F9ULL,
+                h3 = 0x27D4EB2F165667C5ULL, words = 0, word = 0;
   unsigned held = 0;
-  const auto mix = [&](std::uint64_t v) {
-    h = (h ^ v) * 0xFF51AFD7ED558CCDULL;
-    h ^= h >> 29;
+  const auto mixed = [](std::uint64_t h, std::uint64_t v) {
+    h = (h ^ v) * kMul;
+    return h ^ (h >> 29);
+  };
+  // One word into the next lane: the lanes turn, so that four words in a
+  // row fall one to each.
+  const auto one = [&](std::uint64_t v) {
+    const std::uint64_t h = mixed(h0, v);
+    h0 = h1, h1 = h2, h2 = h3, h3 = h;
+    ++words;
+  };
+  const auto lowered = [](std::uint64_t w) {
+    const std::uint64_t from_a = (w + 0x3F3F3F3F3F3F3F3FULL) & kHigh;  // bytes >= 'A'
+    const std::uint64_t past_z = (w + 0x2525252525252525ULL) & kHigh;  // bytes > 'Z'
+    return w | ((from_a & ~past_z) >> 2);
   };
   const auto flush = [&] {
-    if (held > 0) mix(word ^ (std::uint64_t(held) << 59) ^ 1);
+    if (held > 0) one(word ^ (std::uint64_t(held) << 59) ^ 1);
     word = 0, held = 0;
   };
-  for (std::size_t at = 0; at < text.size();) {
-    if (held == 0 && at + 8 <= text.size()) {
-      std::uint64_t w;
-      std::memcpy(&w, text.data() + at, 8);
-      if ((w & kHigh) == 0) {
-        const std::uint64_t from_a = (w + 0x3F3F3F3F3F3F3F3FULL) & kHigh;  // bytes >= 'A'
-        const std::uint64_t past_z = (w + 0x2525252525252525ULL) & kHigh;  // bytes > 'Z'
-        mix(w | ((from_a & ~past_z) >> 2));
-        at += 8;
-        continue;
+  const std::size_t size = text.size();
+  for (std::size_t at = 0; at < size;) {
+    if (held == 0) {
+      // A run of ASCII: whole words, then the bytes before the next other
+      // character held as a word begun.
+      std::uint64_t w[4];
+      for (; at + 32 <= size; at += 32) {
+        std::memcpy(w, text.data() + at, 32);
+        if (((w[0] | w[1] | w[2] | w[3]) & kHigh) != 0) break;
+        h0 = mixed(h0, lowered(w[0])), h1 = mixed(h1, lowered(w[1]));
+        h2 = mixed(h2, lowered(w[2])), h3 = mixed(h3, lowered(w[3]));
+        words += 4;
       }
+      for (; at + 8 <= size; at += 8) {
+        std::memcpy(w, text.data() + at, 8);
+        if ((w[0] & kHigh) != 0) break;
+        one(lowered(w[0]));
+      }
+      if (at == size) break;
+      const std::size_t left = std::min<std::size_t>(8, size - at);
+      if (left == 8) {
+        std::memcpy(w, text.data() + at, 8);
+      } else if (size >= 8) {  // the text's last eight bytes, those before `at` shifted out
+        std::memcpy(w, text.data() + size - 8, 8);
+        w[0] >>= 8 * (8 - left);
+      } else {
+        w[0] = 0;
+        for (std::size_t i = 0; i < left; ++i)
+          w[0] |= std::uint64_t(static_cast<unsigned char>(text[at + i])) << (8 * i);
+      }
+      const std::uint64_t in = left == 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * left)) - 1;
+      const std::uint64_t high = w[0] & kHigh & in;
+      held = high != 0 ? unsigned(__builtin_ctzll(high) / 8) : unsigned(left);
+      word = held == 0 ? 0 : lowered(w[0] & ((std::uint64_t(1) << (8 * held)) - 1));
+      at += held;
+      if (at == size) break;
     }
     char32_t c;
     const auto byte = static_cast<unsigned char>(text[at]);
     if (byte < 0x80) {
       c = byte >= 'A' && byte <= 'Z' ? byte + 32 : byte;
       ++at;
+    } else if (byte == 0xEE && at + 3 <= size && static_cast<unsigned char>(text[at + 1]) == 0x80 &&
+               (static_cast<unsigned char>(text[at + 2]) & 0xC0) == 0x80) {
+      // A mark: U+E000 to U+E03F, which has no case.
+      c = 0xE000 + (static_cast<unsigned char>(text[at + 2]) & 0x3F);
+      at += 3;
     } else {
       const utf8::Decoded d = utf8::decode(text, at);
       c = folded(d.cp);
@@ -203,13 +249,15 @@ std::uint64_t folded_hash(std::string_view text) {
     }
     if (c < 0x80) {
       word |= std::uint64_t(c) << (8 * held);
-      if (++held == 8) mix(word), word = 0, held = 0;
+      if (++held == 8) one(word), word = 0, held = 0;
     } else {
       flush();
-      mix(std::uint64_t(c) << 32 | 2);
+      one(std::uint64_t(c) << 32 | 2);
     }
   }
   flush();
+  std::uint64_t h = words;
+  for (const std::uint64_t lane : {h0, h1, h2, h3}) h = mixed(h, lane);
   return h;
 }
 
@@ -288,24 +336,26 @@ class Placing {
   void unique_paragraphs() {
     struct Kind {
       std::string_view text;
-      std::size_t old_count = 0, new_count = 0, new_at = 0, next = kNone;
+      std::uint64_t hash;
+      std::size_t old_count = 0, new_count = 0, new_at = 0;
     };
     std::vector<Kind> kinds;
-    std::unordered_map<std::uint64_t, std::size_t> first;
-    first.reserve(old_paras_.size() + new_paras_.size());
+    kinds.reserve(old_paras_.size() + new_paras_.size());
+    // An open table of the kinds by hash, at most half full.
+    std::size_t size = 16;
+    while (size < 2 * (old_paras_.size() + new_paras_.size())) size *= 2;
+    std::vector<std::uint32_t> slots(size, 0);  // a kind's place + 1, or 0
     const auto kind_of = [&](std::string_view text) {
-      const auto [it, made] = first.try_emplace(folded_hash(text), kinds.size());
-      if (made) {
-        kinds.push_back({text});
-        return it->second;
-      }
-      for (std::size_t k = it->second;; k = kinds[k].next) {
-        if (alike(kinds[k].text, text)) return k;
-        if (kinds[k].next == kNone) {
-          kinds[k].next = kinds.size();
-          kinds.push_back({text});
+      const std::uint64_t hash = folded_hash(text);
+      for (std::size_t at = hash & (size - 1);; at = (at + 1) & (size - 1)) {
+        if (slots[at] == 0) {
+          kinds.push_back({text, hash});
+          slots[at] = std::uint32_t(kinds.size());
           return kinds.size() - 1;
         }
+        const Kind& kind = kinds[slots[at] - 1];
+        if (kind.hash == hash && (kind.text == text || alike(kind.text, text)))
+          return std::size_t(slots[at] - 1);
       }
     };
     std::vector<std::size_t> old_kind(old_paras_.size());
@@ -431,12 +481,13 @@ std::pair<std::size_t, std::size_t> whole_paragraphs(std::string_view was,
           first == std::string_view::npos ? 0 : was.size() - first};
 }
 
-// The marks of the middles, paired by the paragraphs where `staged`, else
-// by the one diff of the whole middles.
+// The marks of the middles, paired by the paragraphs where `staged` (the
+// ends cut back to whole paragraphs where `whole`), else by the one diff of
+// the whole middles.
 MarkPlaces place(std::string_view was, std::string_view now, std::pair<std::size_t, std::size_t> given,
-                 bool staged) {
+                 bool staged, bool whole) {
   MarkPlaces out;
-  out.ends = staged ? whole_paragraphs(was, given) : given;
+  out.ends = whole ? whole_paragraphs(was, given) : given;
   const auto [prefix, suffix] = out.ends;
   const std::size_t old_to = was.size() - suffix, new_to = now.size() - suffix;
   std::vector<Mark> old_marks = record_marks(was, prefix, old_to);
@@ -463,12 +514,17 @@ MarkPlaces place(std::string_view was, std::string_view now, std::pair<std::size
 }  // namespace
 
 MarkPlaces place_marks(std::string_view was, std::string_view now, std::pair<std::size_t, std::size_t> ends) {
-  return place(was, now, ends, true);
+  return place(was, now, ends, true, true);
+}
+
+MarkPlaces place_marks_in_range(std::string_view was, std::string_view now,
+                                std::pair<std::size_t, std::size_t> ends) {
+  return place(was, now, ends, true, false);
 }
 
 MarkPlaces place_marks_by_diff(std::string_view was, std::string_view now,
                                std::pair<std::size_t, std::size_t> ends) {
-  return place(was, now, ends, false);
+  return place(was, now, ends, false, false);
 }
 
 std::vector<std::optional<std::size_t>> kept_marks(std::string_view was, std::string_view now,

@@ -54,13 +54,19 @@ struct MarkPlaces {
   // take the records in order, which may not be their own.
   bool by_order = false;
   // The bytes both texts share at the start and at the end that keep their
-  // marks: the ends given, cut back to whole paragraphs.
+  // marks: the ends given (by place_marks cut back to whole paragraphs).
   std::pair<std::size_t, std::size_t> ends{0, 0};
 };
 
-// The marks of `was` and `now`, which share `ends` (shared_ends, or the
-// text around a replaced range), placed by the stages above.
+// The marks of `was` and `now`, which share `ends` (shared_ends), placed by
+// the stages above.
 MarkPlaces place_marks(std::string_view was, std::string_view now, std::pair<std::size_t, std::size_t> ends);
+// The same where `ends` is the text around a replaced range: that text keeps
+// its marks as it stands, not cut back (a mark the edit did not reach keeps
+// its record), and the stages place the range's marks, its first and last
+// pieces taken as paragraphs.
+MarkPlaces place_marks_in_range(std::string_view was, std::string_view now,
+                                std::pair<std::size_t, std::size_t> ends);
 // The same by one character diff of the whole changed middle alone (its
 // ends not cut back), as marks were placed before the stages: for tests
 // that show where the two differ.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -57,12 +58,12 @@ std::vector<std::pair<std::size_t, std::size_t>> table_common(const std::vector<
 // The plain reference of the stages.
 class Reference {
  public:
-  Reference(std::string_view was, std::string_view now, Ends given) {
-    // The ends cut back to whole paragraphs: the start to just after a line
-    // break, the end to begin at one.
+  // `whole`: the ends cut back to whole paragraphs (the start to just after
+  // a line break, the end to begin at one), as for a text set again.
+  Reference(std::string_view was, std::string_view now, Ends given, bool whole) {
     std::size_t prefix = given.first, suffix = given.second;
-    while (prefix > 0 && was[prefix - 1] != '\n') --prefix;
-    while (suffix > 0 && was[was.size() - suffix] != '\n') --suffix;
+    while (whole && prefix > 0 && was[prefix - 1] != '\n') --prefix;
+    while (whole && suffix > 0 && was[was.size() - suffix] != '\n') --suffix;
     old_ = read(was, prefix, was.size() - suffix);
     new_ = read(now, prefix, now.size() - suffix);
     before_ = count_kinds(was.substr(0, prefix));
@@ -259,8 +260,8 @@ class Reference {
   std::vector<bool> new_paired_;
 };
 
-Records reference(std::string_view was, std::string_view now, Ends ends) {
-  return Reference(was, now, ends).records();
+Records reference(std::string_view was, std::string_view now, Ends ends, bool whole = true) {
+  return Reference(was, now, ends, whole).records();
 }
 
 // The first longest common subsequence, as the table takes it, on random
@@ -308,25 +309,124 @@ TEST(MarkPlaces, WordsThatStandAtNoOtherMarkDoNotTellTheDiffsAnswer) {
   }
 }
 
+// Many paragraphs each ending in a mark, every second mark moved to its
+// paragraph's start and the first paragraph moved to the end; two
+// paragraphs that trade places; a long story whose first 50 paragraphs move
+// to its end: every mark stays on its own paragraph, and no diff gives up.
+TEST(MarkPlaces, MarksStayOnTheirParagraphsHoweverManyMoveWithinThemOrWhole) {
+  const auto story = [](char32_t kind, std::size_t n, bool moved) {
+    const std::string m = marker_text(kind);
+    std::vector<std::string> paras;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::string words = "Paragraph " + std::to_string(i) + " holds plain words.";
+      paras.push_back(moved && i % 2 == 1 ? m + words : words + m);
+    }
+    if (moved) std::rotate(paras.begin(), paras.begin() + 1, paras.end());
+    std::string out;
+    for (const std::string& p : paras) out += (out.empty() ? "" : "\n") + p;
+    return out;
+  };
+  // The old mark of each new one: that of its paragraph, the first last.
+  const auto rotated = [](std::size_t n) {
+    std::vector<std::optional<std::size_t>> out;
+    for (std::size_t j = 1; j <= n; ++j) out.emplace_back(j % n);
+    return out;
+  };
+  const std::string f = marker_text(kMarkFootnote);
+  std::string long_was, long_now;
+  std::vector<std::optional<std::size_t>> long_kept;
+  {
+    // 7,464 paragraphs of about 450 bytes, 2,000 notes spread evenly.
+    std::vector<std::string> paras;
+    std::vector<std::size_t> note_of(7464, std::size_t(-1));
+    for (std::size_t k = 0; k < 2000; ++k) note_of[k * 7464 / 2000] = k;
+    for (std::size_t i = 0; i < 7464; ++i) {
+      std::string p = "Paragraph " + std::to_string(i) + ":";
+      while (p.size() < 440) p += " words " + std::to_string(i * 7 % 13);
+      if (note_of[i] != std::size_t(-1)) p.insert(220, f);
+      paras.push_back(p);
+    }
+    for (std::size_t i = 0; i < 7464; ++i) long_was += (i ? "\n" : "") + paras[i];
+    for (std::size_t n = 0; n < 7464; ++n) {
+      const std::size_t i = (n + 50) % 7464;
+      long_now += (n ? "\n" : "") + paras[i];
+      if (note_of[i] != std::size_t(-1)) long_kept.emplace_back(note_of[i]);
+    }
+  }
+  const struct {
+    const char* what;
+    std::string was, now;
+    char32_t kind;
+    std::vector<std::optional<std::size_t>> kept;
+  } cases[] = {
+      {"4,000 notes", story(kMarkFootnote, 4000, false), story(kMarkFootnote, 4000, true), kMarkFootnote,
+       rotated(4000)},
+      {"16,000 anchors", story(kMarkAnchor, 16000, false), story(kMarkAnchor, 16000, true), kMarkAnchor,
+       rotated(16000)},
+      {"two paragraphs trade places",
+       "Alpha words" + f + "\nBeta words" + f + "\nGamma",
+       "Beta words" + f + "\nAlpha words" + f + "\nGamma",
+       kMarkFootnote,
+       {1, 0}},
+      {"the first and the last trade places, re-cased",
+       "Alpha" + f + "\nmiddle" + f + "\nOmega" + f,
+       "OMEGA" + f + "\nmiddle" + f + "\nalpha" + f,
+       kMarkFootnote,
+       {2, 1, 0}},
+      {"a long story's first 50 paragraphs moved to its end", long_was, long_now, kMarkFootnote, long_kept},
+  };
+  for (const auto& c : cases)
+    for (const Ends& ends : {shared_ends(c.was, c.now), Ends{0, 0}}) {
+      const MarkPlaces placed = place_marks(c.was, c.now, ends);
+      EXPECT_FALSE(placed.by_order) << c.what;
+      EXPECT_EQ(kept_marks(c.was, c.now, placed, c.kind), c.kept) << c.what;
+    }
+}
+
 // Random pairs of texts (every mark kind; repeated and identical lines;
 // marks moved, swapped, removed and duplicated within and across lines;
 // re-cased heads; lines moved, swapped, and moved and changed): the placing
-// gives each mark the record the reference does, the whole text set again
-// and a range replaced.
+// gives each mark the record the reference does: the whole text set again,
+// and a range around the change replaced (the whole text, or less).
 TEST(MarkPlaces, EveryMarkKeepsTheRecordTheStagesGiveIt) {
   test::TextPairs pairs(77, kRecordMarks);
+  std::mt19937 rng(78);
   std::size_t differed = 0, shown_cases = 0;
   for (int n = 0; n < 20000; ++n) {
     const auto [was, now] = pairs.next();
-    for (const Ends& ends : {shared_ends(was, now), Ends{0, 0}}) {
-      const MarkPlaces placed = place_marks(was, now, ends);
+    const Ends shared = shared_ends(was, now);
+    // A range within the shared ends' reach, its bounds on characters.
+    const auto bound = [&](std::size_t most, bool from_end) {
+      std::size_t at = rng() % (most + 1);
+      while (at > 0 && (static_cast<unsigned char>(was[from_end ? was.size() - at : at]) & 0xC0) == 0x80)
+        --at;
+      return at;
+    };
+    const Ends range{bound(shared.first, false), bound(shared.second, true)};
+    for (const auto& [ends, whole] :
+         {std::pair{shared, true}, std::pair{Ends{0, 0}, false}, std::pair{range, false}}) {
+      const MarkPlaces placed = whole ? place_marks(was, now, ends) : place_marks_in_range(was, now, ends);
       ASSERT_FALSE(placed.by_order);
-      if (records(was, now, placed) == reference(was, now, ends)) continue;
+      if (records(was, now, placed) == reference(was, now, ends, whole)) continue;
       ++differed;
       if (shown_cases++ < 5) ADD_FAILURE() << "was: " << test::shown(was) << "\nnow: " << test::shown(now);
     }
   }
   EXPECT_EQ(differed, 0u);
+}
+
+// A range replaced: a mark past its ends keeps its record, though the new
+// text brings another just like it before it.
+TEST(MarkPlaces, AMarkTheReplacedRangeDoesNotReachKeepsItsRecord) {
+  const std::string f = marker_text(kMarkFootnote);
+  const std::string was = "X" + f + "Y", now = "X" + f + "Y" + f + "Y";
+  const MarkPlaces placed = place_marks_in_range(was, now, Ends{0, was.size() - 1});
+  EXPECT_EQ(kept_marks(was, now, placed, kMarkFootnote),
+            (std::vector<std::optional<std::size_t>>{std::nullopt, 0}));
+  // The text set again, it is the first of the two that stands for it.
+  const MarkPlaces set = place_marks(was, now, shared_ends(was, now));
+  EXPECT_EQ(kept_marks(was, now, set, kMarkFootnote),
+            (std::vector<std::optional<std::size_t>>{0, std::nullopt}));
 }
 
 }  // namespace

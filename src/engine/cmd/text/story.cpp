@@ -130,7 +130,7 @@ bool replace_keeping_records(Story& story, std::size_t s, std::size_t e, std::st
   old.tables = story.tables;
   story_replace_text(story, s, e, text);
   if (story.text != now) return false;
-  const MarkPlaces middle = place_marks(was, now, ends);
+  const MarkPlaces middle = place_marks_in_range(was, now, ends);
   keep_tables(story, was, old.paras, old.tables, middle);
   for_each_record_list([&](auto list, char32_t kind) {
     const std::vector<std::optional<std::size_t>> from = kept_marks(was, now, middle, kind);
