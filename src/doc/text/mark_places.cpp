@@ -165,31 +165,24 @@ std::vector<Para> paragraphs_of(std::string_view text, std::size_t from, std::si
   }
 }
 
-// A hash of a text's characters as `alike` compares them, so that texts the
-// same but for case hash alike: folded ASCII is taken eight characters to a
-// word (eight bytes at a time where they are ASCII), another character
-// alone, the words dealt to four lanes in turn, so that a long text hashes
-// at memory speed.
+// A hash of a text's characters, equal for texts that `alike` finds the
+// same: ASCII is taken with bit 0x20 set in each byte (upper and lower case
+// alike, and a few pairs of other signs, which the comparison then tells
+// apart), eight characters to a word, eight bytes at a time where they are
+// ASCII; another character alone, folded. The words go to four lanes in
+// turn, so that a long text hashes at memory speed.
 std::uint64_t folded_hash(std::string_view text) {
-  constexpr std::uint64_t kHigh = 0x8080808080808080ULL, kMul = 0xFF51AFD7ED558CCDULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL, kCase = 0x2020202020202020ULL;
+  constexpr std::uint64_t kMul = 0x9FB21C651E98DF25ULL;
   std::uint64_t h0 = 0x9E3779B97F4A7C15ULL, h1 = 0xC2B2AE3D27D4EB4FULL, h2 = 0x165667B19E3779F9ULL,
                 h3 = 0x27D4EB2F165667C5ULL, words = 0, word = 0;
   unsigned held = 0;
-  const auto mixed = [](std::uint64_t h, std::uint64_t v) {
-    h = (h ^ v) * kMul;
-    return h ^ (h >> 29);
-  };
   // One word into the next lane: the lanes turn, so that four words in a
   // row fall one to each.
   const auto one = [&](std::uint64_t v) {
-    const std::uint64_t h = mixed(h0, v);
+    const std::uint64_t h = (h0 ^ v) * kMul;
     h0 = h1, h1 = h2, h2 = h3, h3 = h;
     ++words;
-  };
-  const auto lowered = [](std::uint64_t w) {
-    const std::uint64_t from_a = (w + 0x3F3F3F3F3F3F3F3FULL) & kHigh;  // bytes >= 'A'
-    const std::uint64_t past_z = (w + 0x2525252525252525ULL) & kHigh;  // bytes > 'Z'
-    return w | ((from_a & ~past_z) >> 2);
   };
   const auto flush = [&] {
     if (held > 0) one(word ^ (std::uint64_t(held) << 59) ^ 1);
@@ -204,14 +197,14 @@ std::uint64_t folded_hash(std::string_view text) {
       for (; at + 32 <= size; at += 32) {
         std::memcpy(w, text.data() + at, 32);
         if (((w[0] | w[1] | w[2] | w[3]) & kHigh) != 0) break;
-        h0 = mixed(h0, lowered(w[0])), h1 = mixed(h1, lowered(w[1]));
-        h2 = mixed(h2, lowered(w[2])), h3 = mixed(h3, lowered(w[3]));
+        h0 = (h0 ^ (w[0] | kCase)) * kMul, h1 = (h1 ^ (w[1] | kCase)) * kMul;
+        h2 = (h2 ^ (w[2] | kCase)) * kMul, h3 = (h3 ^ (w[3] | kCase)) * kMul;
         words += 4;
       }
       for (; at + 8 <= size; at += 8) {
         std::memcpy(w, text.data() + at, 8);
         if ((w[0] & kHigh) != 0) break;
-        one(lowered(w[0]));
+        one(w[0] | kCase);
       }
       if (at == size) break;
       const std::size_t left = std::min<std::size_t>(8, size - at);
@@ -228,14 +221,17 @@ std::uint64_t folded_hash(std::string_view text) {
       const std::uint64_t in = left == 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * left)) - 1;
       const std::uint64_t high = w[0] & kHigh & in;
       held = high != 0 ? unsigned(__builtin_ctzll(high) / 8) : unsigned(left);
-      word = held == 0 ? 0 : lowered(w[0] & ((std::uint64_t(1) << (8 * held)) - 1));
+      const std::uint64_t mask = held == 0   ? 0
+                                 : held == 8 ? ~std::uint64_t(0)
+                                             : (std::uint64_t(1) << (8 * held)) - 1;
+      word = (w[0] | kCase) & mask;
       at += held;
       if (at == size) break;
     }
     char32_t c;
     const auto byte = static_cast<unsigned char>(text[at]);
     if (byte < 0x80) {
-      c = byte >= 'A' && byte <= 'Z' ? byte + 32 : byte;
+      c = byte;
       ++at;
     } else if (byte == 0xEE && at + 3 <= size && static_cast<unsigned char>(text[at + 1]) == 0x80 &&
                (static_cast<unsigned char>(text[at + 2]) & 0xC0) == 0x80) {
@@ -248,7 +244,7 @@ std::uint64_t folded_hash(std::string_view text) {
       at += d.size;
     }
     if (c < 0x80) {
-      word |= std::uint64_t(c) << (8 * held);
+      word |= std::uint64_t(c | 0x20) << (8 * held);
       if (++held == 8) one(word), word = 0, held = 0;
     } else {
       flush();
@@ -257,7 +253,10 @@ std::uint64_t folded_hash(std::string_view text) {
   }
   flush();
   std::uint64_t h = words;
-  for (const std::uint64_t lane : {h0, h1, h2, h3}) h = mixed(h, lane);
+  for (const std::uint64_t lane : {h0, h1, h2, h3}) {
+    h = (h ^ lane) * kMul;
+    h ^= h >> 31;
+  }
   return h;
 }
 

@@ -385,15 +385,21 @@ TEST(MarkPlaces, MarksStayOnTheirParagraphsHoweverManyMoveWithinThemOrWhole) {
 
 // Random pairs of texts (every mark kind; repeated and identical lines;
 // marks moved, swapped, removed and duplicated within and across lines;
-// re-cased heads; lines moved, swapped, and moved and changed): the placing
+// re-cased heads and lines, some by characters of other lengths; lines
+// moved, swapped, and moved and changed): the placing
 // gives each mark the record the reference does: the whole text set again,
 // and a range around the change replaced (the whole text, or less).
 TEST(MarkPlaces, EveryMarkKeepsTheRecordTheStagesGiveIt) {
   test::TextPairs pairs(77, kRecordMarks);
   std::mt19937 rng(78);
   std::size_t differed = 0, shown_cases = 0;
+  // The Kelvin sign lowers to "k": a line the same but for it is the same
+  // line, though its bytes are not as long.
+  ASSERT_EQ(unicode_lower_char(0x212A), U'k');
   for (int n = 0; n < 20000; ++n) {
-    const auto [was, now] = pairs.next();
+    auto [was, now] = pairs.next();
+    if (n % 3 == 0)
+      for (std::size_t at; (at = now.find("Alike")) != std::string::npos;) now.replace(at, 5, "ALI\u212AE");
     const Ends shared = shared_ends(was, now);
     // A range within the shared ends' reach, its bounds on characters.
     const auto bound = [&](std::size_t most, bool from_end) {
