@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "base/utf8.h"
@@ -407,8 +408,11 @@ class Placing {
   }
 
   // The paragraphs old [of, ot) and new [nf, nt) between two of the run,
-  // less those paired whole: their marks by the character diff, then those
-  // it leaves of a kind in order where as many stand on each side.
+  // less those paired whole: their marks by the character diff; then those
+  // it leaves, of a kind in order where as many stand on each side: first
+  // of each two paragraphs in the same place, where the stretch holds as
+  // many paragraphs on each side (paragraphs changed where they stand),
+  // then of the whole stretch.
   void stretch(std::size_t of, std::size_t ot, std::size_t nf, std::size_t nt) {
     std::vector<std::size_t> old_ps, new_ps;
     bool old_marked = false, new_marked = false;
@@ -420,6 +424,14 @@ class Placing {
         new_ps.push_back(p), new_marked = new_marked || new_paras_[p].mark_to > new_paras_[p].mark_from;
     if (!old_marked || !new_marked) return;
     diff(old_ps, new_ps);
+    if (old_ps.size() == new_ps.size())
+      for (std::size_t i = 0; i < old_ps.size(); ++i) in_order({&old_ps[i], 1}, {&new_ps[i], 1});
+    in_order(old_ps, new_ps);
+  }
+
+  // The marks of the paragraphs `old_ps` and `new_ps` still unpaired: of
+  // each kind that has as many on each side, in order.
+  void in_order(std::span<const std::size_t> old_ps, std::span<const std::size_t> new_ps) {
     std::array<std::vector<std::size_t>, kRecordMarks.size()> old_left, new_left;
     for (std::size_t p : old_ps)
       for (std::size_t m = old_paras_[p].mark_from; m < old_paras_[p].mark_to; ++m)

@@ -206,15 +206,12 @@ class Reference {
         for (std::size_t id : marks_of(new_, p)) nm.push_back(id);
       if (!om.empty() && !nm.empty()) {
         diff(ops, nps);
-        for (std::size_t k = 0; k < kRecordMarks.size(); ++k) {
-          std::vector<std::size_t> ol, nl;
-          for (std::size_t id : om)
-            if (old_.kinds[id] == k && old_to_[id] == kNone) ol.push_back(id);
-          for (std::size_t id : nm)
-            if (new_.kinds[id] == k && !new_paired_[id]) nl.push_back(id);
-          if (ol.size() == nl.size())
-            for (std::size_t i = 0; i < ol.size(); ++i) pair(ol[i], nl[i]);
-        }
+        // Those the diff leaves: of each two paragraphs in the same place
+        // where the stretch holds as many on each side, then of the whole.
+        if (ops.size() == nps.size())
+          for (std::size_t i = 0; i < ops.size(); ++i)
+            in_order(marks_of(old_, ops[i]), marks_of(new_, nps[i]));
+        in_order(om, nm);
       }
       of = ot + 1, nf = nt + 1;
     }
@@ -233,6 +230,20 @@ class Reference {
           break;
         }
     if (!ops.empty() && !nps.empty()) diff(ops, nps);
+  }
+
+  // The marks of `om` and `nm` still unpaired: of each kind as many on each
+  // side, in order.
+  void in_order(const std::vector<std::size_t>& om, const std::vector<std::size_t>& nm) {
+    for (std::size_t k = 0; k < kRecordMarks.size(); ++k) {
+      std::vector<std::size_t> ol, nl;
+      for (std::size_t id : om)
+        if (old_.kinds[id] == k && old_to_[id] == kNone) ol.push_back(id);
+      for (std::size_t id : nm)
+        if (new_.kinds[id] == k && !new_paired_[id]) nl.push_back(id);
+      if (ol.size() == nl.size())
+        for (std::size_t i = 0; i < ol.size(); ++i) pair(ol[i], nl[i]);
+    }
   }
 
   // The paragraphs joined by line breaks, old against new: the unpaired
@@ -332,6 +343,26 @@ TEST(MarkPlaces, MarksStayOnTheirParagraphsHoweverManyMoveWithinThemOrWhole) {
     for (std::size_t j = 1; j <= n; ++j) out.emplace_back(j % n);
     return out;
   };
+  // The same with the mark of paragraph 4 moved to the story's end: the
+  // last paragraph's own, moved to its start, and that one after its words
+  // are told apart by the words, the mark after them staying the last
+  // paragraph's (the one pair the words cannot tell); every other anchor
+  // keeps its own.
+  const std::string a = marker_text(kMarkAnchor);
+  std::string one_more = story(kMarkAnchor, 16000, false), one_moved;
+  std::vector<std::optional<std::size_t>> one_kept;
+  {
+    std::vector<std::string> paras;
+    for (std::size_t i = 0; i < 16000; ++i) {
+      const std::string words = "Paragraph " + std::to_string(i) + " holds plain words.";
+      paras.push_back(i % 2 == 1 ? a + words : i == 4 ? words : words + a);
+      if (i != 4 && i != 15999) one_kept.emplace_back(i);
+    }
+    for (const std::string& p : paras) one_moved += (one_moved.empty() ? "" : "\n") + p;
+    one_moved += a;
+    one_kept.emplace_back(4);
+    one_kept.emplace_back(15999);
+  }
   const std::string f = marker_text(kMarkFootnote);
   std::string long_was, long_now;
   std::vector<std::optional<std::size_t>> long_kept;
@@ -363,6 +394,7 @@ TEST(MarkPlaces, MarksStayOnTheirParagraphsHoweverManyMoveWithinThemOrWhole) {
        rotated(4000)},
       {"16,000 anchors", story(kMarkAnchor, 16000, false), story(kMarkAnchor, 16000, true), kMarkAnchor,
        rotated(16000)},
+      {"16,000 anchors, one also moved to the end", one_more, one_moved, kMarkAnchor, one_kept},
       {"two paragraphs trade places",
        "Alpha words" + f + "\nBeta words" + f + "\nGamma",
        "Beta words" + f + "\nAlpha words" + f + "\nGamma",
