@@ -12,8 +12,10 @@
 //  3. the longest run of those in the same order in both (of runs as long,
 //     the first in the old text's order) cuts the rest into stretches: the
 //     marks of each old stretch pair with its new one's by the character
-//     diff (first_common_characters, text_diff.h), and those it leaves of a
-//     kind in order where as many stand on each side;
+//     diff (first_common_characters, text_diff.h); those it leaves pair of
+//     a kind in order where as many stand on each side, first of each two
+//     paragraphs in the same place of a stretch that holds as many on each
+//     side (a paragraph changed where it stands), then of the stretch;
 //  4. the marks still unpaired (of paragraphs changed and moved) pair by one
 //     character diff of the paragraphs that hold them, across the middle;
 //  5. those left take the records left, in order (kept_marks).
