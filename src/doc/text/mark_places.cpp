@@ -175,15 +175,14 @@ std::vector<Para> paragraphs_of(std::string_view text, std::size_t from, std::si
 std::uint64_t folded_hash(std::string_view text) {
   constexpr std::uint64_t kHigh = 0x8080808080808080ULL, kCase = 0x2020202020202020ULL;
   constexpr std::uint64_t kMul = 0x9FB21C651E98DF25ULL;
-  std::uint64_t h0 = 0x9E3779B97F4A7C15ULL, h1 = 0xC2B2AE3D27D4EB4FULL, h2 = 0x165667B19E3779F9ULL,
-                h3 = 0x27D4EB2F165667C5ULL, words = 0, word = 0;
+  std::uint64_t lanes[4] = {0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL, 0x165667B19E3779F9ULL,
+                            0x27D4EB2F165667C5ULL};
+  std::uint64_t words = 0, word = 0;
   unsigned held = 0;
-  // One word into the next lane: the lanes turn, so that four words in a
-  // row fall one to each.
+  // Word n goes to lane n % 4.
   const auto one = [&](std::uint64_t v) {
-    const std::uint64_t h = (h0 ^ v) * kMul;
-    h0 = h1, h1 = h2, h2 = h3, h3 = h;
-    ++words;
+    std::uint64_t& h = lanes[words++ & 3];
+    h = (h ^ v) * kMul;
   };
   const auto flush = [&] {
     if (held > 0) one(word ^ (std::uint64_t(held) << 59) ^ 1);
@@ -192,15 +191,25 @@ std::uint64_t folded_hash(std::string_view text) {
   const std::size_t size = text.size();
   for (std::size_t at = 0; at < size;) {
     if (held == 0) {
-      // A run of ASCII: whole words, then the bytes before the next other
-      // character held as a word begun.
+      // A run of ASCII: whole words (four at a time once the lanes line
+      // up), then the bytes before the next other character held as a word
+      // begun.
       std::uint64_t w[4];
-      for (; at + 32 <= size; at += 32) {
-        std::memcpy(w, text.data() + at, 32);
-        if (((w[0] | w[1] | w[2] | w[3]) & kHigh) != 0) break;
-        h0 = (h0 ^ (w[0] | kCase)) * kMul, h1 = (h1 ^ (w[1] | kCase)) * kMul;
-        h2 = (h2 ^ (w[2] | kCase)) * kMul, h3 = (h3 ^ (w[3] | kCase)) * kMul;
-        words += 4;
+      for (; (words & 3) != 0 && at + 8 <= size; at += 8) {
+        std::memcpy(w, text.data() + at, 8);
+        if ((w[0] & kHigh) != 0) break;
+        one(w[0] | kCase);
+      }
+      if ((words & 3) == 0) {
+        std::uint64_t a = lanes[0], b = lanes[1], c = lanes[2], d = lanes[3];
+        for (; at + 32 <= size; at += 32) {
+          std::memcpy(w, text.data() + at, 32);
+          if (((w[0] | w[1] | w[2] | w[3]) & kHigh) != 0) break;
+          a = (a ^ (w[0] | kCase)) * kMul, b = (b ^ (w[1] | kCase)) * kMul;
+          c = (c ^ (w[2] | kCase)) * kMul, d = (d ^ (w[3] | kCase)) * kMul;
+          words += 4;
+        }
+        lanes[0] = a, lanes[1] = b, lanes[2] = c, lanes[3] = d;
       }
       for (; at + 8 <= size; at += 8) {
         std::memcpy(w, text.data() + at, 8);
@@ -254,7 +263,7 @@ std::uint64_t folded_hash(std::string_view text) {
   }
   flush();
   std::uint64_t h = words;
-  for (const std::uint64_t lane : {h0, h1, h2, h3}) {
+  for (const std::uint64_t lane : lanes) {
     h = (h ^ lane) * kMul;
     h ^= h >> 31;
   }
