@@ -553,15 +553,27 @@ std::vector<std::optional<std::size_t>> kept_marks(std::string_view was, std::st
   const std::size_t k = *record_kind(kind);
   const std::vector<std::size_t>& old_at = places.old_at[k];
   const std::vector<std::size_t>& new_at = places.new_at[k];
-  const auto ordinal = [](const std::vector<std::size_t>& at, std::size_t i) {
-    return std::size_t(std::lower_bound(at.begin(), at.end(), i) - at.begin());
+  // The ordinal of the mark at `i` among `at`, looked for from the last one
+  // found: the pairs ascend in the old text and mostly in the new, so that
+  // most steps are short and foreseen (a search halving each time is not).
+  const auto ordinal = [](const std::vector<std::size_t>& at, std::size_t i, std::size_t& last) {
+    if (last >= at.size() || at[last] > i)
+      last = std::size_t(std::lower_bound(at.begin(), at.end(), i) - at.begin());
+    for (std::size_t steps = 0; at[last] < i; ++last)
+      if (++steps == 16) {
+        last = std::size_t(std::lower_bound(at.begin() + std::ptrdiff_t(last), at.end(), i) - at.begin());
+        break;
+      }
+    return last;
   };
   std::vector<std::optional<std::size_t>> from(new_at.size());
   std::vector<bool> taken(old_at.size(), false);
+  std::size_t last_old = 0, last_new = 0;
   for (const MarkPlaces::Pair& mark : places.common_marks)
     if (mark.kind == k) {
-      from[ordinal(new_at, mark.now)] = ordinal(old_at, mark.was);
-      taken[ordinal(old_at, mark.was)] = true;
+      const std::size_t o = ordinal(old_at, mark.was, last_old);
+      from[ordinal(new_at, mark.now, last_new)] = o;
+      taken[o] = true;
     }
   std::size_t next = 0;
   for (std::optional<std::size_t>& entry : from) {
