@@ -1,6 +1,10 @@
 // `story.setText` of a story of N paragraphs, each holding one footnote,
 // with the first footnote's mark moved to the last paragraph: the changed
-// middle is the whole story, and every footnote keeps its own text. Then
+// middle is the whole story, and every footnote keeps its own text. The
+// same with every second of N anchors moved to its paragraph's start, and
+// a long story (7,464 paragraphs, 3.35 MB, 2,000 notes) whose first 50
+// paragraphs move to its end. The counters say how many records kept their
+// own mark and whether the answer warned that they took them in order. Then
 // 100 keys typed before N hyperlinked words, which the links follow; the
 // resident memory 200 keys before 16,000 links add (the undo steps), and
 // the middle half of a story re-cased with and without three footnotes
@@ -13,7 +17,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bench_memory.h"
 #include "doc/edit/doc_frames.h"
@@ -26,6 +32,13 @@
 
 namespace pm {
 namespace {
+
+// Whether the answer warns of records taken in order.
+bool warned(const CommandResult& r) {
+  if (!r) return false;
+  const json::Value* list = r->find("warnings");
+  return list && list->is_array() && !list->as_array().empty();
+}
 
 std::string paragraphs(std::size_t n, std::size_t marked_from, bool mark_last) {
   const std::string mark = marker_text(kMarkFootnote);
@@ -60,11 +73,24 @@ void BM_SetTextOneOfNMarksMoved(benchmark::State& state) {
     auto r = run_command(engine, "story.setText", moved);
     if (!r) state.SkipWithError("story.setText failed");
     state.PauseTiming();
+    // The first note now stands last, the others as they stood.
+    const auto& now = engine.active_slot()->document->stories.at(story)->notes;
+    const auto& then = doc.stories.at(story)->notes;
+    std::size_t kept = 0;
+    for (std::size_t j = 0; j < now.size() && j < then.size(); ++j)
+      kept += same(now[j], then[(j + 1) % then.size()]) ? 1 : 0;
+    state.counters["kept"] = double(kept);
+    state.counters["warned"] = warned(r) ? 1 : 0;
     engine = Engine();
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_SetTextOneOfNMarksMoved)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetTextOneOfNMarksMoved)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Arg(64000)
+    ->Unit(benchmark::kMillisecond);
 
 // A document of one story of N words, each under a hyperlink of its own.
 Document linked_words(std::size_t n, Id& story) {
@@ -250,18 +276,96 @@ void BM_SetTextEverySecondAnchorMoved(benchmark::State& state) {
     Engine engine = engine_new();
     add_document(engine, doc_slot_new(doc));
     state.ResumeTiming();
-    if (!run_command(engine, "story.setText", moved)) state.SkipWithError("story.setText failed");
+    const auto r = run_command(engine, "story.setText", moved);
+    if (!r) state.SkipWithError("story.setText failed");
     state.PauseTiming();
     const auto& now = engine.active_slot()->document->stories.at(story)->anchors;
     const auto& then = doc.stories.at(story)->anchors;
-    if (!std::equal(now.begin(), now.end(), then.begin(), then.end(),
-                    [](const auto& a, const auto& b) { return same(a, b); }))
-      state.SkipWithError("the anchors did not keep their marks");
+    std::size_t kept = 0;
+    for (std::size_t j = 0; j < now.size() && j < then.size(); ++j) kept += same(now[j], then[j]) ? 1 : 0;
+    state.counters["kept"] = double(kept);
+    state.counters["warned"] = warned(r) ? 1 : 0;
     engine = Engine();
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_SetTextEverySecondAnchorMoved)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetTextEverySecondAnchorMoved)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Arg(64000)
+    ->Unit(benchmark::kMillisecond);
+
+// A long story: 7,464 paragraphs of about 450 bytes (3.35 MB), 2,000
+// footnotes spread evenly, and its first `moved` paragraphs (14 notes among
+// the first 50) moved to its end, as a script that reorders a story sends
+// it: every note stays with its paragraph.
+constexpr std::size_t kLongParagraphs = 7464, kLongNotes = 2000;
+
+std::string long_paragraph(std::size_t i, bool noted) {
+  static const char* const words[] = {"page",  "layout", "the",   "of",     "printer", "column", "margin",
+                                      "grid",  "a",      "story", "frame",  "and",     "text",   "booklet",
+                                      "proof", "ink",    "paper", "spread", "in",      "type",   "lines"};
+  std::string out = "Paragraph " + std::to_string(i) + ":";
+  std::uint32_t seed = std::uint32_t(i) * 2654435761u + 1;
+  while (out.size() < 440) {
+    seed = seed * 1103515245u + 12345u;
+    out += ' ';
+    out += words[(seed >> 16) % std::size(words)];
+    if (noted && out.size() >= 220) out += marker_text(kMarkFootnote), noted = false;
+  }
+  return out + ".";
+}
+
+std::string long_story(std::size_t moved) {
+  std::vector<bool> noted(kLongParagraphs, false);
+  for (std::size_t k = 0; k < kLongNotes; ++k) noted[k * kLongParagraphs / kLongNotes] = true;
+  std::string text;
+  for (std::size_t n = 0; n < kLongParagraphs; ++n) {
+    const std::size_t i = (n + moved) % kLongParagraphs;
+    if (n > 0) text += '\n';
+    text += long_paragraph(i, noted[i]);
+  }
+  return text;
+}
+
+void BM_SetTextLongStoryFirstParagraphsMoved(benchmark::State& state) {
+  const auto moved = static_cast<std::size_t>(state.range(0));
+  NewDocumentOptions o;
+  Document doc = document_new(o);
+  const auto made = new_text_frame(doc, SpreadList::Doc, 0, Rect{36, 36, 300, 300}, std::nullopt, "",
+                                   para_format_default());
+  if (!made) return state.SkipWithError("no frame");
+  const Id story = made->second;
+  if (!story_set_text(doc, story, long_story(0))) return state.SkipWithError("no text");
+  json::Object args;
+  args.insert_or_assign("story", json::Value(story));
+  args.insert_or_assign("text", json::Value(long_story(moved)));
+  const json::Value reordered(std::move(args));
+  // The notes of the moved paragraphs come last.
+  std::size_t moved_notes = 0;
+  for (std::size_t k = 0; k < kLongNotes; ++k)
+    moved_notes += k * kLongParagraphs / kLongNotes < moved ? 1 : 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Engine engine = engine_new();
+    add_document(engine, doc_slot_new(doc));
+    state.ResumeTiming();
+    const auto r = run_command(engine, "story.setText", reordered);
+    if (!r) state.SkipWithError("story.setText failed");
+    state.PauseTiming();
+    const auto& now = engine.active_slot()->document->stories.at(story)->notes;
+    const auto& then = doc.stories.at(story)->notes;
+    std::size_t kept = 0;
+    for (std::size_t j = 0; j < now.size() && j < then.size(); ++j)
+      kept += same(now[j], then[(j + moved_notes) % then.size()]) ? 1 : 0;
+    state.counters["kept"] = double(kept);
+    state.counters["warned"] = warned(r) ? 1 : 0;
+    engine = Engine();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SetTextLongStoryFirstParagraphsMoved)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
 
 // `story.get` of a story of 1 MB of two-byte text: the answer carries it.
 void BM_StoryGetOfTwoByteText(benchmark::State& state) {

@@ -188,8 +188,9 @@ TEST(StorySetText, MarksAmongTheSameWordsKeepTheirOwnRecords) {
 // Random pairs of texts (repeated lines, the same words around several
 // marks, a mark between two identical lines, re-cased heads, marks moved,
 // swapped, removed and duplicated), set again or replaced as one range:
-// each record stands where the character diff of the whole change puts it.
-TEST(StorySetText, EveryRecordGoesWhereTheCharacterDiffPutsIt) {
+// each record stands where the placing of the marks (place_marks, whose
+// stages the doc tests hold to a plain reference) puts it.
+TEST(StorySetText, EveryRecordGoesWhereThePlacingOfTheMarksPutsIt) {
   std::vector<char32_t> kinds;
   for (const RecordList& row : kRecordLists) kinds.push_back(row.kind);
   test::TextPairs pairs(108, kinds);
@@ -218,17 +219,17 @@ TEST(StorySetText, EveryRecordGoesWhereTheCharacterDiffPutsIt) {
       // (of the same length), its record with it.
       const Story& after = test::story_of(engine, t.story);
       ASSERT_EQ(after.text.size(), now.size());
-      // The diff's answer: the old record of each new mark, or null for a
+      // The placing's answer: the old record of each new mark, or null for a
       // fresh one (gone where the kind's fresh marks were mended).
       const std::pair<std::size_t, std::size_t> ends =
           as_range ? std::pair<std::size_t, std::size_t>{0, 0} : shared_ends(was, now);
-      const MarkPlaces exact = place_marks_by_diff(was, now, ends);
+      const MarkPlaces exact = as_range ? place_marks_in_range(was, now, ends) : place_marks(was, now, ends);
       ASSERT_FALSE(exact.by_order);
       for (std::size_t r = 0; r < std::size(kRecordLists); ++r) {
         const char32_t kind = kRecordLists[r].kind;
         const std::vector<const void*>& then = old[r];
         std::vector<const void*> want, got;
-        for (const std::optional<std::size_t>& k : kept_marks(was, now, ends, exact, kind))
+        for (const std::optional<std::size_t>& k : kept_marks(was, now, exact, kind))
           if (k || count_char(after.text, kind) == count_char(now, kind))
             want.push_back(k ? then[*k] : nullptr);
         for (const void* record : kRecordLists[r].of(after))

@@ -17,7 +17,8 @@ namespace pm::test {
 
 // Random old and new texts of few words, so that lines repeat and the same
 // words stand around several marks; the new text moves, swaps, removes and
-// duplicates marks and lines, re-cases heads of lines and changes words.
+// duplicates marks and lines, re-cases heads of lines or whole lines, moves
+// lines whole or changed, and changes words.
 class TextPairs {
  public:
   // `kinds`: the marks the texts may hold.
@@ -91,7 +92,7 @@ class TextPairs {
 
   void change(std::string& text) {
     const std::vector<std::size_t> marks = marks_of(text);
-    switch (pick(0, 7)) {
+    switch (pick(0, 9)) {
       case 0:  // a mark moved
         if (!marks.empty()) {
           const std::size_t m = marks[pick(0, marks.size() - 1)];
@@ -141,6 +142,38 @@ class TextPairs {
       case 6:  // a new line
         text.insert(line_starts(text)[pick(0, line_starts(text).size() - 1)], line() + "\n");
         break;
+      case 7: {  // a line moved, whole or changed (words added, or re-cased)
+        const std::vector<std::size_t> starts = line_starts(text);
+        if (starts.size() < 2) break;
+        const std::size_t s = starts[pick(0, starts.size() - 1)];
+        std::string moved = line_at(text, s);
+        text.erase(s, std::min(moved.size() + 1, text.size() - s));
+        if (s == text.size() && s > 0 && text[s - 1] == '\n') text.pop_back();
+        const std::size_t how = pick(0, 2);
+        if (how == 1) {
+          std::vector<std::size_t> at{moved.size()};
+          for (std::size_t i = 0; i < moved.size(); ++i)
+            if (moved[i] == ' ') at.push_back(i);
+          moved.insert(at[pick(0, at.size() - 1)], " changed");
+        }
+        if (how == 2)
+          for (char& c : moved)
+            if ((c & 0x80) == 0) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::vector<std::size_t> now_starts = line_starts(text);
+        const std::size_t to = pick(0, now_starts.size());
+        if (to == now_starts.size())
+          text += "\n" + moved;
+        else
+          text.insert(now_starts[to], moved + "\n");
+        break;
+      }
+      case 8: {  // a line re-cased whole
+        const std::vector<std::size_t> starts = line_starts(text);
+        for (std::size_t i = starts[pick(0, starts.size() - 1)]; i < text.size() && text[i] != '\n'; ++i)
+          if ((text[i] & 0x80) == 0)
+            text[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+        break;
+      }
       default: {  // words changed
         const std::size_t at = place(text);
         text.insert(at, pick(0, 1) == 0 ? " changed" : "\n");

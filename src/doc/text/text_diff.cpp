@@ -206,7 +206,110 @@ std::optional<std::vector<std::pair<std::size_t, std::size_t>>> few_edits_apart(
   return pairs;
 }
 
+// The walk of first_common_characters. The search runs from the ends of both
+// texts toward their starts: round d holds, for each diagonal k = x - y of
+// the texts read backwards, the furthest x reached in d edits. Along a
+// diagonal the edits left to the end never grow toward it (one character
+// more on each side adds at most one pair), so a point is within d edits of
+// the end exactly when it lies no further than round d's x on its diagonal.
+class FirstCommonCharacters {
+ public:
+  FirstCommonCharacters(const std::vector<char32_t>& a, const std::vector<char32_t>& b)
+      : a_(a), b_(b), n_(std::ptrdiff_t(a.size())), m_(std::ptrdiff_t(b.size())) {}
+
+  std::optional<std::vector<std::pair<std::size_t, std::size_t>>> find() {
+    const std::optional<std::ptrdiff_t> edits = search();
+    if (!edits) return std::nullopt;
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    std::ptrdiff_t i = 0, j = 0, left = *edits;
+    while (i < n_ && j < m_) {
+      if (a_[std::size_t(i)] == b_[std::size_t(j)]) {
+        pairs.emplace_back(std::size_t(i++), std::size_t(j++));
+        continue;
+      }
+      // Passing over a[i] keeps a longest subsequence when (i + 1, j) is
+      // left - 1 edits from the end.
+      const std::vector<std::ptrdiff_t>* round = round_of(left - 1);
+      if (!round) return std::nullopt;
+      const std::ptrdiff_t x = n_ - i - 1, k = x - (m_ - j);
+      if (k >= -(left - 1) && k <= left - 1 && x <= (*round)[std::size_t((k + left - 1) / 2)])
+        ++i;
+      else
+        ++j;
+      --left;
+    }
+    return pairs;
+  }
+
+ private:
+  static constexpr std::size_t kMaxSteps = std::size_t(1) << 27;
+  static constexpr std::ptrdiff_t kEvery = 128;
+
+  // Round d from round d - 1 (none for d = 0): entry (k + d) / 2 for
+  // diagonal k, k = -d, -d + 2, ..., d; false past the bound.
+  bool next_round(const std::vector<std::ptrdiff_t>* prev, std::ptrdiff_t d,
+                  std::vector<std::ptrdiff_t>& out) {
+    out.assign(std::size_t(d + 1), 0);
+    const auto at = [&](std::ptrdiff_t k) { return (*prev)[std::size_t((k + d - 1) / 2)]; };
+    for (std::ptrdiff_t k = -d; k <= d; k += 2) {
+      std::ptrdiff_t x = 0;
+      if (d > 0) x = k == -d || (k != d && at(k - 1) < at(k + 1)) ? at(k + 1) : at(k - 1) + 1;
+      std::ptrdiff_t y = x - k;
+      const std::ptrdiff_t x0 = x;
+      while (x < n_ && y < m_ && a_[std::size_t(n_ - 1 - x)] == b_[std::size_t(m_ - 1 - y)]) ++x, ++y;
+      if ((steps_ += std::size_t(x - x0) + 1) > kMaxSteps) return false;
+      out[std::size_t((k + d) / 2)] = x;
+    }
+    return true;
+  }
+
+  // The edits between the texts, keeping every kEvery-th round and the
+  // rounds of the last stretch.
+  std::optional<std::ptrdiff_t> search() {
+    for (std::ptrdiff_t d = 0;; ++d) {
+      std::vector<std::ptrdiff_t> next;
+      if (!next_round(held_.empty() ? nullptr : &held_.back(), d, next)) return std::nullopt;
+      if (d % kEvery == 0) {
+        held_.clear();
+        held_from_ = d;
+        kept_.push_back(next);
+      }
+      held_.push_back(std::move(next));
+      const std::ptrdiff_t k = n_ - m_;
+      if (k >= -d && k <= d && held_.back()[std::size_t((k + d) / 2)] >= n_) return d;
+    }
+  }
+
+  // Round d, found again from the kept round before it where it is not
+  // held; none past the bound.
+  const std::vector<std::ptrdiff_t>* round_of(std::ptrdiff_t d) {
+    if (d < held_from_) {
+      held_from_ = d - d % kEvery;
+      held_.clear();
+      held_.push_back(kept_[std::size_t(held_from_ / kEvery)]);
+      for (std::ptrdiff_t r = held_from_ + 1; r <= d; ++r) {
+        std::vector<std::ptrdiff_t> next;
+        if (!next_round(&held_.back(), r, next)) return nullptr;
+        held_.push_back(std::move(next));
+      }
+    }
+    return &held_[std::size_t(d - held_from_)];
+  }
+
+  const std::vector<char32_t>& a_;
+  const std::vector<char32_t>& b_;
+  const std::ptrdiff_t n_, m_;
+  std::vector<std::vector<std::ptrdiff_t>> kept_, held_;
+  std::ptrdiff_t held_from_ = 0;
+  std::size_t steps_ = 0;
+};
+
 }  // namespace
+
+std::optional<std::vector<std::pair<std::size_t, std::size_t>>> first_common_characters(
+    const std::vector<char32_t>& a, const std::vector<char32_t>& b) {
+  return FirstCommonCharacters(a, b).find();
+}
 
 std::optional<std::vector<std::pair<std::size_t, std::size_t>>> common_characters(
     const std::vector<char32_t>& a, const std::vector<char32_t>& b) {

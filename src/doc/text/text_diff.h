@@ -27,4 +27,15 @@ std::vector<char32_t> code_points(std::string_view text);
 std::optional<std::vector<std::pair<std::size_t, std::size_t>>> common_characters(
     const std::vector<char32_t>& a, const std::vector<char32_t>& b);
 
+// The pairs (i, j), ascending, of the longest common subsequence of `a` and
+// `b` that takes each pair as early as it can: walking both from the start,
+// two equal characters pair, and of two that differ the old one is passed
+// over where a longest subsequence is still left, else the new one. So a
+// plain table of the longest subsequences gives the same answer, ties and
+// all. Found by Myers' search from the ends, its diagonals kept at every
+// 128th round and the rounds between found again as the walk needs them;
+// none when the search passes the same bound as common_characters.
+std::optional<std::vector<std::pair<std::size_t, std::size_t>>> first_common_characters(
+    const std::vector<char32_t>& a, const std::vector<char32_t>& b);
+
 }  // namespace pm

@@ -70,8 +70,7 @@ void keep_entries(Story& story, std::vector<Shared<T>>& list, char32_t kind,
 // and tables. A mark that is no table's anchor in the old text (a second one
 // in its paragraph) brings none.
 void keep_tables(Story& story, std::string_view was, const SharedValues<ParaFormat>& old_paras,
-                 const std::map<Id, Shared<Table>>& old_tables, std::pair<std::size_t, std::size_t> ends,
-                 const MarkPlaces& middle) {
+                 const std::map<Id, Shared<Table>>& old_tables, const MarkPlaces& middle) {
   if (old_tables.empty()) return;
   const std::string anchor = marker_text(kMarkTable);
   // The paragraph of each table mark, in text order.
@@ -96,7 +95,7 @@ void keep_tables(Story& story, std::string_view was, const SharedValues<ParaForm
     if (anchors) seen.push_back(*id);
     table_of.push_back(anchors ? id : std::nullopt);
   }
-  const std::vector<std::optional<std::size_t>> from = kept_marks(was, story.text, ends, middle, kMarkTable);
+  const std::vector<std::optional<std::size_t>> from = kept_marks(was, story.text, middle, kMarkTable);
   const std::vector<std::size_t> now = mark_paras(story.text);
   for (std::size_t j = 0; j < now.size() && j < from.size(); ++j) {
     if (!from[j] || *from[j] >= table_of.size() || !table_of[*from[j]] || now[j] >= story.paras.size())
@@ -131,10 +130,10 @@ bool replace_keeping_records(Story& story, std::size_t s, std::size_t e, std::st
   old.tables = story.tables;
   story_replace_text(story, s, e, text);
   if (story.text != now) return false;
-  const MarkPlaces middle = place_marks(was, now, ends);
-  keep_tables(story, was, old.paras, old.tables, ends, middle);
+  const MarkPlaces middle = place_marks_in_range(was, now, ends);
+  keep_tables(story, was, old.paras, old.tables, middle);
   for_each_record_list([&](auto list, char32_t kind) {
-    const std::vector<std::optional<std::size_t>> from = kept_marks(was, now, ends, middle, kind);
+    const std::vector<std::optional<std::size_t>> from = kept_marks(was, now, middle, kind);
     auto& entries = story.*list;
     const auto& old_entries = old.*list;
     if (entries.size() != from.size()) return;
@@ -229,10 +228,10 @@ DocResult<void> story_set_text(Document& doc, Id id, std::string_view text, bool
   // own; a marker typed into the new text gets a fresh entry of its own.
   const MarkPlaces middle = place_marks(was, story->text, ends);
   for_each_record_list([&](auto list, char32_t kind) {
-    keep_entries(*story, (*story).*list, kind, kept_marks(was, story->text, ends, middle, kind));
+    keep_entries(*story, (*story).*list, kind, kept_marks(was, story->text, middle, kind));
   });
   if (records_by_order) *records_by_order = middle.by_order;
-  keep_tables(*story, was, old_paras, old_tables, ends, middle);
+  keep_tables(*story, was, old_paras, old_tables, middle);
   story_fix_table_paragraphs(*story);
   story->rev += 1;
   return {};
