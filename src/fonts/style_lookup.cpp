@@ -1,5 +1,6 @@
 #include "fonts/style_lookup.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -72,6 +73,20 @@ FaceRef plain_face_for_style(const FontSet& set, std::string_view family, std::s
       [&](const FaceList& loaded) { return best_face_for_style(candidates(set, loaded, family), style); });
 }
 
+// Whether a face of the set's family has the style itself (its variation
+// settings aside), not only a near one; `found` is the face the look-up gave.
+bool holds_style(const FontSet& set, std::string_view family, std::string_view style, const FontFace& found) {
+  const std::size_t brace = style.find('{');
+  const std::string key = style_key(fonttext::trim(style.substr(0, brace)));
+  // The look-up gives the style itself wherever a face has it.
+  if (brace == std::string_view::npos) return style_key(found.style) == key;
+  return set.catalogue->loaded_faces.read([&](const FaceList& loaded) {
+    const FaceList cands = candidates(set, loaded, family);
+    return std::any_of(cands.begin(), cands.end(),
+                       [&](const FaceRef& f) { return style_key(f->style) == key; });
+  });
+}
+
 }  // namespace
 
 std::string style_base_name(std::string_view style) {
@@ -132,10 +147,25 @@ FaceRef face_for_style(const FontSet& set, std::string_view family, std::string_
 }
 
 FaceRef face_or_fallback(const FontSet& set, std::string_view family, std::string_view style) {
-  if (FaceRef f = face_for_style(set, family, style)) return f;
-  if (load_catalogued_family(*set.catalogue, family)) {
+  FontCatalogue& cat = *set.catalogue;
+  FaceRef nearest = face_for_style(set, family, style);
+  if (nearest && holds_style(set, family, style, *nearest)) return nearest;
+  // A fallback search loads one file of a family, so the loaded faces may
+  // lack the style the family has installed: the family's files are loaded
+  // (once) before the nearest loaded face stands in, or a run's face, and
+  // its line, would depend on what the session had set before.
+  bool loaded = false;
+  if (!nearest)
+    loaded = load_catalogued_family(cat, family);
+  else
+    cat.fallback_memory.write([&](auto& memory) {
+      if (memory.tried_fallback_families.insert(std::string(family)).second)
+        loaded = load_catalogued_family(cat, family);
+    });
+  if (loaded) {
     if (FaceRef f = face_for_style(set, family, style)) return f;
   }
+  if (nearest) return nearest;
   if (FaceRef f = face_for_style(set, "Source Sans 3", style)) return f;
   if (FaceRef f = face_for_style(set, "Source Sans 3", "Regular")) return f;
   FaceRef first = set.catalogue->loaded_faces.read(

@@ -75,9 +75,10 @@ TEST(Fallback, FallbackListChoice) {
 }
 
 // A font file of one face of `family` mapping the code points.
-test::Buf han_font(const std::string& family, const std::vector<std::uint32_t>& code_points) {
+test::Buf han_font(const std::string& family, const std::vector<std::uint32_t>& code_points,
+                   const std::string& style = "Regular") {
   return test::font(
-      {{font_tag("name"), test::name_table({{3, 1, 0x409, 1, family}, {3, 1, 0x409, 2, "Regular"}})},
+      {{font_tag("name"), test::name_table({{3, 1, 0x409, 1, family}, {3, 1, 0x409, 2, style}})},
        {font_tag("OS/2"), test::os2_table()},
        {font_tag("head"), test::head_table()},
        {font_tag("hhea"), test::hhea_table(880, -120)},
@@ -116,6 +117,46 @@ TEST(Fallback, AnswerDoesNotDependOnWhatWasLoadedBefore) {
   // Another document used the second family, or another search loaded it.
   EXPECT_EQ(answers([](FontCatalogue& cat) { load_catalogued_family(cat, "Beta Han"); }), fresh);
   EXPECT_EQ(answers([](FontCatalogue& cat) { find_family(FontSet{&cat, nullptr}, 0x9AD4, 0); }), fresh);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+// A fallback search loads one file of a family; a run set in another style
+// of that family still gets its own face, not the one loaded before (wider
+// text that breaks its line elsewhere).
+TEST(Fallback, StyleOfAPartlyLoadedFamilyIsItsOwn) {
+  namespace fs = std::filesystem;
+  std::random_device rd;
+  const fs::path dir =
+      fs::temp_directory_path() / ("pm-family-" + std::to_string(rd()) + std::to_string(rd()));
+  fs::create_directories(dir);
+  auto write = [&](const char* name, const test::Buf& bytes) {
+    std::ofstream(dir / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  };
+  // Only the book face maps the character the search looks for.
+  write("a-book.ttf", han_font("Gamma Sans", {'a', 0x9AD4}, "Book"));
+  write("b-condensed.ttf", han_font("Gamma Sans", {'a'}, "Condensed"));
+  const std::string styles[] = {"Condensed", "Book", "Condensed {wght:300}"};
+  // What one catalogue answers for each style, after `before` ran on it.
+  auto answers = [&](const std::function<void(FontCatalogue&)>& before) {
+    auto cat = build_font_catalogue({dir});
+    before(*cat);
+    std::vector<std::string> out;
+    for (const std::string& style : styles)
+      out.push_back(face_or_fallback(FontSet{cat.get(), nullptr}, "Gamma Sans", style)->style);
+    return out;
+  };
+  const std::vector<std::string> fresh = answers([](FontCatalogue&) {});
+  EXPECT_EQ(fresh, (std::vector<std::string>{"Condensed", "Book", "Condensed"}));
+  EXPECT_EQ(
+      answers([](FontCatalogue& cat) {
+        const FaceRef f = find_family(FontSet{&cat, nullptr}, 0x9AD4, 0);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->style, "Book");
+        EXPECT_NE(face_for_style(FontSet{&cat, nullptr}, "Gamma Sans", "Condensed")->style, "Condensed");
+      }),
+      fresh);
   std::error_code ec;
   fs::remove_all(dir, ec);
 }
