@@ -36,6 +36,7 @@
 #include "idml/idml_names.h"
 #include "idml/import/idml_import.h"
 #include "idml/xml_tree.h"
+#include "support/settings_away.h"
 #include "support/story_kind_samples.h"
 
 namespace pm {
@@ -1538,35 +1539,14 @@ TEST(IdmlExport, EveryFieldOfAnItemComesBackOrIsNamed) {
 TEST(IdmlExport, EverySettingComesBackOrIsNamed) {
   Document doc = export_test_document();
   DocSettings& s = doc.settings;
-  s.intent = Intent::Web;
-  s.pageWidth = 500;
-  s.pageHeight = 700;
-  s.facingPages = false;
-  s.rightToLeftBinding = true;
-  s.primaryTextFrame = true;
-  s.bleed = {1, 2, 3, 4};
-  s.slug = {5, 6, 7, 8};
-  s.horizontalUnits = Unit::Millimeters;
-  s.verticalUnits = Unit::Inches;
+  test::set_settings_away_from_defaults(s);
   s.baselineGrid.start = 40;
   s.baselineGrid.color = {10, 20, 30};
   s.grid.horizontal = 50;
   s.grid.color = {40, 50, 60};
-  s.pasteboard = {100, 90};
-  s.marginColor = {1, 2, 3};
-  s.columnColor = {4, 5, 6};
-  s.bleedColor = {7, 8, 9};
-  s.slugColor = {10, 11, 12};
-  s.keyboardIncrement = 2;
   s.lists = {NumberedList{"Steps  one\t", false}};
   s.primaryStory = 1;
-  s.chapterNumber = 3;
-  s.globalLight = 90;
   s.advancedType.superscriptSize = 60;
-  s.blendSpace = BlendSpace::Rgb;
-  s.overprintBlack = false;
-  s.trackChanges = true;
-  s.glyphFallback = false;
   const json::RecordDesc& desc = json::record_desc<DocSettings>();
   for (const json::FieldDesc& f : desc.fields)
     EXPECT_FALSE(f.ops->is_default(&s)) << "the document leaves " << f.key << " at its default";

@@ -34,6 +34,7 @@
 #include "geom/shapes.h"
 #include "idml/export/idml_export.h"
 #include "idml/import/idml_import.h"
+#include "support/settings_away.h"
 
 namespace pm {
 namespace {
@@ -317,32 +318,11 @@ FieldsDocument fields_document() {
   FieldsDocument out{document_new(options)};
   Document& doc = out.doc;
   DocSettings& s = doc.settings;
-  s.intent = Intent::Web;
-  s.pageWidth = 500;
-  s.pageHeight = 700;
-  s.facingPages = false;
-  s.rightToLeftBinding = true;
-  s.primaryTextFrame = true;
-  s.bleed = {1, 2, 3, 4};
-  s.slug = {5, 6, 7, 8};
-  s.horizontalUnits = Unit::Millimeters;
-  s.verticalUnits = Unit::Inches;
+  test::set_settings_away_from_defaults(s);
   s.baselineGrid = BaselineGrid{40, 14, GridRelative::TopMargin, {10, 20, 30}, 1.5};
   s.grid = DocumentGrid{50, 60, 4, {40, 50, 60}, false};
-  s.pasteboard = {100, 90};
-  s.marginColor = {1, 2, 3};
-  s.columnColor = {4, 5, 6};
-  s.bleedColor = {7, 8, 9};
-  s.slugColor = {10, 11, 12};
-  s.keyboardIncrement = 2;
   s.lists = {NumberedList{"Steps", false}};
-  s.chapterNumber = 3;
-  s.globalLight = 90;
   s.advancedType = AdvancedType{60, 30, 55, 20};
-  s.blendSpace = BlendSpace::Rgb;
-  s.overprintBlack = false;
-  s.trackChanges = true;
-  s.glyphFallback = false;
 
   Styles styles = *doc.styles;
   for (const char* name : {"Head", "Note text"}) {
