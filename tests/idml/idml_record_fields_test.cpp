@@ -34,6 +34,7 @@
 #include "geom/shapes.h"
 #include "idml/export/idml_export.h"
 #include "idml/import/idml_import.h"
+#include "support/json_support.h"
 #include "support/settings_away.h"
 
 namespace pm {
@@ -251,25 +252,10 @@ json::Value placed(const json::Value& v, const Places& p, std::string_view key =
   return json::Value(std::move(out));
 }
 
-// Equal but for numbers written to nine decimals (and fractions of 32
-// bits) read back.
-bool near(const json::Value& a, const json::Value& b) {
-  if (a.is_number() && b.is_number())
-    return std::abs(a.as_f64() - b.as_f64()) <= 1e-6 * std::max(1.0, std::abs(a.as_f64()));
-  if (a.is_array() && b.is_array())
-    return std::equal(a.as_array().begin(), a.as_array().end(), b.as_array().begin(), b.as_array().end(),
-                      near);
-  if (a.is_object() && b.is_object())
-    return std::equal(
-        a.as_object().begin(), a.as_object().end(), b.as_object().begin(), b.as_object().end(),
-        [](const auto& x, const auto& y) { return x.first == y.first && near(x.second, y.second); });
-  return a == b;
-}
-
 // Where two values part, leaf by leaf.
 void leaf_diff(const json::Value* x, const json::Value* y, const std::string& path,
                std::map<std::string, std::string>& differ) {
-  if (x && y && near(*x, *y)) return;
+  if (x && y && test::near_values(*x, *y)) return;
   const auto kids = [](const json::Value* v) {
     std::map<std::string, const json::Value*> out;
     if (v && v->is_array())
@@ -606,7 +592,7 @@ TEST(IdmlRecordFields, ColoursByAbsentSwatchesAndStyleStrokesComeBack) {
        json::to_value(table->border.value_or(CellStroke{}))},
   };
   for (const auto& c : cases)
-    EXPECT_TRUE(near(c.was, c.opened)) << c.what << ": " << json::to_compact(c.opened);
+    EXPECT_TRUE(test::near_values(c.was, c.opened)) << c.what << ": " << json::to_compact(c.opened);
 }
 
 // The package with `from` replaced by `to` in every part, as another
