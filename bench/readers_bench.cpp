@@ -37,6 +37,11 @@ json::Value object_of(std::initializer_list<std::pair<const char*, json::Value>>
   return json::Value(std::move(o));
 }
 
+// The counts of a benchmark of one argument: four, four times apart.
+void at_four_counts(benchmark::internal::Benchmark* b) {
+  for (const std::int64_t n : {1000, 4000, 16000, 64000}) b->Arg(n);
+}
+
 void reset_peak() {
   if (std::FILE* clear = std::fopen("/proc/self/clear_refs", "w")) {
     std::fputs("5", clear);
@@ -115,13 +120,7 @@ void BM_OpenIdmlTwinNames(benchmark::State& state) {
   }
   state.counters["conditions"] = conditions_read;
 }
-BENCHMARK(BM_OpenIdmlTwinNames)
-    ->Arg(1000)
-    ->Arg(4000)
-    ->Arg(16000)
-    ->Arg(64000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_OpenIdmlTwinNames)->Apply(at_four_counts)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void put16(std::string& out, std::uint16_t v) {
   out += static_cast<char>(v >> 8);
@@ -160,22 +159,32 @@ std::string ase_of(std::size_t n, bool twins) {
   return out;
 }
 
-// swatch.load into a new document: 0 names with nothing to mend, 1 twins.
-void BM_LoadAseSwatches(benchmark::State& state) {
-  const std::string args_base64 =
-      base64_encode(ase_of(static_cast<std::size_t>(state.range(1)), state.range(0) == 1));
-  double added = 0;
+// `command(engine)` timed, each time in an engine of its own that holds a
+// new document.
+template <class Command>
+void run_on_new_document(benchmark::State& state, Command command) {
   for (auto _ : state) {
     state.PauseTiming();
     Engine engine = engine_new();
     add_document(engine, doc_slot_new(document_new(new_document_options_default())));
     state.ResumeTiming();
-    auto r = run_command(engine, "swatch.load", object_of({{"base64", json::Value(args_base64)}}));
+    auto r = command(engine);
     if (!r) state.SkipWithError(fmt_command_error(r.error()).c_str());
-    if (r)
-      if (const json::Value* v = json_object_get(*r, "added")) added = static_cast<double>(v->as_u64());
     benchmark::DoNotOptimize(r);
   }
+}
+
+// swatch.load into a new document: 0 names with nothing to mend, 1 twins.
+void BM_LoadAseSwatches(benchmark::State& state) {
+  const std::string args_base64 =
+      base64_encode(ase_of(static_cast<std::size_t>(state.range(1)), state.range(0) == 1));
+  double added = 0;
+  run_on_new_document(state, [&](Engine& engine) {
+    auto r = run_command(engine, "swatch.load", object_of({{"base64", json::Value(args_base64)}}));
+    if (r)
+      if (const json::Value* v = json_object_get(*r, "added")) added = static_cast<double>(v->as_u64());
+    return r;
+  });
   state.counters["added"] = added;
 }
 BENCHMARK(BM_LoadAseSwatches)
@@ -188,23 +197,9 @@ void BM_LoadDtd(benchmark::State& state) {
   std::string dtd;
   for (std::int64_t i = 0; i < state.range(0); ++i) dtd += cat("<!ELEMENT e", i, " (#PCDATA)>\n");
   const json::Value args = object_of({{"text", json::Value(dtd)}});
-  for (auto _ : state) {
-    state.PauseTiming();
-    Engine engine = engine_new();
-    add_document(engine, doc_slot_new(document_new(new_document_options_default())));
-    state.ResumeTiming();
-    auto r = run_command(engine, "xml.loadDtd", args);
-    if (!r) state.SkipWithError(fmt_command_error(r.error()).c_str());
-    benchmark::DoNotOptimize(r);
-  }
+  run_on_new_document(state, [&](Engine& engine) { return run_command(engine, "xml.loadDtd", args); });
 }
-BENCHMARK(BM_LoadDtd)
-    ->Arg(1000)
-    ->Arg(4000)
-    ->Arg(16000)
-    ->Arg(64000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_LoadDtd)->Apply(at_four_counts)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Tagged text of `n` paragraph styles placed: 0 names with nothing to mend,
 // 1 names that all mend alike ("Style" and two marks' characters, each
@@ -222,17 +217,11 @@ void BM_PlaceTaggedStyleNames(benchmark::State& state) {
   // a lookup among all styles each, which is not the reader's.
   text += cat("<ParaStyle:", names.back(), ">Text");
   const std::string args_base64 = base64_encode(text);
-  for (auto _ : state) {
-    state.PauseTiming();
-    Engine engine = engine_new();
-    add_document(engine, doc_slot_new(document_new(new_document_options_default())));
-    state.ResumeTiming();
-    auto r =
-        run_command(engine, "file.place",
-                    object_of({{"base64", json::Value(args_base64)}, {"name", json::Value("styles.txt")}}));
-    if (!r) state.SkipWithError(fmt_command_error(r.error()).c_str());
-    benchmark::DoNotOptimize(r);
-  }
+  run_on_new_document(state, [&](Engine& engine) {
+    return run_command(
+        engine, "file.place",
+        object_of({{"base64", json::Value(args_base64)}, {"name", json::Value("styles.txt")}}));
+  });
 }
 BENCHMARK(BM_PlaceTaggedStyleNames)
     ->ArgsProduct({{0, 1}, {1000, 4000, 16000, 64000}})

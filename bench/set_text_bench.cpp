@@ -52,38 +52,55 @@ std::string paragraphs(std::size_t n, std::size_t marked_from, bool mark_last) {
   return text;
 }
 
-void BM_SetTextOneOfNMarksMoved(benchmark::State& state) {
-  const auto n = static_cast<std::size_t>(state.range(0));
+// `story.setText` of the one story of a new document, from `from` to `to`,
+// each time in an engine of its own; `look(now, then, answer)`, outside the
+// timing, reads the story after and before it.
+template <class Look>
+void run_set_text(benchmark::State& state, const std::string& from, const std::string& to, Look look) {
   NewDocumentOptions o;
   Document doc = document_new(o);
   const auto made = new_text_frame(doc, SpreadList::Doc, 0, Rect{36, 36, 300, 300}, std::nullopt, "",
                                    para_format_default());
   if (!made) return state.SkipWithError("no frame");
   const Id story = made->second;
-  if (!story_set_text(doc, story, paragraphs(n, 0, false))) return state.SkipWithError("no text");
+  if (!story_set_text(doc, story, from)) return state.SkipWithError("no text");
   json::Object args;
   args.insert_or_assign("story", json::Value(story));
-  args.insert_or_assign("text", json::Value(paragraphs(n, 1, true)));
-  const json::Value moved(std::move(args));
+  args.insert_or_assign("text", json::Value(to));
+  const json::Value set(std::move(args));
   for (auto _ : state) {
     state.PauseTiming();
     Engine engine = engine_new();
     add_document(engine, doc_slot_new(doc));
     state.ResumeTiming();
-    auto r = run_command(engine, "story.setText", moved);
+    const auto r = run_command(engine, "story.setText", set);
     if (!r) state.SkipWithError("story.setText failed");
     state.PauseTiming();
-    // The first note now stands last, the others as they stood.
-    const auto& now = engine.active_slot()->document->stories.at(story)->notes;
-    const auto& then = doc.stories.at(story)->notes;
-    std::size_t kept = 0;
-    for (std::size_t j = 0; j < now.size() && j < then.size(); ++j)
-      kept += same(now[j], then[(j + 1) % then.size()]) ? 1 : 0;
-    state.counters["kept"] = double(kept);
-    state.counters["warned"] = warned(r) ? 1 : 0;
+    look(*engine.active_slot()->document->stories.at(story), *doc.stories.at(story), r);
     engine = Engine();
     state.ResumeTiming();
   }
+}
+
+// How many records kept their own mark, record j now being record
+// j + `shift` then, and whether the answer warned.
+template <class Records>
+void count_kept(benchmark::State& state, const Records& now, const Records& then, std::size_t shift,
+                const CommandResult& r) {
+  std::size_t kept = 0;
+  for (std::size_t j = 0; j < now.size() && j < then.size(); ++j)
+    kept += same(now[j], then[(j + shift) % then.size()]) ? 1 : 0;
+  state.counters["kept"] = double(kept);
+  state.counters["warned"] = warned(r) ? 1 : 0;
+}
+
+void BM_SetTextOneOfNMarksMoved(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  run_set_text(state, paragraphs(n, 0, false), paragraphs(n, 1, true),
+               [&](const Story& now, const Story& then, const CommandResult& r) {
+                 // The first note now stands last, the others as they stood.
+                 count_kept(state, now.notes, then.notes, 1, r);
+               });
 }
 BENCHMARK(BM_SetTextOneOfNMarksMoved)
     ->Arg(1000)
@@ -190,33 +207,15 @@ std::string noted_paragraphs(std::size_t notes, bool recased) {
 // text_of(notes, true): each note stays with its mark, in order.
 void run_recased(benchmark::State& state, std::string (*text_of)(std::size_t, bool)) {
   const auto notes = static_cast<std::size_t>(state.range(0));
-  NewDocumentOptions o;
-  Document doc = document_new(o);
-  const auto made = new_text_frame(doc, SpreadList::Doc, 0, Rect{36, 36, 300, 300}, std::nullopt, "",
-                                   para_format_default());
-  if (!made) return state.SkipWithError("no frame");
-  const Id story = made->second;
-  if (!story_set_text(doc, story, text_of(notes, false))) return state.SkipWithError("no text");
-  json::Object args;
-  args.insert_or_assign("story", json::Value(story));
-  args.insert_or_assign("text", json::Value(text_of(notes, true)));
-  const json::Value recased(std::move(args));
-  for (auto _ : state) {
-    state.PauseTiming();
-    Engine engine = engine_new();
-    add_document(engine, doc_slot_new(doc));
-    state.ResumeTiming();
-    auto r = run_command(engine, "story.setText", recased);
-    if (!r) state.SkipWithError("story.setText failed");
-    state.PauseTiming();
-    const auto& now = engine.active_slot()->document->stories.at(story)->notes;
-    const auto& then = doc.stories.at(story)->notes;
-    if (now.size() != notes || !std::equal(now.begin(), now.end(), then.begin(), then.end(),
-                                           [](const auto& a, const auto& b) { return same(a, b); }))
-      state.SkipWithError("the notes did not keep their marks");
-    engine = Engine();
-    state.ResumeTiming();
-  }
+  run_set_text(
+      state, text_of(notes, false), text_of(notes, true),
+      [&](const Story& now_story, const Story& then_story, const CommandResult&) {
+        const auto& now = now_story.notes;
+        const auto& then = then_story.notes;
+        if (now.size() != notes || !std::equal(now.begin(), now.end(), then.begin(), then.end(),
+                                               [](const auto& a, const auto& b) { return same(a, b); }))
+          state.SkipWithError("the notes did not keep their marks");
+      });
 }
 void BM_SetTextRecasedMiddleHalf(benchmark::State& state) { run_recased(state, noted_paragraphs); }
 BENCHMARK(BM_SetTextRecasedMiddleHalf)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
@@ -260,34 +259,10 @@ std::string anchored_paragraphs(std::size_t n, bool moved) {
 
 void BM_SetTextEverySecondAnchorMoved(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
-  NewDocumentOptions o;
-  Document doc = document_new(o);
-  const auto made = new_text_frame(doc, SpreadList::Doc, 0, Rect{36, 36, 300, 300}, std::nullopt, "",
-                                   para_format_default());
-  if (!made) return state.SkipWithError("no frame");
-  const Id story = made->second;
-  if (!story_set_text(doc, story, anchored_paragraphs(n, false))) return state.SkipWithError("no text");
-  json::Object args;
-  args.insert_or_assign("story", json::Value(story));
-  args.insert_or_assign("text", json::Value(anchored_paragraphs(n, true)));
-  const json::Value moved(std::move(args));
-  for (auto _ : state) {
-    state.PauseTiming();
-    Engine engine = engine_new();
-    add_document(engine, doc_slot_new(doc));
-    state.ResumeTiming();
-    const auto r = run_command(engine, "story.setText", moved);
-    if (!r) state.SkipWithError("story.setText failed");
-    state.PauseTiming();
-    const auto& now = engine.active_slot()->document->stories.at(story)->anchors;
-    const auto& then = doc.stories.at(story)->anchors;
-    std::size_t kept = 0;
-    for (std::size_t j = 0; j < now.size() && j < then.size(); ++j) kept += same(now[j], then[j]) ? 1 : 0;
-    state.counters["kept"] = double(kept);
-    state.counters["warned"] = warned(r) ? 1 : 0;
-    engine = Engine();
-    state.ResumeTiming();
-  }
+  run_set_text(state, anchored_paragraphs(n, false), anchored_paragraphs(n, true),
+               [&](const Story& now, const Story& then, const CommandResult& r) {
+                 count_kept(state, now.anchors, then.anchors, 0, r);
+               });
 }
 BENCHMARK(BM_SetTextEverySecondAnchorMoved)
     ->Arg(1000)
@@ -331,39 +306,14 @@ std::string long_story(std::size_t moved) {
 
 void BM_SetTextLongStoryFirstParagraphsMoved(benchmark::State& state) {
   const auto moved = static_cast<std::size_t>(state.range(0));
-  NewDocumentOptions o;
-  Document doc = document_new(o);
-  const auto made = new_text_frame(doc, SpreadList::Doc, 0, Rect{36, 36, 300, 300}, std::nullopt, "",
-                                   para_format_default());
-  if (!made) return state.SkipWithError("no frame");
-  const Id story = made->second;
-  if (!story_set_text(doc, story, long_story(0))) return state.SkipWithError("no text");
-  json::Object args;
-  args.insert_or_assign("story", json::Value(story));
-  args.insert_or_assign("text", json::Value(long_story(moved)));
-  const json::Value reordered(std::move(args));
   // The notes of the moved paragraphs come last.
   std::size_t moved_notes = 0;
   for (std::size_t k = 0; k < kLongNotes; ++k)
     moved_notes += k * kLongParagraphs / kLongNotes < moved ? 1 : 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    Engine engine = engine_new();
-    add_document(engine, doc_slot_new(doc));
-    state.ResumeTiming();
-    const auto r = run_command(engine, "story.setText", reordered);
-    if (!r) state.SkipWithError("story.setText failed");
-    state.PauseTiming();
-    const auto& now = engine.active_slot()->document->stories.at(story)->notes;
-    const auto& then = doc.stories.at(story)->notes;
-    std::size_t kept = 0;
-    for (std::size_t j = 0; j < now.size() && j < then.size(); ++j)
-      kept += same(now[j], then[(j + moved_notes) % then.size()]) ? 1 : 0;
-    state.counters["kept"] = double(kept);
-    state.counters["warned"] = warned(r) ? 1 : 0;
-    engine = Engine();
-    state.ResumeTiming();
-  }
+  run_set_text(state, long_story(0), long_story(moved),
+               [&](const Story& now, const Story& then, const CommandResult& r) {
+                 count_kept(state, now.notes, then.notes, moved_notes, r);
+               });
 }
 BENCHMARK(BM_SetTextLongStoryFirstParagraphsMoved)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
 

@@ -217,21 +217,28 @@ std::optional<std::uint64_t> linked_file_size(const fs::path& path) {
   return size;
 }
 
+namespace {
+
+// The copy Edit Original wrote at `path` (none for another path), or
+// Missing where that copy is gone since.
+Result<std::optional<platform::FolderName>, platform::FileError> held_copy(const fs::path& path) {
+  auto held = made_copy(path);
+  if (held && held->folder->look(held->name).kind == platform::Folder::Kind::None)
+    return Err(platform::FileError{platform::FileFault::Missing, made_copy_gone()});
+  return held;
+}
+
+}  // namespace
+
 Result<platform::FilePtr, platform::FileError> open_linked_file(const fs::path& path, std::uint64_t limit) {
-  if (const auto held = made_copy(path)) {
-    if (held->folder->look(held->name).kind == platform::Folder::Kind::None)
-      return Err(platform::FileError{platform::FileFault::Missing, made_copy_gone()});
-    return held->folder->open_own(held->name, limit);
-  }
+  const auto held = PM_TRY(held_copy(path));
+  if (held) return held->folder->open_own(held->name, limit);
   return platform::open_regular_file(path, limit);
 }
 
 Result<std::string, platform::FileError> read_linked_file(const fs::path& path, std::uint64_t limit) {
-  if (const auto held = made_copy(path)) {
-    if (held->folder->look(held->name).kind == platform::Folder::Kind::None)
-      return Err(platform::FileError{platform::FileFault::Missing, made_copy_gone()});
-    return held->folder->read_own(held->name, limit);
-  }
+  const auto held = PM_TRY(held_copy(path));
+  if (held) return held->folder->read_own(held->name, limit);
   return platform::read_regular_file(path, limit);
 }
 

@@ -112,16 +112,8 @@ TEST(ProgressFrame, StopTakesAClickInOneFrame) {
   const std::array<float, 4> stop = window.progress_stop_rect();
   ASSERT_GT(stop[2], stop[0]);
   auto click = [](float x, float y) {
-    for (const Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
-      SDL_Event e{};
-      e.type = type;
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      e.button.clicks = 1;
-      e.button.x = static_cast<Sint32>(x);
-      e.button.y = static_cast<Sint32>(y);
-      SDL_PushEvent(&e);
-    }
+    for (const Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)})
+      push_left_button(x, y, type);
   };
   click(stop[0] - 40, stop[1] - 40);
   EXPECT_TRUE(window.show_progress("Recovering", 0.2f, "2 / 3", "Stop"));

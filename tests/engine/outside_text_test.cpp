@@ -427,6 +427,12 @@ TEST(OutsideText, AVariableThatWouldBeWrittenPastTheBoundIsRefused) {
     ok(e, "story.setText", obj({{"story", Value(story)}, {"text", std::string(length, 'a')}}));
     ok(e, "text.select", obj({{"story", Value(story)}, {"anchor", Value(length)}}));
   };
+  // A variable of one byte placed at the end of a paragraph six bytes short of the bound.
+  const auto placed_variable = [&](Engine& e) {
+    ok(e, "variables.define", obj({{"name", "V"}, {"text", "v"}}));
+    paragraph(e, kMaxOutsideParagraphBytes - 6);
+    ok(e, "variables.insert", obj({{"name", "V"}}));
+  };
   test::TempFolder folder;
   const struct {
     const char* what;
@@ -459,21 +465,11 @@ TEST(OutsideText, AVariableThatWouldBeWrittenPastTheBoundIsRefused) {
        [](Engine& e) {
          return run_command(e, "variables.insert", obj({{"name", "F"}}));
        }},
-      {"variables.define growing a placed variable's text",
-       [&](Engine& e) {
-         ok(e, "variables.define", obj({{"name", "V"}, {"text", "v"}}));
-         paragraph(e, kMaxOutsideParagraphBytes - 6);
-         ok(e, "variables.insert", obj({{"name", "V"}}));
-       },
+      {"variables.define growing a placed variable's text", placed_variable,
        [&](Engine& e) {
          return run_command(e, "variables.define", obj({{"name", "V"}, {"text", ten}}));
        }},
-      {"variables.define growing a placed variable's before",
-       [&](Engine& e) {
-         ok(e, "variables.define", obj({{"name", "V"}, {"text", "v"}}));
-         paragraph(e, kMaxOutsideParagraphBytes - 6);
-         ok(e, "variables.insert", obj({{"name", "V"}}));
-       },
+      {"variables.define growing a placed variable's before", placed_variable,
        [&](Engine& e) {
          return run_command(e, "variables.define", obj({{"name", "V"}, {"text", "v"}, {"before", ten}}));
        }},

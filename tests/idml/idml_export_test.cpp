@@ -36,6 +36,8 @@
 #include "idml/idml_names.h"
 #include "idml/import/idml_import.h"
 #include "idml/xml_tree.h"
+#include "support/json_support.h"
+#include "support/settings_away.h"
 #include "support/story_kind_samples.h"
 
 namespace pm {
@@ -1430,24 +1432,6 @@ TEST(IdmlExport, ReferencesToNamesHoldingWhiteSpaceComeBack) {
   EXPECT_EQ(items, names.size());
 }
 
-// Equal but for numbers written to nine decimals and read back.
-bool near_values(const json::Value& a, const json::Value& b) {
-  if (a.is_number() && b.is_number())
-    return std::abs(a.as_f64() - b.as_f64()) <= 1e-6 * std::max(1.0, std::abs(a.as_f64()));
-  if (a.is_array() && b.is_array()) {
-    const auto &x = a.as_array(), &y = b.as_array();
-    return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), near_values);
-  }
-  if (a.is_object() && b.is_object()) {
-    const auto &x = a.as_object(), &y = b.as_object();
-    return x.size() == y.size() &&
-           std::equal(x.begin(), x.end(), y.begin(), [](const auto& p, const auto& q) {
-             return p.first == q.first && near_values(p.second, q.second);
-           });
-  }
-  return a == b;
-}
-
 // An item with every field of its record mapping set away from its default
 // (the walk fails for a field added later that the item leaves at its
 // default): reopened, each field is as it was, or the export names it.
@@ -1521,7 +1505,7 @@ TEST(IdmlExport, EveryFieldOfAnItemComesBackOrIsNamed) {
     const json::Value* x = before.find(f.key);
     const json::Value* y = after.find(f.key);
     // The open numbers the records it makes itself.
-    if (f.key == "id" || (x && y && near_values(*x, *y)) || (!x && !y)) continue;
+    if (f.key == "id" || (x && y && test::near_values(*x, *y)) || (!x && !y)) continue;
     std::string want = cat("the ", f.key, " setting of 1 item(s)");
     if (auto it = named.find(f.key); it != named.end()) want = it->second;
     EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
@@ -1538,35 +1522,14 @@ TEST(IdmlExport, EveryFieldOfAnItemComesBackOrIsNamed) {
 TEST(IdmlExport, EverySettingComesBackOrIsNamed) {
   Document doc = export_test_document();
   DocSettings& s = doc.settings;
-  s.intent = Intent::Web;
-  s.pageWidth = 500;
-  s.pageHeight = 700;
-  s.facingPages = false;
-  s.rightToLeftBinding = true;
-  s.primaryTextFrame = true;
-  s.bleed = {1, 2, 3, 4};
-  s.slug = {5, 6, 7, 8};
-  s.horizontalUnits = Unit::Millimeters;
-  s.verticalUnits = Unit::Inches;
+  test::set_settings_away_from_defaults(s);
   s.baselineGrid.start = 40;
   s.baselineGrid.color = {10, 20, 30};
   s.grid.horizontal = 50;
   s.grid.color = {40, 50, 60};
-  s.pasteboard = {100, 90};
-  s.marginColor = {1, 2, 3};
-  s.columnColor = {4, 5, 6};
-  s.bleedColor = {7, 8, 9};
-  s.slugColor = {10, 11, 12};
-  s.keyboardIncrement = 2;
   s.lists = {NumberedList{"Steps  one\t", false}};
   s.primaryStory = 1;
-  s.chapterNumber = 3;
-  s.globalLight = 90;
   s.advancedType.superscriptSize = 60;
-  s.blendSpace = BlendSpace::Rgb;
-  s.overprintBlack = false;
-  s.trackChanges = true;
-  s.glyphFallback = false;
   const json::RecordDesc& desc = json::record_desc<DocSettings>();
   for (const json::FieldDesc& f : desc.fields)
     EXPECT_FALSE(f.ops->is_default(&s)) << "the document leaves " << f.key << " at its default";
@@ -1579,7 +1542,7 @@ TEST(IdmlExport, EverySettingComesBackOrIsNamed) {
   for (const json::FieldDesc& f : desc.fields) {
     const json::Value* x = before.find(f.key);
     const json::Value* y = after.find(f.key);
-    if ((x && y && near_values(*x, *y)) || (!x && !y)) continue;
+    if ((x && y && test::near_values(*x, *y)) || (!x && !y)) continue;
     const std::string want = cat("the document's ", f.key, " setting");
     EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
                             [&](const std::string& w) { return w.find(want) != std::string::npos; }))

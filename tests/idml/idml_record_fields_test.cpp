@@ -34,6 +34,8 @@
 #include "geom/shapes.h"
 #include "idml/export/idml_export.h"
 #include "idml/import/idml_import.h"
+#include "support/json_support.h"
+#include "support/settings_away.h"
 
 namespace pm {
 namespace {
@@ -250,25 +252,10 @@ json::Value placed(const json::Value& v, const Places& p, std::string_view key =
   return json::Value(std::move(out));
 }
 
-// Equal but for numbers written to nine decimals (and fractions of 32
-// bits) read back.
-bool near(const json::Value& a, const json::Value& b) {
-  if (a.is_number() && b.is_number())
-    return std::abs(a.as_f64() - b.as_f64()) <= 1e-6 * std::max(1.0, std::abs(a.as_f64()));
-  if (a.is_array() && b.is_array())
-    return std::equal(a.as_array().begin(), a.as_array().end(), b.as_array().begin(), b.as_array().end(),
-                      near);
-  if (a.is_object() && b.is_object())
-    return std::equal(
-        a.as_object().begin(), a.as_object().end(), b.as_object().begin(), b.as_object().end(),
-        [](const auto& x, const auto& y) { return x.first == y.first && near(x.second, y.second); });
-  return a == b;
-}
-
 // Where two values part, leaf by leaf.
 void leaf_diff(const json::Value* x, const json::Value* y, const std::string& path,
                std::map<std::string, std::string>& differ) {
-  if (x && y && near(*x, *y)) return;
+  if (x && y && test::near_values(*x, *y)) return;
   const auto kids = [](const json::Value* v) {
     std::map<std::string, const json::Value*> out;
     if (v && v->is_array())
@@ -317,32 +304,11 @@ FieldsDocument fields_document() {
   FieldsDocument out{document_new(options)};
   Document& doc = out.doc;
   DocSettings& s = doc.settings;
-  s.intent = Intent::Web;
-  s.pageWidth = 500;
-  s.pageHeight = 700;
-  s.facingPages = false;
-  s.rightToLeftBinding = true;
-  s.primaryTextFrame = true;
-  s.bleed = {1, 2, 3, 4};
-  s.slug = {5, 6, 7, 8};
-  s.horizontalUnits = Unit::Millimeters;
-  s.verticalUnits = Unit::Inches;
+  test::set_settings_away_from_defaults(s);
   s.baselineGrid = BaselineGrid{40, 14, GridRelative::TopMargin, {10, 20, 30}, 1.5};
   s.grid = DocumentGrid{50, 60, 4, {40, 50, 60}, false};
-  s.pasteboard = {100, 90};
-  s.marginColor = {1, 2, 3};
-  s.columnColor = {4, 5, 6};
-  s.bleedColor = {7, 8, 9};
-  s.slugColor = {10, 11, 12};
-  s.keyboardIncrement = 2;
   s.lists = {NumberedList{"Steps", false}};
-  s.chapterNumber = 3;
-  s.globalLight = 90;
   s.advancedType = AdvancedType{60, 30, 55, 20};
-  s.blendSpace = BlendSpace::Rgb;
-  s.overprintBlack = false;
-  s.trackChanges = true;
-  s.glyphFallback = false;
 
   Styles styles = *doc.styles;
   for (const char* name : {"Head", "Note text"}) {
@@ -626,7 +592,7 @@ TEST(IdmlRecordFields, ColoursByAbsentSwatchesAndStyleStrokesComeBack) {
        json::to_value(table->border.value_or(CellStroke{}))},
   };
   for (const auto& c : cases)
-    EXPECT_TRUE(near(c.was, c.opened)) << c.what << ": " << json::to_compact(c.opened);
+    EXPECT_TRUE(test::near_values(c.was, c.opened)) << c.what << ": " << json::to_compact(c.opened);
 }
 
 // The package with `from` replaced by `to` in every part, as another

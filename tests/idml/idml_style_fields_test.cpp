@@ -23,31 +23,12 @@
 #include "doc/text/story_insert.h"
 #include "idml/export/idml_export.h"
 #include "idml/import/idml_import.h"
+#include "support/json_support.h"
 
 namespace pm {
 namespace {
 // Named apart from the other files of the unity batch.
 namespace style_fields {
-
-// Numbers as the package writes them: a float field read back as a double.
-bool near_values(const json::Value& a, const json::Value& b) {
-  if (a.is_number() && b.is_number()) {
-    const double x = a.as_f64(), y = b.as_f64();
-    return std::fabs(x - y) <= 1e-6 * std::max({1.0, std::fabs(x), std::fabs(y)});
-  }
-  if (a.is_array() && b.is_array()) {
-    const auto &x = a.as_array(), &y = b.as_array();
-    return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), near_values);
-  }
-  if (a.is_object() && b.is_object()) {
-    const auto &x = a.as_object(), &y = b.as_object();
-    return x.size() == y.size() &&
-           std::equal(x.begin(), x.end(), y.begin(), [](const auto& p, const auto& q) {
-             return p.first == q.first && near_values(p.second, q.second);
-           });
-  }
-  return a == b;
-}
 
 template <class R>
 R record_from(std::string_view text) {
@@ -167,7 +148,7 @@ void compare_attributes(const std::string& where, const json::Value& before, con
   for (const std::string& key : keys) {
     const json::Value* x = before.is_object() ? before.find(key) : nullptr;
     const json::Value* y = after.is_object() ? after.find(key) : nullptr;
-    if ((x && y && near_values(*x, *y)) || (!x && !y)) continue;
+    if ((x && y && test::near_values(*x, *y)) || (!x && !y)) continue;
     if (said(warnings, attribute_named(key))) continue;
     if (auto kind = kinds.find(key);
         kind != kinds.end() && said(warnings, "IDML export left out ", kind->second))
@@ -195,7 +176,7 @@ void compare_style(std::string_view kind, const S& before, const S* after,
       compare_attributes(cat(where, " ", f.key), a ? *a : empty, b ? *b : empty, warnings, unexplained);
       continue;
     }
-    if ((a && b && near_values(*a, *b)) || (!a && !b)) continue;
+    if ((a && b && test::near_values(*a, *b)) || (!a && !b)) continue;
     if (style_field_said(warnings, kind, f.key)) continue;
     unexplained.push_back(cat(where, " ", f.key, ": ", shown(a), " -> ", shown(b)));
   }
@@ -422,7 +403,7 @@ TEST(IdmlStyleFields, EveryFieldOfEveryStyleKindComesBackOrIsNamed) {
       continue;
     const json::Value* a = x.find(f.key);
     const json::Value* b = y.find(f.key);
-    if ((a && b && near_values(*a, *b)) || (!a && !b)) continue;
+    if ((a && b && test::near_values(*a, *b)) || (!a && !b)) continue;
     if (said(out.warnings, cat("IDML export left out the style sheets' ", f.key))) continue;
     unexplained.push_back(cat("styles ", f.key, ": ", shown(a), " -> ", shown(b)));
   }
@@ -543,10 +524,10 @@ TEST(IdmlStyleFields, ValuesWithoutAFormOpenAsNamed) {
     const ParagraphStyle* back_para = by_name(out.back.styles->paragraph, "Case");
     ASSERT_TRUE(back && back_para);
     EXPECT_TRUE(
-        near_values(json::to_value(back->chars), json::to_value(record_from<CharAttrs>(c.back_chars))))
+        test::near_values(json::to_value(back->chars), json::to_value(record_from<CharAttrs>(c.back_chars))))
         << json::to_compact(json::to_value(back->chars));
-    EXPECT_TRUE(
-        near_values(json::to_value(back_para->para), json::to_value(record_from<ParaAttrs>(c.back_para))))
+    EXPECT_TRUE(test::near_values(json::to_value(back_para->para),
+                                  json::to_value(record_from<ParaAttrs>(c.back_para))))
         << json::to_compact(json::to_value(back_para->para));
     std::vector<std::string> named;
     for (const std::string& w : out.warnings)

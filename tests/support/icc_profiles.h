@@ -16,13 +16,14 @@ inline void put_be32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint
   for (std::size_t k = 0; k < 4; ++k) bytes[at + k] = static_cast<std::uint8_t>(v >> (24 - 8 * k));
 }
 
+// Both a byte at a time: a range inserted or a vector grown, inlined at
+// -O3, is taken by GCC 12 for an overflow.
 inline void append_be32(std::vector<std::uint8_t>& bytes, std::uint32_t v) {
-  bytes.resize(bytes.size() + 4);
-  put_be32(bytes, bytes.size() - 4, v);
+  for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<std::uint8_t>(v >> (24 - 8 * k)));
 }
 
 inline void append_text(std::vector<std::uint8_t>& bytes, std::string_view text) {
-  bytes.insert(bytes.end(), text.begin(), text.end());
+  for (const char c : text) bytes.push_back(static_cast<std::uint8_t>(c));
 }
 
 // UTF-16 units, big-endian, as a profile stores them.

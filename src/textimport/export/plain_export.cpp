@@ -131,16 +131,18 @@ std::string story_plain_text(const Document& doc, const Story& story, std::span<
     const std::string_view since = std::string_view(out).substr(line);
     written->add(since.size() <= kMaxOutsideParagraphBytes ? since.size() : longest_line_bytes(since));
   };
+  // A paragraph, or a table's row, ends: measured, then the separator.
+  const auto next_paragraph = [&] {
+    if (written) {
+      measure();
+      written->end();
+    }
+    out += separator;
+    line = out.size();
+  };
   std::size_t run = 0;
   for (std::size_t i = 0; i < ranges.size(); ++i) {
-    if (i > 0) {
-      if (written) {
-        measure();
-        written->end();
-      }
-      out += separator;
-      line = out.size();
-    }
+    if (i > 0) next_paragraph();
     const auto [start, end] = ranges[i];
     for (std::size_t p = start; p < end;) {
       const utf8::Decoded d = utf8::decode(story.text, p);
@@ -180,14 +182,7 @@ std::string story_plain_text(const Document& doc, const Story& story, std::span<
             written->enter(WrittenParagraphs::Kind::TableRows, it->first);
           }
           for (std::size_t r = 0; r < rows_text.size(); ++r) {
-            if (r > 0) {
-              if (written) {
-                measure();
-                written->end();
-              }
-              out += separator;
-              line = out.size();
-            }
+            if (r > 0) next_paragraph();
             out += rows_text[r];
             if (written) written->grew(WrittenGrowth::TableRows);
           }
