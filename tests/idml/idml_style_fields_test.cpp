@@ -473,6 +473,24 @@ TEST(IdmlStyleFields, EachTextAttributeAloneComesBackAloneOrIsNamed) {
   EXPECT_TRUE(unexplained.empty()) << unexplained.size() << " field(s):\n" << lines(unexplained);
 }
 
+// The root character style of an outside package may hold attributes of
+// its own: they come back with it, or are named.
+TEST(IdmlStyleFields, TheRootCharacterStylesAttributesComeBack) {
+  Document doc = walk_document();
+  Styles styles = *doc.styles;
+  auto root = std::find_if(styles.character.begin(), styles.character.end(),
+                           [](const CharacterStyle& c) { return c.name == "[None]"; });
+  ASSERT_NE(root, styles.character.end());
+  root->chars = record_from<CharAttrs>(kCharAttrs);
+  const CharacterStyle written = *root;
+  doc.styles = share(std::move(styles));
+  const Exported out = export_and_reopen(doc);
+  std::vector<std::string> unexplained;
+  compare_style("character", written, by_name(out.back.styles->character, "[None]"), out.warnings,
+                unexplained);
+  EXPECT_TRUE(unexplained.empty()) << unexplained.size() << " field(s):\n" << lines(unexplained);
+}
+
 }  // namespace style_fields
 }  // namespace
 }  // namespace pm

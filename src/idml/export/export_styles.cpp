@@ -98,6 +98,12 @@ std::string write_styles(IdmlExportContext& context) {
       props.emplace_back(style_based_on(parent, "$ID/[No character style]"));
       write_char_attributes(context, e, props, s.chars);
       attach_properties(e, std::move(props));
+    } else if (!(s.chars == CharAttrs{})) {
+      // An outside package's root character style may hold attributes of
+      // its own, which its runs take.
+      std::vector<XmlNode> props;
+      write_char_attributes(context, e, props, s.chars);
+      attach_properties(e, std::move(props));
     }
     keep_style_name(e, kIdmlCharacterStyleNames, s.name);
     style_group_insert(chars, s.name, std::move(e));
