@@ -8,9 +8,16 @@
 // on the first page; its instructions:
 //   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*autoflow_story*'
 //     ./text_bench --benchmark_filter='BM_AutoflowPages/1000'
+// And 200 keys typed into one long paragraph (100 bytes, 64 KiB, 256 KiB,
+// 1 MiB less 1 KiB; argument 1: holding a text variable's marker), 3 bytes
+// each at a third of it, where the check of the paragraph bound after each
+// edit measures the whole paragraph; the commands' instructions:
+//   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*measured_insert*'
+//     ./text_bench --benchmark_filter='BM_TypeIntoLongParagraph/1047552/0'
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -195,6 +202,56 @@ BENCHMARK(BM_AutoflowPages)
     ->Arg(2000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// The typed command alone, which callgrind collects (the toggle switches at
+// each entry, so it names a function no command calls itself).
+__attribute__((noinline)) CommandResult measured_insert(Engine& engine, json::Value args) {
+  return run_command(engine, "text.insert", std::move(args));
+}
+
+void BM_TypeIntoLongParagraph(benchmark::State& state) {
+  const auto bytes = static_cast<std::size_t>(state.range(0));
+  const bool marker = state.range(1) != 0;
+  std::string text = body_text(bytes);
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  text.resize(bytes);
+  // The first variable (of those every document holds), as its marker.
+  if (marker) text.replace(10, 3, "\xEE\x84\x80");
+  NewDocumentOptions o;
+  o.pages = 1;
+  Document doc = document_new(o);
+  const auto made =
+      new_text_frame(doc, SpreadList::Doc, 0, {36, 36, 500, 700}, std::nullopt, text, para_format_default());
+  if (!made) {
+    state.SkipWithError("no frame");
+    return;
+  }
+  const Id story = made->second;
+  constexpr int kKeys = 200;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Engine engine = engine_new();
+    add_document(engine, doc_slot_new(doc));
+    (void)run_command(
+        engine, "text.select",
+        object_of({{"story", json::Value(story)}, {"anchor", json::Value(std::uint64_t{bytes / 3})}}));
+    state.ResumeTiming();
+    for (int i = 0; i < kKeys; ++i) {
+      auto r = measured_insert(engine, object_of({{"text", json::Value("abc")}}));
+      if (!r) state.SkipWithError("text.insert failed");
+      benchmark::DoNotOptimize(r);
+    }
+    state.PauseTiming();
+    engine = Engine{};
+    state.ResumeTiming();
+  }
+  state.counters["time_per_key"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kKeys,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TypeIntoLongParagraph)
+    ->ArgsProduct({{100, 64 << 10, 256 << 10, (1 << 20) - 1024}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pm

@@ -1,6 +1,7 @@
 #include "doc/text/paragraph_bound.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -23,16 +24,42 @@ std::optional<std::size_t> variable_at(std::string_view text, std::size_t at) {
   return std::size_t((b1 - 0x84) << 6 | (b2 & 0x3F));
 }
 
+// The last line feed of text[0, before), or npos. Searched from the end a
+// block at a time with memchr (the fast search: a byte loop back over a
+// long paragraph cost more than the rest of the edit), then byte by byte in
+// the block that holds it.
+std::size_t last_line_feed_before(std::string_view text, std::size_t before) {
+  constexpr std::size_t kBlock = 1024;
+  while (before > 0) {
+    const std::size_t from = before > kBlock ? before - kBlock : 0;
+    if (std::memchr(text.data() + from, '\n', before - from)) return text.rfind('\n', before - 1);
+    before = from;
+  }
+  return std::string_view::npos;
+}
+
 // The longest of the whole paragraphs of text[from, to): from the start of
 // the one that holds `from` to the end of the one that holds `to`.
 std::uint64_t longest_around(std::string_view text, std::size_t from, std::size_t to,
                              const VariableLengths* variables) {
-  const std::size_t start = from == 0 ? 0 : text.rfind('\n', from - 1);
-  const std::size_t first = start == std::string_view::npos || from == 0 ? 0 : start + 1;
+  const std::size_t start = from == 0 ? std::string_view::npos : last_line_feed_before(text, from);
+  const std::size_t first = start == std::string_view::npos ? 0 : start + 1;
   const std::size_t end = std::min(text.find('\n', to), text.size());
   const std::string_view around = text.substr(first, end - first);
-  // Without a variable's marker the text is written as it stands.
-  if (!variables || !has_variable_marker(around)) return longest_paragraph_bytes(around);
+  // Without a variable's marker the text is written as it stands, and its
+  // paragraphs end only at the line feeds of text[from, to): those alone
+  // are looked for.
+  if (!variables || !has_variable_marker(around)) {
+    const std::string_view changed = text.substr(0, to);
+    std::uint64_t longest = 0;
+    std::size_t begin = first;
+    for (std::size_t at = changed.find('\n', from); at != std::string_view::npos;
+         at = changed.find('\n', at + 1)) {
+      longest = std::max<std::uint64_t>(longest, at - begin);
+      begin = at + 1;
+    }
+    return std::max<std::uint64_t>(longest, end - begin);
+  }
   std::uint64_t longest = 0;
   for (std::size_t at = 0; at <= around.size();) {
     const std::size_t stop = std::min(around.find('\n', at), around.size());
@@ -45,9 +72,15 @@ std::uint64_t longest_around(std::string_view text, std::size_t from, std::size_
 std::optional<std::uint64_t> made_in_text(std::string_view now, std::string_view was,
                                           const VariableLengths* now_variables,
                                           const VariableLengths* was_variables) {
-  const TouchedParagraphs touched = touched_paragraphs(now, was, now_variables, was_variables);
-  if (touched.now > kMaxOutsideParagraphBytes && touched.now > touched.was) return touched.now;
-  return std::nullopt;
+  if (now == was) return std::nullopt;
+  const auto [front, back] = shared_ends(was, now);
+  const std::uint64_t longest = longest_around(now, front, now.size() - back, now_variables);
+  // Within the bound nothing is made, whatever stood there: the old text
+  // is measured only past it.
+  if (longest <= kMaxOutsideParagraphBytes ||
+      longest <= longest_around(was, front, was.size() - back, was_variables))
+    return std::nullopt;
+  return longest;
 }
 
 // Every text of the story that holds paragraphs: its own, its notes' and

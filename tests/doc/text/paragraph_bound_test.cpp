@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 
 #include "base/strings.h"
@@ -9,6 +11,7 @@
 #include "doc/text/date_format.h"
 #include "doc/text/outside_text.h"
 #include "doc/text/story_ops.h"
+#include "doc/text/text_diff.h"
 
 namespace pm {
 namespace {
@@ -100,6 +103,112 @@ TEST(ParagraphBound, MeasuresAVariableAsTheTextWrittenInItsPlace) {
   Document added = placed;
   added.textVariables.push_back(TextVariable{"C", VarCustom{std::string(100, 'c')}, "", ""});
   EXPECT_EQ(too_long_paragraph_of_variables(added, placed), std::nullopt);
+}
+
+// The measure as it was first written, every paragraph read whole and the
+// old text always measured: the shortcuts must answer as it does.
+std::uint64_t exact_longest_around(std::string_view text, std::size_t from, std::size_t to,
+                                   const VariableLengths* variables) {
+  const std::size_t start = from == 0 ? 0 : text.rfind('\n', from - 1);
+  const std::size_t first = start == std::string_view::npos || from == 0 ? 0 : start + 1;
+  const std::size_t end = std::min(text.find('\n', to), text.size());
+  const std::string_view around = text.substr(first, end - first);
+  std::uint64_t longest = 0;
+  for (std::size_t at = 0; at <= around.size();) {
+    const std::size_t stop = std::min(around.find('\n', at), around.size());
+    longest = std::max(longest, written_paragraph_bytes(around.substr(at, stop - at), variables));
+    at = stop + 1;
+  }
+  return longest;
+}
+
+TouchedParagraphs exact_touched(std::string_view now, std::string_view was,
+                                const VariableLengths* variables) {
+  if (now == was) return {};
+  const auto [front, back] = shared_ends(was, now);
+  return {exact_longest_around(now, front, now.size() - back, variables),
+          exact_longest_around(was, front, was.size() - back, variables)};
+}
+
+// Random texts of paragraphs short, a block long and about the bound, with
+// and without variables' markers (and bytes that only look like one), each
+// edited at a random place: the measure and the bound's answer are the
+// exact path's, with the variables' lengths and without.
+TEST(ParagraphBound, AnswersAsTheExactPathOnRandomEdits) {
+  Document doc;
+  doc.textVariables = {TextVariable{"A", VarCustom{"0123456789"}, "", ""},
+                       TextVariable{"B", VarCustom{""}, "", ""}};
+  const VariableLengths lengths(doc);
+  const std::string a = marker_text(text_variable_marker(0)), b = marker_text(text_variable_marker(1));
+  const std::string pieces[] = {"x",
+                                "\n",
+                                "\n\n",
+                                a,
+                                b,
+                                marker_text(text_variable_marker(7)),
+                                "\xEE"
+                                "x",
+                                "\xC3\xA9",
+                                std::string(9, 'y')};
+  constexpr std::uint64_t kBound = kMaxOutsideParagraphBytes;
+  const std::uint64_t sizes[] = {0, 1, 7, 1023, 1024, 1025, 3000, kBound - 9, kBound - 1, kBound, kBound + 1};
+  std::mt19937 rng(114);
+  const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+  const auto paragraph = [&] {
+    std::string p(sizes[pick(std::size(sizes))], 'a');
+    for (std::size_t k = pick(3); k > 0 && !p.empty(); --k) {
+      const std::string& piece = pieces[3 + pick(std::size(pieces) - 3)];
+      const std::size_t at = pick(p.size());
+      p.replace(at, std::min(piece.size(), p.size() - at), piece);
+    }
+    return p;
+  };
+  int past = 0, refused = 0, at_bound = 0;
+  const auto check = [&](const std::string& was, const std::string& now, const std::string& what) {
+    Story was_story = story_new(1), now_story = story_new(1);
+    was_story.text = was;
+    now_story.text = now;
+    for (const VariableLengths* variables : {static_cast<const VariableLengths*>(nullptr), &lengths}) {
+      const TouchedParagraphs exact = exact_touched(now, was, variables);
+      const TouchedParagraphs fast = touched_paragraphs(now, was, variables, variables);
+      EXPECT_EQ(fast.now, exact.now) << what;
+      EXPECT_EQ(fast.was, exact.was) << what;
+      const bool made = exact.now > kBound && exact.now > exact.was;
+      EXPECT_EQ(too_long_paragraph_made(now_story, &was_story, variables, variables),
+                made ? std::optional<std::uint64_t>(exact.now) : std::nullopt)
+          << what;
+      past += exact.now > kBound;
+      refused += made;
+      at_bound += exact.now == kBound && exact.was < kBound;
+    }
+  };
+  // At the bound and one past it, lengthened or not, by a variable or not.
+  const std::string full(kBound, 'a'), half(kBound / 2, 'a');
+  check(full.substr(1), full, "lengthened to the bound");
+  check(full, full + "x", "lengthened past it");
+  check(full + "a", full + "x", "past it, not lengthened");
+  check(full + "a", full, "past it, shortened to it");
+  check(full.substr(10) + "x", full.substr(10) + "x" + a, "past it by a variable");
+  check(full.substr(10) + a + "x", full.substr(10) + "x", "a variable taken out");
+  check("q\n" + full + "a", "qq\n" + full + "a", "beside one past it");
+  check(half + "\n" + half, half + half, "joined to the bound");
+  check(half + "\n" + half, half + "xx" + half, "joined past it");
+  check(half + "\n" + half + "a", half + "\n\n" + half + "a", "broken");
+  for (int round = 0; round < 200; ++round) {
+    std::string was;
+    for (std::size_t k = 1 + pick(3); k > 0; --k) was += (was.empty() ? "" : "\n") + paragraph();
+    std::string now = was;
+    const std::size_t at = pick(now.size() + 1);
+    const std::size_t cut = std::min(now.size() - at, pick(3) == 0 ? pick(2000) : pick(4));
+    std::string put;
+    for (std::size_t k = pick(3); k > 0; --k) put += pieces[pick(std::size(pieces))];
+    now.replace(at, cut, put);
+    check(was, now, cat("round ", round));
+  }
+  // The cases reached both sides of the bound and both answers.
+  EXPECT_GT(past, refused);
+  EXPECT_GT(refused, 10);
+  EXPECT_GT(at_bound, 0);
 }
 
 // The paragraph a writer writes past the bound is named by where it stands,
