@@ -4,7 +4,11 @@
 // same with every second of N anchors moved to its paragraph's start, and
 // a long story (7,464 paragraphs, 3.35 MB, 2,000 notes) whose first 50
 // paragraphs move to its end. The counters say how many records kept their
-// own mark and whether the answer warned that they took them in order. Then
+// own mark and whether the answer warned that they took them in order. Two
+// shapes where no paragraph stands once on each side, so that the stages
+// cannot cut the middle: N identical paragraphs with every second anchor
+// moved, and one paragraph set to a story of N with it, a word changed, as
+// the (N/2)th; each with the peak memory the command adds. Then
 // 100 keys typed before N hyperlinked words, which the links follow; the
 // resident memory 200 keys before 16,000 links add (the undo steps), and
 // the middle half of a story re-cased with and without three footnotes
@@ -18,8 +22,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "bench_memory.h"
 #include "doc/edit/doc_frames.h"
@@ -52,9 +61,23 @@ std::string paragraphs(std::size_t n, std::size_t marked_from, bool mark_last) {
   return text;
 }
 
+// Starts the peak resident memory (VmHWM) again from what is resident now,
+// the heap's free pages first given back, so that what a command takes
+// shows however much earlier runs left free.
+void reset_peak() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+  if (std::FILE* clear = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", clear);
+    std::fclose(clear);
+  }
+}
+
 // `story.setText` of the one story of a new document, from `from` to `to`,
 // each time in an engine of its own; `look(now, then, answer)`, outside the
-// timing, reads the story after and before it.
+// timing, reads the story after and before it. The counter peak_MB is the
+// most the resident memory rose above its level before a command.
 template <class Look>
 void run_set_text(benchmark::State& state, const std::string& from, const std::string& to, Look look) {
   NewDocumentOptions o;
@@ -68,18 +91,23 @@ void run_set_text(benchmark::State& state, const std::string& from, const std::s
   args.insert_or_assign("story", json::Value(story));
   args.insert_or_assign("text", json::Value(to));
   const json::Value set(std::move(args));
+  double peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
     Engine engine = engine_new();
     add_document(engine, doc_slot_new(doc));
+    reset_peak();
+    const double resident = bench::status_mb("VmRSS");
     state.ResumeTiming();
     const auto r = run_command(engine, "story.setText", set);
-    if (!r) state.SkipWithError("story.setText failed");
     state.PauseTiming();
+    peak = std::max(peak, bench::status_mb("VmHWM") - resident);
+    if (!r) state.SkipWithError("story.setText failed");
     look(*engine.active_slot()->document->stories.at(story), *doc.stories.at(story), r);
     engine = Engine();
     state.ResumeTiming();
   }
+  state.counters["peak_MB"] = peak;
 }
 
 // How many records kept their own mark, record j now being record
@@ -267,6 +295,62 @@ void BM_SetTextEverySecondAnchorMoved(benchmark::State& state) {
 BENCHMARK(BM_SetTextEverySecondAnchorMoved)
     ->Arg(1000)
     ->Arg(4000)
+    ->Arg(16000)
+    ->Arg(64000)
+    ->Unit(benchmark::kMillisecond);
+
+// N paragraphs of the same words, each holding a text anchor at its end,
+// set again with every second anchor moved to its paragraph's start: no
+// paragraph stands once, so one diff takes the whole middle.
+std::string identical_anchored_paragraphs(std::size_t n, bool moved) {
+  const std::string mark = marker_text(kMarkAnchor);
+  const std::string line = "A paragraph of the same words as every other.";
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) text += '\n';
+    text += moved && i % 2 == 1 ? mark + line : line + mark;
+  }
+  return text;
+}
+
+void BM_SetTextIdenticalParagraphsEverySecondAnchorMoved(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  run_set_text(state, identical_anchored_paragraphs(n, false), identical_anchored_paragraphs(n, true),
+               [&](const Story& now, const Story& then, const CommandResult& r) {
+                 count_kept(state, now.anchors, then.anchors, 0, r);
+               });
+}
+BENCHMARK(BM_SetTextIdenticalParagraphsEverySecondAnchorMoved)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Arg(64000)
+    ->Unit(benchmark::kMillisecond);
+
+// A story of one paragraph holding a footnote, set to N paragraphs with it,
+// a word changed, as the (N/2)th: a diff of a short side against a long one.
+std::string one_noted_paragraph(std::size_t i, const char* word) {
+  return "Paragraph " + std::to_string(i) + " holds " + word + " words for the diff to walk over." +
+         marker_text(kMarkFootnote);
+}
+
+void BM_SetTextOneParagraphToNWithIt(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  std::string to;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) to += '\n';
+    to += i == n / 2 ? one_noted_paragraph(i, "other")
+                     : "Paragraph " + std::to_string(i) + " holds plain words for the diff to walk over.";
+  }
+  run_set_text(state, one_noted_paragraph(n / 2, "plain"), to,
+               [&](const Story& now, const Story& then, const CommandResult& r) {
+                 count_kept(state, now.notes, then.notes, 0, r);
+               });
+}
+BENCHMARK(BM_SetTextOneParagraphToNWithIt)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(10000)
     ->Arg(16000)
     ->Arg(64000)
     ->Unit(benchmark::kMillisecond);

@@ -455,10 +455,25 @@ class Placing {
 
   // The old paragraphs `old_ps` against the new `new_ps`, each side joined
   // by line breaks: the marks left unpaired on both sides that the diff
-  // pairs.
+  // pairs. Paragraphs whose diff gave up already (a stretch that is the
+  // whole middle, each of its paragraphs holding a mark still unpaired, as
+  // the last stage takes them) give up again unsearched.
   void diff(const std::vector<std::size_t>& old_ps, const std::vector<std::size_t>& new_ps) {
+    for (const auto& [o, n] : gave_up_)
+      if (o == old_ps && n == new_ps) {
+        by_order_ = true;
+        return;
+      }
     const auto fold = [](std::string_view text, const std::vector<Para>& paras,
                          const std::vector<std::size_t>& ps, Folded& out, std::vector<std::size_t>& mark_of) {
+      // As many characters as bytes at most, and the marks the paragraphs
+      // hold: held at once, not grown to twice that.
+      std::size_t bytes = ps.size(), marks = 0;
+      for (const std::size_t p : ps)
+        bytes += paras[p].to - paras[p].from, marks += paras[p].mark_to - paras[p].mark_from;
+      out.chars.reserve(bytes);
+      out.marks.reserve(marks);
+      mark_of.reserve(marks);
       for (std::size_t i = 0; i < ps.size(); ++i) {
         const Para& p = paras[ps[i]];
         if (i > 0) out.chars.push_back('\n');
@@ -474,6 +489,7 @@ class Placing {
     const auto common = first_common_characters(a.chars, b.chars);
     if (!common) {
       by_order_ = true;
+      gave_up_.emplace_back(old_ps, new_ps);
       return;
     }
     marks_among(a, b, *common, [&](std::size_t o, std::size_t n, std::size_t) {
@@ -488,6 +504,8 @@ class Placing {
   std::vector<std::size_t> old_to_;
   std::vector<bool> new_paired_;
   bool by_order_ = false;
+  // The paragraphs of each diff that gave up.
+  std::vector<std::pair<std::vector<std::size_t>, std::vector<std::size_t>>> gave_up_;
 };
 
 // The shared ends cut back to whole paragraphs: the start to just after a

@@ -20,7 +20,9 @@
 //     character diff of the paragraphs that hold them, across the middle;
 //  5. those left take the records left, in order (kept_marks).
 // Each diff has its own bound; one that passes it leaves its marks to the
-// later stages and says so (by_order).
+// later stages and says so (by_order). A diff that must pass it (one side
+// holds too many characters the other lacks) is not begun, and paragraphs
+// whose diff gave up are not diffed again.
 
 #include <array>
 #include <cstddef>

@@ -1,8 +1,10 @@
 #include "doc/text/text_diff.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "base/utf8.h"
 
@@ -212,16 +214,36 @@ std::optional<std::vector<std::pair<std::size_t, std::size_t>>> few_edits_apart(
 // diagonal the edits left to the end never grow toward it (one character
 // more on each side adds at most one pair), so a point is within d edits of
 // the end exactly when it lies no further than round d's x on its diagonal.
+//
+// The walk from the start asks of the rounds one at a time, each one fewer,
+// and of one diagonal each, which moves by at most one an edit. So the
+// search keeps only some rounds (every 128th, then every 256th, ..., so
+// that they stay within kKeptMost values), and a stretch of rounds above a
+// kept one is found again from it only on the diagonals the walk can still
+// reach: first every kFine-th round of the stretch, then the rounds above
+// the one the walk came to. `X` holds an x (32 bits where the texts allow).
+//
+// The bound is reckoned as when every 128th round was kept, every round of
+// the stretch of 128 the search ended in held, and each stretch below found
+// again whole as the walk came to it: the search's steps and those of the
+// rounds found again, so that where a diff gives up does not rest on how
+// the rounds are held.
+template <class X>
 class FirstCommonCharacters {
  public:
-  FirstCommonCharacters(const std::vector<char32_t>& a, const std::vector<char32_t>& b)
-      : a_(a), b_(b), n_(std::ptrdiff_t(a.size())), m_(std::ptrdiff_t(b.size())) {}
+  FirstCommonCharacters(const std::vector<char32_t>& a, const std::vector<char32_t>& b, std::size_t most)
+      : a_(a), b_(b), n_(std::ptrdiff_t(a.size())), m_(std::ptrdiff_t(b.size())), most_(most) {}
 
   std::optional<std::vector<std::pair<std::size_t, std::size_t>>> find() {
     const std::optional<std::ptrdiff_t> edits = search();
     if (!edits) return std::nullopt;
+    const std::ptrdiff_t held_from = *edits - *edits % kReckoned;
     std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    pairs.reserve(std::size_t((n_ + m_ - *edits) / 2));
     std::ptrdiff_t i = 0, j = 0, left = *edits;
+    // The stretches the walk is in: of the kept rounds', of the fine rows',
+    // of the bound's reckoning; none yet.
+    std::ptrdiff_t coarse_from = -1, fine_from = -1, reckoned_from = -1;
     while (i < n_ && j < m_) {
       if (a_[std::size_t(i)] == b_[std::size_t(j)]) {
         pairs.emplace_back(std::size_t(i++), std::size_t(j++));
@@ -229,10 +251,25 @@ class FirstCommonCharacters {
       }
       // Passing over a[i] keeps a longest subsequence when (i + 1, j) is
       // left - 1 edits from the end.
-      const std::vector<std::ptrdiff_t>* round = round_of(left - 1);
-      if (!round) return std::nullopt;
-      const std::ptrdiff_t x = n_ - i - 1, k = x - (m_ - j);
-      if (k >= -(left - 1) && k <= left - 1 && x <= (*round)[std::size_t((k + left - 1) / 2)])
+      const std::ptrdiff_t d = left - 1, x = n_ - i - 1, k = x - (m_ - j);
+      if (reckoned_from < 0 || d < reckoned_from) {
+        reckoned_from = d - d % kReckoned;
+        if (reckoned_from < held_from)
+          for (std::ptrdiff_t r = reckoned_from + 1; r < reckoned_from + kReckoned; ++r)
+            if ((steps_ += round_steps_[std::size_t(r)]) > most_) return std::nullopt;
+      }
+      if (fine_from < 0 || d < fine_from) {
+        if (coarse_from < 0 || d < coarse_from) {
+          coarse_from = d - d % every_;
+          Row kept{coarse_from, -coarse_from, {}};
+          const X* at = kept_.data() + kept_at_[std::size_t(coarse_from / every_)];
+          kept.x.assign(at, at + coarse_from + 1);
+          cone(kept, d, k, kFine, fine_);
+        }
+        fine_from = d - d % kFine;
+        cone(fine_[std::size_t((fine_from - coarse_from) / kFine)], d, k, 1, band_);
+      }
+      if (k >= -d && k <= d && x <= band_[std::size_t(d - fine_from)].at(k))
         ++i;
       else
         ++j;
@@ -242,73 +279,158 @@ class FirstCommonCharacters {
   }
 
  private:
-  static constexpr std::size_t kMaxSteps = std::size_t(1) << 27;
-  static constexpr std::ptrdiff_t kEvery = 128;
+  // The stretch of rounds the bound is reckoned by; the fine rows' spacing
+  // (a divisor of it); the most values the kept rounds hold before every
+  // second is let go.
+  static constexpr std::ptrdiff_t kReckoned = 128, kFine = 64;
+  static constexpr std::size_t kKeptMost = std::size_t(1) << 16;
 
-  // Round d from round d - 1 (none for d = 0): entry (k + d) / 2 for
-  // diagonal k, k = -d, -d + 2, ..., d; false past the bound.
-  bool next_round(const std::vector<std::ptrdiff_t>* prev, std::ptrdiff_t d,
-                  std::vector<std::ptrdiff_t>& out) {
-    out.assign(std::size_t(d + 1), 0);
-    const auto at = [&](std::ptrdiff_t k) { return (*prev)[std::size_t((k + d - 1) / 2)]; };
-    for (std::ptrdiff_t k = -d; k <= d; k += 2) {
-      std::ptrdiff_t x = 0;
-      if (d > 0) x = k == -d || (k != d && at(k - 1) < at(k + 1)) ? at(k + 1) : at(k - 1) + 1;
-      std::ptrdiff_t y = x - k;
-      const std::ptrdiff_t x0 = x;
-      while (x < n_ && y < m_ && a_[std::size_t(n_ - 1 - x)] == b_[std::size_t(m_ - 1 - y)]) ++x, ++y;
-      if ((steps_ += std::size_t(x - x0) + 1) > kMaxSteps) return false;
-      out[std::size_t((k + d) / 2)] = x;
-    }
-    return true;
+  // A round on the diagonals lo, lo + 2, ..., of its parity.
+  struct Row {
+    std::ptrdiff_t d, lo;
+    std::vector<X> x;
+    std::ptrdiff_t at(std::ptrdiff_t k) const { return std::ptrdiff_t(x[std::size_t((k - lo) / 2)]); }
+  };
+
+  // Where round d's step onto diagonal k lands, from round d - 1's x on the
+  // diagonals below and above (either unread at the round's ends): the
+  // step that reaches further.
+  static std::ptrdiff_t step(std::ptrdiff_t d, std::ptrdiff_t k, std::ptrdiff_t below, std::ptrdiff_t above) {
+    if (d == 0) return 0;
+    return k == -d || (k != d && below < above) ? above : below + 1;
   }
 
-  // The edits between the texts, keeping every kEvery-th round and the
-  // rounds of the last stretch.
+  // From x on diagonal k, past the characters both texts share.
+  std::ptrdiff_t slide(std::ptrdiff_t x, std::ptrdiff_t k) const {
+    const char32_t* a_end = a_.data() + n_ - 1;
+    const char32_t* b_end = b_.data() + m_ - 1;
+    for (std::ptrdiff_t y = x - k; x < n_ && y < m_ && a_end[-x] == b_end[-y];) ++x, ++y;
+    return x;
+  }
+
+  // Whether the edits must pass the bound: each round costs a step a
+  // diagonal, and the edits are at least the characters of one text that
+  // the other has fewer of.
+  bool cannot_finish() const {
+    const auto over = [&](std::size_t d) {
+      return d >= (std::size_t(1) << 32) || (d + 1) * (d + 2) / 2 > most_;
+    };
+    if (!over(std::size_t(n_ + m_))) return false;
+    if (over(std::size_t(n_ > m_ ? n_ - m_ : m_ - n_))) return true;
+    // Characters of the basic plane counted in a table, others sorted.
+    std::vector<std::int32_t> count(0x10000, 0);
+    std::vector<char32_t> rest_a, rest_b;
+    for (const char32_t c : a_) c < 0x10000 ? void(++count[c]) : rest_a.push_back(c);
+    for (const char32_t c : b_) c < 0x10000 ? void(--count[c]) : rest_b.push_back(c);
+    std::size_t unmatched = 0;
+    for (const std::int32_t c : count) unmatched += std::size_t(c < 0 ? -c : c);
+    std::sort(rest_a.begin(), rest_a.end());
+    std::sort(rest_b.begin(), rest_b.end());
+    std::vector<char32_t> shared;
+    std::set_intersection(rest_a.begin(), rest_a.end(), rest_b.begin(), rest_b.end(),
+                          std::back_inserter(shared));
+    unmatched += rest_a.size() + rest_b.size() - 2 * shared.size();
+    return over(unmatched);
+  }
+
+  // Keeps a round, every_-th, letting every second kept round go (the
+  // spacing doubled) while they hold more than kKeptMost values.
+  void keep(const std::vector<X>& round) {
+    kept_at_.push_back(kept_.size());
+    kept_.insert(kept_.end(), round.begin(), round.end());
+    while (kept_.size() > kKeptMost && kept_at_.size() > 1) {
+      std::size_t to = 0;
+      for (std::size_t c = 0; c < kept_at_.size(); c += 2) {
+        const std::size_t from = kept_at_[c], size = std::size_t(std::ptrdiff_t(c) * every_ + 1);
+        std::copy(kept_.begin() + std::ptrdiff_t(from), kept_.begin() + std::ptrdiff_t(from + size),
+                  kept_.begin() + std::ptrdiff_t(to));
+        kept_at_[c / 2] = to;
+        to += size;
+      }
+      kept_.resize(to);
+      kept_at_.resize((kept_at_.size() + 1) / 2);
+      every_ *= 2;
+    }
+  }
+
+  // The edits between the texts, keeping some rounds and each round's
+  // steps; none past the bound.
   std::optional<std::ptrdiff_t> search() {
+    if (cannot_finish()) return std::nullopt;
+    std::vector<X> prev, next;
     for (std::ptrdiff_t d = 0;; ++d) {
-      std::vector<std::ptrdiff_t> next;
-      if (!next_round(held_.empty() ? nullptr : &held_.back(), d, next)) return std::nullopt;
-      if (d % kEvery == 0) {
-        held_.clear();
-        held_from_ = d;
-        kept_.push_back(next);
+      next.resize(std::size_t(d + 1));
+      std::size_t steps = 0;
+      for (std::ptrdiff_t e = 0; e <= d; ++e) {
+        const std::ptrdiff_t k = 2 * e - d;
+        const std::ptrdiff_t below = e > 0 ? std::ptrdiff_t(prev[std::size_t(e - 1)]) : 0;
+        const std::ptrdiff_t above = e < d ? std::ptrdiff_t(prev[std::size_t(e)]) : 0;
+        const std::ptrdiff_t x0 = step(d, k, below, above), x = slide(x0, k);
+        steps += std::size_t(x - x0) + 1;
+        next[std::size_t(e)] = X(x);
       }
-      held_.push_back(std::move(next));
+      round_steps_.push_back(steps);
+      if ((steps_ += steps) > most_) return std::nullopt;
+      if (d % every_ == 0) keep(next);
       const std::ptrdiff_t k = n_ - m_;
-      if (k >= -d && k <= d && held_.back()[std::size_t((k + d) / 2)] >= n_) return d;
+      if (k >= -d && k <= d && std::ptrdiff_t(next[std::size_t((k + d) / 2)]) >= n_) return d;
+      std::swap(prev, next);
     }
   }
 
-  // Round d, found again from the kept round before it where it is not
-  // held; none past the bound.
-  const std::vector<std::ptrdiff_t>* round_of(std::ptrdiff_t d) {
-    if (d < held_from_) {
-      held_from_ = d - d % kEvery;
-      held_.clear();
-      held_.push_back(kept_[std::size_t(held_from_ / kEvery)]);
-      for (std::ptrdiff_t r = held_from_ + 1; r <= d; ++r) {
-        std::vector<std::ptrdiff_t> next;
-        if (!next_round(&held_.back(), r, next)) return nullptr;
-        held_.push_back(std::move(next));
+  // The rounds from.d .. top found again from round `from`, each on the
+  // diagonals within top - d of `centre` (round top on `centre` alone,
+  // each round below on one more each side, as the walk and the rounds
+  // above need them): every keep-th of them, from.d's first, into `out`.
+  void cone(const Row& from, std::ptrdiff_t top, std::ptrdiff_t centre, std::ptrdiff_t keep,
+            std::vector<Row>& out) const {
+    out.clear();
+    const auto window = [&](std::ptrdiff_t d, Row& row) {
+      row.d = d;
+      row.lo = std::max(-d, centre - (top - d));
+      row.lo += (row.lo + d) & 1;
+      const std::ptrdiff_t hi = std::min(d, centre + (top - d));
+      row.x.resize(hi < row.lo ? 0 : std::size_t((hi - row.lo) / 2 + 1));
+    };
+    Row prev, next;
+    window(from.d, prev);
+    for (std::size_t e = 0; e < prev.x.size(); ++e) prev.x[e] = X(from.at(prev.lo + 2 * std::ptrdiff_t(e)));
+    out.push_back(prev);
+    for (std::ptrdiff_t d = from.d + 1; d <= top; ++d) {
+      window(d, next);
+      for (std::size_t e = 0; e < next.x.size(); ++e) {
+        const std::ptrdiff_t k = next.lo + 2 * std::ptrdiff_t(e);
+        const std::ptrdiff_t below = k > -d ? prev.at(k - 1) : 0, above = k < d ? prev.at(k + 1) : 0;
+        next.x[e] = X(slide(step(d, k, below, above), k));
       }
+      if ((d - from.d) % keep == 0) out.push_back(next);
+      std::swap(prev, next);
     }
-    return &held_[std::size_t(d - held_from_)];
   }
 
   const std::vector<char32_t>& a_;
   const std::vector<char32_t>& b_;
   const std::ptrdiff_t n_, m_;
-  std::vector<std::vector<std::ptrdiff_t>> kept_, held_;
-  std::ptrdiff_t held_from_ = 0;
+  const std::size_t most_;
+  // The kept rounds, every_-th, one after another, and where each starts.
+  std::ptrdiff_t every_ = kReckoned;
+  std::vector<X> kept_;
+  std::vector<std::size_t> kept_at_;
+  // The fine rows of the kept round's stretch the walk is in; the rounds of
+  // the fine row's stretch it is in.
+  std::vector<Row> fine_, band_;
+  std::vector<std::size_t> round_steps_;
   std::size_t steps_ = 0;
 };
 
 }  // namespace
 
 std::optional<std::vector<std::pair<std::size_t, std::size_t>>> first_common_characters(
-    const std::vector<char32_t>& a, const std::vector<char32_t>& b) {
-  return FirstCommonCharacters(a, b).find();
+    const std::vector<char32_t>& a, const std::vector<char32_t>& b, std::size_t most_steps) {
+  // An x, at most the texts' length and the edits beyond it, fits 32 bits
+  // where the texts are shorter than 2^31 together.
+  if (a.size() + b.size() < 0x7FFFFFFF) return FirstCommonCharacters<std::uint32_t>(a, b, most_steps).find();
+  return FirstCommonCharacters<std::ptrdiff_t>(a, b, most_steps).find();
 }
 
 std::optional<std::vector<std::pair<std::size_t, std::size_t>>> common_characters(

@@ -34,8 +34,11 @@ std::optional<std::vector<std::pair<std::size_t, std::size_t>>> common_character
 // plain table of the longest subsequences gives the same answer, ties and
 // all. Found by Myers' search from the ends, its diagonals kept at every
 // 128th round and the rounds between found again as the walk needs them;
-// none when the search passes the same bound as common_characters.
+// none when the search passes a bound of `most_steps` comparisons (by
+// default common_characters' bound), or must: where one text holds more
+// of its characters than the other by too many for a search that short.
+inline constexpr std::size_t kMostDiffSteps = std::size_t(1) << 27;
 std::optional<std::vector<std::pair<std::size_t, std::size_t>>> first_common_characters(
-    const std::vector<char32_t>& a, const std::vector<char32_t>& b);
+    const std::vector<char32_t>& a, const std::vector<char32_t>& b, std::size_t most_steps = kMostDiffSteps);
 
 }  // namespace pm

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -296,6 +298,160 @@ TEST(TextDiff, FirstCommonCharactersAreTheTablesFirst) {
     past_kept_rounds += a.size() + b.size() - 2 * table.size() > 128 ? 1 : 0;
   }
   EXPECT_GT(past_kept_rounds, 20u);
+}
+
+// The search as it first held its rounds: every round of the stretch of 128
+// it ended in, every 128th round below, and each stretch below found again
+// whole as the walk came to it, each step spent of one bound. `steps`: what
+// it spent, found or not.
+class HeldRoundsSearch {
+ public:
+  HeldRoundsSearch(const std::vector<char32_t>& a, const std::vector<char32_t>& b, std::size_t most)
+      : a_(a), b_(b), n_(std::ptrdiff_t(a.size())), m_(std::ptrdiff_t(b.size())), most_(most) {}
+
+  std::optional<std::vector<std::pair<std::size_t, std::size_t>>> find() {
+    const std::optional<std::ptrdiff_t> edits = search();
+    if (!edits) return std::nullopt;
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    std::ptrdiff_t i = 0, j = 0, left = *edits;
+    while (i < n_ && j < m_) {
+      if (a_[std::size_t(i)] == b_[std::size_t(j)]) {
+        pairs.emplace_back(std::size_t(i++), std::size_t(j++));
+        continue;
+      }
+      const std::vector<std::ptrdiff_t>* round = round_of(left - 1);
+      if (!round) return std::nullopt;
+      const std::ptrdiff_t x = n_ - i - 1, k = x - (m_ - j);
+      if (k >= -(left - 1) && k <= left - 1 && x <= (*round)[std::size_t((k + left - 1) / 2)])
+        ++i;
+      else
+        ++j;
+      --left;
+    }
+    return pairs;
+  }
+
+  std::size_t steps = 0;
+
+ private:
+  static constexpr std::ptrdiff_t kEvery = 128;
+
+  bool next_round(const std::vector<std::ptrdiff_t>* prev, std::ptrdiff_t d,
+                  std::vector<std::ptrdiff_t>& out) {
+    out.assign(std::size_t(d + 1), 0);
+    const auto at = [&](std::ptrdiff_t k) { return (*prev)[std::size_t((k + d - 1) / 2)]; };
+    for (std::ptrdiff_t k = -d; k <= d; k += 2) {
+      std::ptrdiff_t x = 0;
+      if (d > 0) x = k == -d || (k != d && at(k - 1) < at(k + 1)) ? at(k + 1) : at(k - 1) + 1;
+      std::ptrdiff_t y = x - k;
+      const std::ptrdiff_t x0 = x;
+      while (x < n_ && y < m_ && a_[std::size_t(n_ - 1 - x)] == b_[std::size_t(m_ - 1 - y)]) ++x, ++y;
+      steps += std::size_t(x - x0) + 1;
+      out[std::size_t((k + d) / 2)] = x;
+    }
+    return steps <= most_;
+  }
+
+  std::optional<std::ptrdiff_t> search() {
+    for (std::ptrdiff_t d = 0;; ++d) {
+      std::vector<std::ptrdiff_t> next;
+      if (!next_round(held_.empty() ? nullptr : &held_.back(), d, next)) return std::nullopt;
+      if (d % kEvery == 0) {
+        held_.clear();
+        held_from_ = d;
+        kept_.push_back(next);
+      }
+      held_.push_back(std::move(next));
+      const std::ptrdiff_t k = n_ - m_;
+      if (k >= -d && k <= d && held_.back()[std::size_t((k + d) / 2)] >= n_) return d;
+    }
+  }
+
+  const std::vector<std::ptrdiff_t>* round_of(std::ptrdiff_t d) {
+    if (d < held_from_) {
+      held_from_ = d - d % kEvery;
+      held_.clear();
+      held_.push_back(kept_[std::size_t(held_from_ / kEvery)]);
+      for (std::ptrdiff_t r = held_from_ + 1; r <= d; ++r) {
+        std::vector<std::ptrdiff_t> next;
+        if (!next_round(&held_.back(), r, next)) return nullptr;
+        held_.push_back(std::move(next));
+      }
+    }
+    return &held_[std::size_t(d - held_from_)];
+  }
+
+  const std::vector<char32_t>& a_;
+  const std::vector<char32_t>& b_;
+  const std::ptrdiff_t n_, m_;
+  const std::size_t most_;
+  std::vector<std::vector<std::ptrdiff_t>> kept_, held_;
+  std::ptrdiff_t held_from_ = 0;
+};
+
+// The search gives the pairs the rounds held whole gave, and gives up at the
+// same bound to the step: random texts of few letters, lines of the same
+// words with a mark moved in every second one (hundreds of edits, so that
+// the walk comes to stretches below the last; thousands in the last case,
+// so that the kept rounds are thinned), and a short text against a long
+// one or texts of other letters, which need more edits than a short bound
+// allows and are told so without a search.
+TEST(TextDiff, FirstCommonCharactersGiveUpWhereTheRoundsHeldWholeDid) {
+  std::mt19937 rng(11);
+  const auto letters = [&](std::size_t size, char32_t first, std::size_t kinds) {
+    std::vector<char32_t> out(size);
+    for (char32_t& c : out) c = first + char32_t(rng() % kinds);
+    return out;
+  };
+  const auto lines = [&](std::size_t n, bool moved) {
+    const std::u32string line = U"the same words";
+    std::vector<char32_t> out;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i > 0) out.push_back('\n');
+      const bool first = moved && i % 2 == 1;
+      if (first) out.push_back(0xE00B);
+      out.insert(out.end(), line.begin(), line.end());
+      if (!first) out.push_back(0xE00B);
+    }
+    return out;
+  };
+  constexpr int kCases = 301;
+  std::size_t told = 0, past_stretches = 0;
+  for (int n = 0; n < kCases; ++n) {
+    std::vector<char32_t> a, b;
+    if (n == kCases - 1) {
+      a = lines(5000, false), b = lines(5000, true);
+    } else if (n % 4 < 2) {
+      a = letters(rng() % 300, 'a', 1 + rng() % 4), b = letters(rng() % 300, 'a', 1 + rng() % 4);
+    } else if (n % 4 == 2) {
+      a = lines(60 + rng() % 140, false), b = lines(60 + rng() % 140, true);
+    } else {
+      a = letters(rng() % 20, 'a', 3), b = letters(200 + rng() % 300, rng() % 2 ? 'a' : 'x', 3);
+    }
+    // Its cost: the steps it spends unbounded; it gives up below it.
+    HeldRoundsSearch whole(a, b, std::size_t(-1));
+    const auto found = whole.find();
+    ASSERT_TRUE(found);
+    const std::size_t cost = whole.steps;
+    past_stretches += a.size() + b.size() - 2 * found->size() > 128 ? 1 : 0;
+    // Edits the letters alone call for.
+    std::map<char32_t, long> count;
+    for (char32_t c : a) ++count[c];
+    for (char32_t c : b) --count[c];
+    std::size_t unmatched = 0;
+    for (const auto& [c, k] : count) unmatched += std::size_t(std::abs(k));
+    for (const std::size_t most : {cost, cost - 1, std::size_t(1 + rng() % 2000)}) {
+      const auto placed = first_common_characters(a, b, most);
+      if (most >= cost)
+        ASSERT_EQ(placed, found) << n;
+      else
+        ASSERT_FALSE(placed) << n << " " << most;
+      told += (unmatched + 1) * (unmatched + 2) / 2 > most ? 1 : 0;
+    }
+    ASSERT_EQ(first_common_characters(a, b), found);
+  }
+  EXPECT_GT(told, 30u);
+  EXPECT_GT(past_stretches, 50u);
 }
 
 // Words around each mark that stand at no other mark of either text are no
