@@ -260,7 +260,8 @@ TEST(IdmlOpen, AStyleWithNoParentAndOneBasedOnTheRootKeepTheirParents) {
     run("text.select", cat(R"({"story": )", story, R"(, "anchor": )", from + 6, R"(, "focus": )", to, "}"));
     run("type.char", R"({"attrs": {"size": 120}})");
   }
-  // Each character's baseline and its offset from it, by its place in the text.
+  // Each character's baseline and its offset from it in hundredths of a
+  // point, by its place in the text.
   const auto placed = [&] {
     const Document& doc = *engine.active_slot()->document;
     std::map<std::uint64_t, std::string> out;
@@ -271,8 +272,7 @@ TEST(IdmlOpen, AStyleWithNoParentAndOneBasedOnTheRootKeepTheirParents) {
       for (const ComposedLine& line : f.lines)
         for (const GlyphCluster& c : line.clusters)
           if (c.textLength > 0)
-            out[c.textStart] =
-                cat(std::round(line.baseline * 100) / 100, " ", std::round(c.yOffset * 100) / 100);
+            out[c.textStart] = cat(std::lround(line.baseline * 100), " ", std::lround(c.yOffset * 100));
     return out;
   };
   const std::map<std::uint64_t, std::string> before = placed();

@@ -357,6 +357,8 @@ std::vector<std::string> unexplained_value_differences(const Document& first, co
   for (const ValueDifference& d : differences) {
     const std::vector<std::string>& p = d.path;
     const std::string& key = p.back();
+    // Each import is made at its own time.
+    if (p == std::vector<std::string>{"created"}) continue;
     if (p.size() == 5 && p[0] == "styles" && p[1] == "paragraph" && !d.before && d.after) {
       const json::Value* name = value_at(a, p, 2)->find("name");
       const json::Value& defaults = p[3] == "para" ? root_para : root_chars;
