@@ -2,9 +2,9 @@
 // the tree and writing it back, beside the bare pull reader and beside
 // `xmllint --noout` on the same file; and every XML part of the corpus IDML
 // packages read into trees; the export of a long story, and jung-math-1
-// imported and exported; and the 1000-page benchmark book exported, whole
-// and its first half. Run from the project root so that ../shared/corpus is
-// found.
+// imported and exported; many styles exported and imported; and the
+// 1000-page benchmark book exported, whole and its first half. Run from
+// the project root so that ../shared/corpus is found.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -244,6 +244,50 @@ BENCHMARK(BM_ExportNamingUncarriedFields)
     ->Arg(256000)
     ->Arg(1024000)
     ->Unit(benchmark::kMillisecond);
+
+// A document of `n` paragraph and `n` character styles, a third each with
+// no parent, based on the root and based on the style before, every one
+// with an attribute of its own: the style sheets' part written and read.
+Document styles_document(std::size_t n) {
+  Document doc = document_new(NewDocumentOptions{});
+  Styles styles = *doc.styles;
+  for (std::size_t i = 0; i < n; ++i) {
+    ParagraphStyle p;
+    p.name = "Paragraph " + std::to_string(i);
+    if (i % 3 == 1) p.basedOn = "[No Paragraph Style]";
+    if (i % 3 == 2) p.basedOn = "Paragraph " + std::to_string(i - 1);
+    p.para.spaceAfter = static_cast<double>(i % 12);
+    styles.paragraph.push_back(std::move(p));
+    CharacterStyle c;
+    c.name = "Character " + std::to_string(i);
+    if (i % 3 == 1) c.basedOn = "[None]";
+    if (i % 3 == 2) c.basedOn = "Character " + std::to_string(i - 1);
+    c.chars.tracking = static_cast<double>(i % 40);
+    styles.character.push_back(std::move(c));
+  }
+  doc.styles = share(std::move(styles));
+  return doc;
+}
+
+void BM_ExportStyles(benchmark::State& state) {
+  run_exports(state, share(styles_document(static_cast<std::size_t>(state.range(0)))));
+}
+BENCHMARK(BM_ExportStyles)->Arg(250)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
+void BM_ImportStyles(benchmark::State& state) {
+  auto bytes = export_idml(share(styles_document(static_cast<std::size_t>(state.range(0)))), true);
+  if (!bytes) {
+    state.SkipWithError("the styles do not export");
+    return;
+  }
+  for (auto _ : state) {
+    auto doc = import_idml(*bytes, nullptr);
+    if (!doc) state.SkipWithError(doc.error().text().c_str());
+    benchmark::DoNotOptimize(doc);
+  }
+  state.counters["package_MB"] = static_cast<double>(bytes->size()) / 1e6;
+}
+BENCHMARK(BM_ImportStyles)->Arg(250)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 // jung-math-1 of the corpus (10 pages, 441 stories, 28 tables) imported,
 // and the imported document exported, each on its own.

@@ -6,15 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/base64.h"
+#include "base/json/value.h"
+#include "base/json/writer.h"
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "base/zip.h"
+#include "compose/compose_cache.h"
 #include "doc/document.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_new.h"
@@ -224,6 +230,68 @@ TEST(IdmlOpen, AParagraphPastTheReadersBoundIsRefusedAtTheExport) {
                 " would be written ", kMaxOutsideParagraphBytes + 1,
                 " bytes long, as the story holds it; a paragraph its reader takes holds at most ",
                 kMaxOutsideParagraphBytes, " bytes"));
+}
+
+// A paragraph style with no parent takes nothing from the root style, and
+// one based on the root takes what it holds: through our IDML each keeps
+// its parent, and the text set in them stands where it stood.
+TEST(IdmlOpen, AStyleWithNoParentAndOneBasedOnTheRootKeepTheirParents) {
+  Engine engine = engine_new();
+  const auto run = [&](std::string_view id, std::string_view args) {
+    auto parsed = json::parse(args);
+    EXPECT_TRUE(parsed) << args;
+    auto r = run_command(engine, id, parsed ? std::move(*parsed) : json::Value());
+    EXPECT_TRUE(r) << id << ": " << (r ? "" : fmt_command_error(r.error()));
+    return r ? *r : json::Value();
+  };
+  run("file.new", "{}");
+  run("style.paragraph.edit",
+      R"({"name": "[No Paragraph Style]", "chars": {"characterAlignment": "emCenter"}})");
+  run("style.paragraph.create", R"({"name": "P"})");
+  run("style.paragraph.create", R"({"name": "Q", "basedOn": "[No Paragraph Style]"})");
+  const json::Value frame = run(
+      "frame.create", R"({"rect": [36, 36, 536, 436], "content": "text", "text": "small BIG\nsmall BIG"})");
+  const std::string story = json::to_compact(*frame.find("story"));
+  for (const auto& [from, to, what] : {std::tuple<int, int, std::string_view>{0, 9, "P"}, {10, 19, "Q"}}) {
+    run("text.select", cat(R"({"story": )", story, R"(, "anchor": )", from, R"(, "focus": )", to, "}"));
+    run("style.paragraph.apply", cat(R"({"name": ")", what, R"("})"));
+    run("text.select", cat(R"({"story": )", story, R"(, "anchor": )", from, R"(, "focus": )", from + 5, "}"));
+    run("type.char", R"({"attrs": {"size": 72}})");
+    run("text.select", cat(R"({"story": )", story, R"(, "anchor": )", from + 6, R"(, "focus": )", to, "}"));
+    run("type.char", R"({"attrs": {"size": 120}})");
+  }
+  // Each character's baseline and its offset from it in hundredths of a
+  // point, by its place in the text.
+  const auto placed = [&] {
+    const Document& doc = *engine.active_slot()->document;
+    std::map<std::uint64_t, std::string> out;
+    EXPECT_EQ(doc.stories.size(), 1u);
+    if (doc.stories.empty()) return out;
+    for (const ComposedFrame& f :
+         compose_story_cached(*engine.cache, doc, doc.stories.begin()->first)->frames)
+      for (const ComposedLine& line : f.lines)
+        for (const GlyphCluster& c : line.clusters)
+          if (c.textLength > 0)
+            out[c.textStart] = cat(std::lround(line.baseline * 100), " ", std::lround(c.yOffset * 100));
+    return out;
+  };
+  const std::map<std::uint64_t, std::string> before = placed();
+  ASSERT_TRUE(before.contains(0) && before.contains(10));
+  // The root's alignment moves "small" in the style based on the root alone.
+  EXPECT_NE(before.at(0).substr(before.at(0).find(' ')), before.at(10).substr(before.at(10).find(' ')));
+
+  const json::Value exported = run("file.exportIdml", "{}");
+  EXPECT_EQ(warnings_of(exported), std::vector<std::string>{});
+  const json::Value opened =
+      run("file.openIdml", cat(R"({"base64": ")", exported.find("base64")->as_string(), R"("})"));
+  EXPECT_EQ(warnings_of(opened), std::vector<std::string>{});
+  const Styles& styles = *engine.active_slot()->document->styles;
+  std::map<std::string, std::optional<std::string>> parents;
+  for (const ParagraphStyle& s : styles.paragraph) parents[s.name] = s.basedOn;
+  ASSERT_TRUE(parents.contains("P") && parents.contains("Q"));
+  EXPECT_EQ(parents["P"], std::nullopt);
+  EXPECT_EQ(parents["Q"], std::optional<std::string>("[No Paragraph Style]"));
+  EXPECT_EQ(placed(), before);
 }
 
 TEST(IdmlOpen, TooManyParagraphsIsATypedErrorAndOpensNothing) {

@@ -1,6 +1,7 @@
 // Every corpus package imported, exported and imported again: what the
-// second import keeps of the first, the export of the second import against
-// the first export, and the ids every export hands out.
+// second import keeps of the first (its whole document value), the export
+// of the second import against the first export, and the ids every export
+// hands out.
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,16 @@
 #include <set>
 #include <sstream>
 
+#include "base/json/mapping.h"
+#include "base/json/writer.h"
+#include "base/strings.h"
 #include "base/zip.h"
 #include "doc/edit/validate.h"
+#include "doc/text/resolve.h"
 #include "idml/export/idml_export.h"
 #include "idml/idml_corpus.h"
 #include "idml/import/idml_import.h"
+#include "support/json_support.h"
 
 namespace pm {
 namespace {
@@ -283,6 +289,120 @@ struct RoundTripCase {
   std::vector<std::string> reexport;
 };
 
+// A difference of two documents' value forms: where (keys, and "[n]" for
+// an array's element) and the two values, either absent.
+struct ValueDifference {
+  std::vector<std::string> path;
+  const json::Value* before;
+  const json::Value* after;
+};
+
+// Numbers within a millionth are equal; arrays of one length are compared
+// element by element.
+void value_differences(const json::Value& a, const json::Value& b, std::vector<std::string>& path,
+                       std::vector<ValueDifference>& out) {
+  if (a.is_object() && b.is_object()) {
+    std::set<std::string> keys;
+    for (const json::Value* v : {&a, &b})
+      for (const auto& [key, value] : v->as_object()) keys.insert(key);
+    for (const std::string& key : keys) {
+      path.push_back(key);
+      const json::Value* x = a.find(key);
+      const json::Value* y = b.find(key);
+      if (x && y)
+        value_differences(*x, *y, path, out);
+      else
+        out.push_back({path, x, y});
+      path.pop_back();
+    }
+  } else if (a.is_array() && b.is_array() && a.as_array().size() == b.as_array().size()) {
+    for (std::size_t i = 0; i < a.as_array().size(); ++i) {
+      path.push_back(cat("[", i, "]"));
+      value_differences(a.as_array()[i], b.as_array()[i], path, out);
+      path.pop_back();
+    }
+  } else if (!test::near_values(a, b)) {
+    out.push_back({path, &a, &b});
+  }
+}
+
+// The value at `path` less its last `drop` steps.
+const json::Value* value_at(const json::Value& root, const std::vector<std::string>& path, std::size_t drop) {
+  const json::Value* at = &root;
+  for (std::size_t i = 0; at && i + drop < path.size(); ++i) {
+    if (path[i].starts_with('[')) {
+      const std::size_t n = std::stoul(path[i].substr(1));
+      at = at->is_array() && n < at->as_array().size() ? &at->as_array()[n] : nullptr;
+    } else {
+      at = at->find(path[i]);
+    }
+  }
+  return at;
+}
+
+// What the second import of an outside package holds that the first did
+// not, over the whole document value, style parents included: each
+// difference is one the export names, or is explained here.
+std::vector<std::string> unexplained_value_differences(const Document& first, const Document& second,
+                                                       const std::vector<std::string>& warnings) {
+  const json::Value a = json::to_value(first), b = json::to_value(second);
+  std::vector<std::string> path;
+  std::vector<ValueDifference> differences;
+  value_differences(a, b, path, differences);
+  // The root paragraph style is written with every attribute: the defaults
+  // under its own.
+  const json::Value root_para = json::to_value(para_attrs_from_props(para_props_defaults()));
+  const json::Value root_chars = json::to_value(char_attrs_from_props(char_props_defaults()));
+  std::vector<std::string> out;
+  for (const ValueDifference& d : differences) {
+    const std::vector<std::string>& p = d.path;
+    const std::string& key = p.back();
+    // Each import is made at its own time.
+    if (p == std::vector<std::string>{"created"}) continue;
+    if (p.size() == 5 && p[0] == "styles" && p[1] == "paragraph" && !d.before && d.after) {
+      const json::Value* name = value_at(a, p, 2)->find("name");
+      const json::Value& defaults = p[3] == "para" ? root_para : root_chars;
+      if (name && *name == json::Value("[No Paragraph Style]") && defaults.find(key) &&
+          test::near_values(*defaults.find(key), *d.after))
+        continue;
+    }
+    // The fields the export names by their key.
+    if (std::any_of(warnings.begin(), warnings.end(), [&](const std::string& w) {
+          return w.starts_with(cat("IDML export left out the ", key, " "));
+        }))
+      continue;
+    // The fields of pages, spreads, links and strokes the page writer does
+    // not carry yet, each where it is lost (the page writer's work; this
+    // list goes once it carries or names them): a missing link's kind, a
+    // placed PDF's page and the weight of a stroke that draws nothing.
+    if (p.size() == 3 && p[0] == "assets") {
+      const auto asset = first.assets.find(std::stoull(p[1]));
+      if (asset != first.assets.end() && ((key == "mime" && asset->second->bytes->empty()) ||
+                                          (key == "page" && asset->second->mime == "application/pdf")))
+        continue;
+    }
+    if (key == "weight" && p.size() >= 2 && p[p.size() - 2] == "stroke") {
+      const json::Value* stroke = value_at(a, p, 1);
+      if (stroke && stroke->find("swatch") && *stroke->find("swatch") == json::Value("[None]")) continue;
+    }
+    std::string where;
+    for (const std::string& step : p) where += step.starts_with('[') ? step : "." + step;
+    const auto shown = [](const json::Value* v) {
+      if (!v) return std::string("absent");
+      const std::string text = json::to_compact(*v);
+      return text.size() > 160 ? text.substr(0, 157) + "..." : text;
+    };
+    out.push_back(cat(where, ": ", shown(d.before), " -> ", shown(d.after)));
+  }
+  // The links' bytes, which the value form leaves to the project's entries.
+  for (const auto& [id, asset] : first.assets) {
+    auto other = second.assets.find(id);
+    if (other != second.assets.end() && *asset->bytes != *other->second->bytes)
+      out.push_back(cat("assets.", id, " bytes"));
+  }
+  return out;
+}
+
 TEST(IdmlRoundTrip, CorpusPackagesSurviveExportAndImport) {
   PM_REQUIRE_CORPUS(corpus);
   const RoundTripCase cases[] = {
@@ -306,12 +426,14 @@ TEST(IdmlRoundTrip, CorpusPackagesSurviveExportAndImport) {
     SCOPED_TRACE(c.file);
     auto first = import_idml(test::read_file(corpus / "idml" / c.file), nullptr);
     ASSERT_TRUE(first) << first.error().text();
-    auto bytes = export_idml(share(*first), true);
+    std::vector<std::string> warnings;
+    auto bytes = export_idml(share(*first), true, &warnings);
     ASSERT_TRUE(bytes) << bytes.error().message;
     auto second = import_idml(*bytes, nullptr);
     ASSERT_TRUE(second) << second.error().text();
     EXPECT_TRUE(validate_document(*second)) << validate_document(*second).error().message;
     EXPECT_EQ(RoundTripDiff(*first, *second).run(), c.lost);
+    EXPECT_EQ(unexplained_value_differences(*first, *second, warnings), std::vector<std::string>{});
 
     auto again = export_idml(share(*second), true);
     ASSERT_TRUE(again) << again.error().message;

@@ -19,6 +19,7 @@
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_new.h"
 #include "doc/text/attrs_ops.h"
+#include "doc/text/resolve.h"
 #include "doc/text/story_edit.h"
 #include "doc/text/story_insert.h"
 #include "idml/export/idml_export.h"
@@ -293,6 +294,137 @@ void compare_story(const Document& back, const std::vector<WalkParagraph>& parag
   }
 }
 
+// A record of each style kind with every field set, the text attributes
+// `chars` and `para`, and the styles they name.
+struct EveryStyle {
+  ParagraphStyle paragraph;
+  CharacterStyle character;
+  ObjectStyle object;
+  CellStyle cell;
+  TableStyle table;
+};
+
+EveryStyle every_style(const CharAttrs& chars, const ParaAttrs& para) {
+  EveryStyle out;
+  ParagraphStyle& ps = out.paragraph;
+  ps.name = "Every";
+  ps.basedOn = "Trail ";
+  ps.nextStyle = "Trail ";
+  ps.para = para;
+  ps.chars = chars;
+  ps.shortcut = "Ctrl+Alt+1";
+  expect_every_field_set(ps);
+  CharacterStyle& cs = out.character;
+  cs.name = "Every";
+  cs.basedOn = "Trail ";
+  cs.chars = chars;
+  cs.shortcut = "Ctrl+Alt+2";
+  expect_every_field_set(cs);
+  out.object = record_from<ObjectStyle>(R"({
+    "name": "Every", "basedOn": "[Basic Graphics Frame]", "fill": {"swatch": "Brand", "tint": 0.5},
+    "stroke": {"swatch": "Brand", "tint": 0.5, "weight": 2}, "paragraphStyle": "Every",
+    "textFrame": {"columns": 2, "gutter": 10}})");
+  expect_every_field_set(out.object);
+  out.cell = record_from<CellStyle>(R"({
+    "name": "Every", "fill": "Brand", "fillTint": 0.5, "insets": [1, 2, 3, 4], "vj": "center",
+    "stroke": {"weight": 2, "color": "Brand", "tint": 0.5, "kind": {"kind": "dashed", "pattern": [6, 4]}},
+    "paragraphStyle": "Every"})");
+  expect_every_field_set(out.cell);
+  out.table = record_from<TableStyle>(R"({
+    "name": "Every", "header": "Every", "body": "Every", "footer": "Every", "leftColumn": "Every",
+    "rightColumn": "Every", "border": {"weight": 2, "color": "Brand", "tint": 0.5,
+                                       "kind": {"kind": "dashed", "pattern": [6, 4]}},
+    "altRows": {"first": 2, "firstColor": "Brand", "firstTint": 0.5, "next": 3, "nextColor": "[Black]",
+                "nextTint": 0.4, "skipFirst": 1, "skipLast": 1},
+    "spaceBefore": 6, "spaceAfter": 7})");
+  expect_every_field_set(out.table);
+  return out;
+}
+
+// The records of `every` and the styles they name: two whose names end in
+// white space, which the package keeps in its ids.
+void add_every_style(Styles& styles, const EveryStyle& every) {
+  ParagraphStyle trail_para;
+  trail_para.name = "Trail ";
+  styles.paragraph.push_back(trail_para);
+  CharacterStyle trail_char;
+  trail_char.name = "Trail ";
+  styles.character.push_back(trail_char);
+  styles.paragraph.push_back(every.paragraph);
+  styles.character.push_back(every.character);
+  styles.object.push_back(every.object);
+  styles.cell.push_back(every.cell);
+  styles.table.push_back(every.table);
+}
+
+// A record of kind S for each key `every` leaves out once unset, at any
+// depth below its own fields: `every` with that key taken away, named
+// "Unset " and the key's path. A key the record cannot lack (its reader
+// refuses the record) or writes again (a default, not an unset field) has
+// none. The text attributes are the alone walk's.
+template <class S>
+std::vector<S> unset_variants(const S& every) {
+  using Path = std::vector<std::string>;
+  const json::Value whole = json::to_value(every);
+  std::vector<Path> paths;
+  Path path;
+  const auto walk = [&](const auto& self, const json::Value& v) -> void {
+    if (v.is_object()) {
+      for (const auto& [key, child] : v.as_object()) {
+        if (path.empty() && (key == "name" || key == "para" || key == "chars")) continue;
+        path.push_back(key);
+        paths.push_back(path);
+        self(self, child);
+        path.pop_back();
+      }
+    } else if (v.is_array()) {
+      for (std::size_t i = 0; i < v.as_array().size(); ++i) {
+        path.push_back(std::to_string(i));
+        self(self, v.as_array()[i]);
+        path.pop_back();
+      }
+    }
+  };
+  walk(walk, whole);
+  // The value `path` leads to, but for its last `drop` steps.
+  const auto reach = [](auto& v, const Path& p, std::size_t drop) {
+    auto* at = &v;
+    for (std::size_t i = 0; at && i + drop < p.size(); ++i) {
+      if (at->is_object()) {
+        auto it = at->as_object().find(p[i]);
+        at = it == at->as_object().end() ? nullptr : &it->second;
+      } else {
+        const std::size_t n = std::stoul(p[i]);
+        at = at->is_array() && n < at->as_array().size() ? &at->as_array()[n] : nullptr;
+      }
+    }
+    return at;
+  };
+  std::vector<S> out;
+  for (const Path& p : paths) {
+    json::Value v = whole;
+    json::Object& parent = reach(v, p, 1)->as_object();
+    parent.erase(parent.find(p.back()));
+    auto r = json::read<S>(std::move(v));
+    if (!r) continue;
+    const json::Value back = json::to_value(*r);
+    const json::Value* at = reach(back, p, 1);
+    if (!at || at->find(p.back())) continue;
+    std::string name = "Unset";
+    for (const std::string& key : p) name += (name.size() == 5 ? " " : ".") + key;
+    r->name = std::move(name);
+    out.push_back(std::move(*r));
+  }
+  // Every field the mapping calls optional is among them.
+  for (const json::FieldDesc& f : json::record_desc<S>().fields)
+    if (f.absence == json::Absence::Optional) {
+      EXPECT_TRUE(
+          std::any_of(out.begin(), out.end(), [&](const S& s) { return s.name == cat("Unset ", f.key); }))
+          << S::type_name << " " << f.key;
+    }
+  return out;
+}
+
 // The attributes the writers are said to carry are attributes, each once.
 TEST(IdmlStyleFields, TheCarriedAttributesAreKeysOfTheMapping) {
   const auto check = [](const json::RecordDesc& desc, const auto& carried) {
@@ -316,50 +448,13 @@ TEST(IdmlStyleFields, EveryFieldOfEveryStyleKindComesBackOrIsNamed) {
   expect_every_field_set(chars);
   expect_every_field_set(para);
   Styles styles = *doc.styles;
-  // A name ending in white space, which the package keeps in its id.
-  ParagraphStyle trail_para;
-  trail_para.name = "Trail ";
-  styles.paragraph.push_back(trail_para);
-  CharacterStyle trail_char;
-  trail_char.name = "Trail ";
-  styles.character.push_back(trail_char);
-  ParagraphStyle ps;
-  ps.name = "Every";
-  ps.basedOn = "Trail ";
-  ps.nextStyle = "Trail ";
-  ps.para = para;
-  ps.chars = chars;
-  ps.shortcut = "Ctrl+Alt+1";
-  expect_every_field_set(ps);
-  styles.paragraph.push_back(ps);
-  CharacterStyle cs;
-  cs.name = "Every";
-  cs.basedOn = "Trail ";
-  cs.chars = chars;
-  cs.shortcut = "Ctrl+Alt+2";
-  expect_every_field_set(cs);
-  styles.character.push_back(cs);
-  ObjectStyle os = record_from<ObjectStyle>(R"({
-    "name": "Every", "basedOn": "[Basic Graphics Frame]", "fill": {"swatch": "Brand", "tint": 0.5},
-    "stroke": {"swatch": "Brand", "tint": 0.5, "weight": 2}, "paragraphStyle": "Every",
-    "textFrame": {"columns": 2, "gutter": 10}})");
-  expect_every_field_set(os);
-  styles.object.push_back(os);
-  CellStyle cell = record_from<CellStyle>(R"({
-    "name": "Every", "fill": "Brand", "fillTint": 0.5, "insets": [1, 2, 3, 4], "vj": "center",
-    "stroke": {"weight": 2, "color": "Brand", "tint": 0.5, "kind": {"kind": "dashed", "pattern": [6, 4]}},
-    "paragraphStyle": "Every"})");
-  expect_every_field_set(cell);
-  styles.cell.push_back(cell);
-  TableStyle table = record_from<TableStyle>(R"({
-    "name": "Every", "header": "Every", "body": "Every", "footer": "Every", "leftColumn": "Every",
-    "rightColumn": "Every", "border": {"weight": 2, "color": "Brand", "tint": 0.5,
-                                       "kind": {"kind": "dashed", "pattern": [6, 4]}},
-    "altRows": {"first": 2, "firstColor": "Brand", "firstTint": 0.5, "next": 3, "nextColor": "[Black]",
-                "nextTint": 0.4, "skipFirst": 1, "skipLast": 1},
-    "spaceBefore": 6, "spaceAfter": 7})");
-  expect_every_field_set(table);
-  styles.table.push_back(table);
+  const EveryStyle every = every_style(chars, para);
+  add_every_style(styles, every);
+  const ParagraphStyle& ps = every.paragraph;
+  const CharacterStyle& cs = every.character;
+  const ObjectStyle& os = every.object;
+  const CellStyle& cell = every.cell;
+  const TableStyle& table = every.table;
   styles.exportTags["p:Every"] = ExportTag{"h2", "lead"};
   styles.defaultParagraph = "Every";
   styles.defaultCharacter = "Every";
@@ -410,6 +505,94 @@ TEST(IdmlStyleFields, EveryFieldOfEveryStyleKindComesBackOrIsNamed) {
   compare_story(out.back, {{"every", ParaFormat{"Every", para, chars, {}}, CharFormat{"[None]", chars}}},
                 out.warnings, unexplained);
   EXPECT_TRUE(unexplained.empty()) << unexplained.size() << " field(s):\n" << lines(unexplained);
+}
+
+// Each field of each style kind that may be left unset, unset alone (at
+// any depth), beside every other field set: it comes back unset and the
+// others as they were, or the export names them.
+TEST(IdmlStyleFields, EachOptionalFieldLeftUnsetComesBackUnsetOrIsNamed) {
+  Document doc = walk_document();
+  const EveryStyle every =
+      every_style(record_from<CharAttrs>(kCharAttrs), record_from<ParaAttrs>(kParaAttrs));
+  Styles styles = *doc.styles;
+  add_every_style(styles, every);
+  const std::vector<ParagraphStyle> paragraph = unset_variants(every.paragraph);
+  const std::vector<CharacterStyle> character = unset_variants(every.character);
+  const std::vector<ObjectStyle> object = unset_variants(every.object);
+  const std::vector<CellStyle> cell = unset_variants(every.cell);
+  const std::vector<TableStyle> table = unset_variants(every.table);
+  styles.paragraph.insert(styles.paragraph.end(), paragraph.begin(), paragraph.end());
+  styles.character.insert(styles.character.end(), character.begin(), character.end());
+  styles.object.insert(styles.object.end(), object.begin(), object.end());
+  styles.cell.insert(styles.cell.end(), cell.begin(), cell.end());
+  styles.table.insert(styles.table.end(), table.begin(), table.end());
+  doc.styles = share(std::move(styles));
+
+  const Exported out = export_and_reopen(doc);
+  const Styles& back = *out.back.styles;
+  std::vector<std::string> unexplained;
+  for (const ParagraphStyle& s : paragraph)
+    compare_style("paragraph", s, by_name(back.paragraph, s.name), out.warnings, unexplained);
+  for (const CharacterStyle& s : character)
+    compare_style("character", s, by_name(back.character, s.name), out.warnings, unexplained);
+  for (const ObjectStyle& s : object)
+    compare_style("object", s, by_name(back.object, s.name), out.warnings, unexplained);
+  for (const CellStyle& s : cell)
+    compare_style("cell", s, by_name(back.cell, s.name), out.warnings, unexplained);
+  for (const TableStyle& s : table)
+    compare_style("table", s, by_name(back.table, s.name), out.warnings, unexplained);
+  EXPECT_TRUE(unexplained.empty()) << unexplained.size() << " field(s):\n" << lines(unexplained);
+}
+
+// A style with no parent takes nothing from the root style; one based on
+// the root takes what the root holds. Each keeps its parent through our
+// IDML, in both kinds whose styles take the root's attributes, with the
+// roots holding attributes of their own.
+TEST(IdmlStyleFields, StylesWithNoParentAndBasedOnTheRootKeepTheirParent) {
+  Document doc = walk_document();
+  Styles styles = *doc.styles;
+  for (ParagraphStyle& s : styles.paragraph)
+    if (s.name == "[No Paragraph Style]") s.chars.characterAlignment = CharacterAlignment::EmCenter;
+  for (CharacterStyle& s : styles.character)
+    if (s.name == "[None]") s.chars.size = 20;
+  const std::optional<std::string> none;
+  const std::vector<std::pair<std::string, std::optional<std::string>>> paragraph{
+      {"P none", none}, {"P root", "[No Paragraph Style]"}, {"P basic", "[Basic Paragraph]"}};
+  const std::vector<std::pair<std::string, std::optional<std::string>>> character{
+      {"C none", none}, {"C root", "[None]"}, {"C em", "Em"}};
+  for (const auto& [name, parent] : paragraph) {
+    ParagraphStyle s;
+    s.name = name;
+    s.basedOn = parent;
+    styles.paragraph.push_back(s);
+  }
+  for (const auto& [name, parent] : character) {
+    CharacterStyle s;
+    s.name = name;
+    s.basedOn = parent;
+    styles.character.push_back(s);
+  }
+  doc.styles = share(std::move(styles));
+  const Exported out = export_and_reopen(doc);
+  EXPECT_EQ(out.warnings, std::vector<std::string>{});
+  for (const auto& [name, parent] : paragraph) {
+    const ParagraphStyle* back = by_name(out.back.styles->paragraph, name);
+    ASSERT_TRUE(back) << name;
+    EXPECT_EQ(back->basedOn, parent) << name;
+    const ResolvedPara x = resolve_paragraph_style(*doc.styles, name);
+    const ResolvedPara y = resolve_paragraph_style(*out.back.styles, name);
+    EXPECT_TRUE(x.para == y.para && x.chars == y.chars) << name;
+  }
+  for (const auto& [name, parent] : character) {
+    const CharacterStyle* back = by_name(out.back.styles->character, name);
+    ASSERT_TRUE(back) << name;
+    EXPECT_EQ(back->basedOn, parent) << name;
+    CharFormat format;
+    format.style = name;
+    EXPECT_EQ(resolve_char_format(*out.back.styles, CharProps{}, format),
+              resolve_char_format(*doc.styles, CharProps{}, format))
+        << name;
+  }
 }
 
 // Each text attribute alone, wherever text attributes stand: in a paragraph

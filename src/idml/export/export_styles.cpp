@@ -92,9 +92,11 @@ std::string write_styles(IdmlExportContext& context) {
     xml_set_attr(e, "Name", idml_name_from_program(kIdmlCharacterStyleNames, s.name));
     if (s.name != "[None]") {
       std::vector<XmlNode> props;
+      // A style based on the root takes the root's attributes, so it names
+      // the root by its Self: the root's name, as other packages write a
+      // style with no parent, reads back as none.
       std::optional<std::string> parent;
-      if (s.basedOn && *s.basedOn != "[None]")
-        parent = context.style_id("CharacterStyle", kIdmlCharacterStyleNames, *s.basedOn);
+      if (s.basedOn) parent = context.style_id("CharacterStyle", kIdmlCharacterStyleNames, *s.basedOn);
       props.emplace_back(style_based_on(parent, "$ID/[No character style]"));
       write_char_attributes(context, e, props, s.chars);
       attach_properties(e, std::move(props));
@@ -124,10 +126,15 @@ std::string write_styles(IdmlExportContext& context) {
       xml_set_attr(
           e, "NextStyle",
           s.nextStyle ? context.style_id("ParagraphStyle", kIdmlParagraphStyleNames, *s.nextStyle) : self);
-      std::optional<std::string> parent;
-      if (s.basedOn && *s.basedOn != "[No Paragraph Style]")
-        parent = context.style_id("ParagraphStyle", kIdmlParagraphStyleNames, *s.basedOn);
-      props.emplace_back(style_based_on(parent, "$ID/[No paragraph style]"));
+      // A style with no parent takes nothing from the root style, so it is
+      // written with no BasedOn (read back as none), apart from one based
+      // on the root.
+      if (s.basedOn) {
+        std::optional<std::string> parent;
+        if (*s.basedOn != "[No Paragraph Style]")
+          parent = context.style_id("ParagraphStyle", kIdmlParagraphStyleNames, *s.basedOn);
+        props.emplace_back(style_based_on(parent, "$ID/[No paragraph style]"));
+      }
     }
     if (s.name == "[No Paragraph Style]") {
       // The root style states every attribute: the defaults under its own.

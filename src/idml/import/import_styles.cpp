@@ -55,7 +55,13 @@ std::optional<std::string> resolve_based_on(const IdmlImportContext& ctx, const 
   const std::string_view ref =
       names.contains(*value) ? std::string_view(*value) : trim_unicode_white_space(*value);
   const std::string parent = paragraph ? paragraph_style_ref(ctx, ref) : character_style_ref(ctx, ref);
-  if (!paragraph && parent == "[None]") return std::nullopt;
+  // A character style names the root as its parent by the root's Self
+  // (our IDML, for a style that takes the root's attributes); the root's
+  // name, as packages write a style with no parent, is none.
+  if (!paragraph && parent == "[None]") {
+    const XmlElement* written = find_xml_attribute(e, "BasedOn") ? nullptr : xml_child(e, "BasedOn");
+    if (!written || find_xml_attribute(*written, "type") != "object") return std::nullopt;
+  }
   return parent;
 }
 
