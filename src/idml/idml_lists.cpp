@@ -81,16 +81,26 @@ std::size_t symbol_slot(std::string_view piece, std::size_t mask) {
 // False where `text` holds no byte that white space begins with (U+0009 to
 // U+000D, U+0020; U+0085, U+00A0, U+1680, U+2000 to U+205F and U+3000 begin
 // with C2, E1, E2 or E3): then the text is one token, or none.
+constexpr auto kWhiteSpaceStarts = [] {
+  std::array<bool, 256> starts{};
+  for (unsigned b : {0x09u, 0x0Au, 0x0Bu, 0x0Cu, 0x0Du, 0x20u, 0xC2u, 0xE1u, 0xE2u, 0xE3u}) starts[b] = true;
+  return starts;
+}();
+
 bool may_hold_white_space(std::string_view text) {
-  static constexpr auto kStarts = [] {
-    std::array<bool, 256> starts{};
-    for (unsigned b : {0x09u, 0x0Au, 0x0Bu, 0x0Cu, 0x0Du, 0x20u, 0xC2u, 0xE1u, 0xE2u, 0xE3u})
-      starts[b] = true;
-    return starts;
-  }();
-  for (const char c : text)
-    if (kStarts[static_cast<unsigned char>(c)]) return true;
-  return text.empty();
+  if (text.empty()) return true;
+  // Eight bytes at a time past those that hold neither a byte below 0x21
+  // nor one above 0x7F, then byte by byte.
+  std::size_t i = 0;
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    if (((w - 0x21 * kOnes) & ~w & kHighs) != 0 || (w & kHighs) != 0) break;
+  }
+  for (; i < text.size(); ++i)
+    if (kWhiteSpaceStarts[static_cast<unsigned char>(text[i])]) return true;
+  return false;
 }
 
 // The tokens of an id, counted up to `most` + 1, and whether it starts and
@@ -102,15 +112,22 @@ struct IdTokens {
 };
 IdTokens count_id_tokens(std::string_view id, std::size_t most) {
   if (!may_hold_white_space(id)) return {1, true};
+  // White space begins only at those bytes, and no character swallows one
+  // (none is a continuation byte): the others are decoded as none.
   IdTokens out;
   bool in_token = false;
   for (std::size_t i = 0; i < id.size();) {
-    const utf8::Decoded d = utf8::decode(id, i);
-    const bool white = is_unicode_white_space(d.cp);
+    bool white = false;
+    std::size_t size = 1;
+    if (kWhiteSpaceStarts[static_cast<unsigned char>(id[i])]) {
+      const utf8::Decoded d = utf8::decode(id, i);
+      white = is_unicode_white_space(d.cp);
+      size = d.size;
+    }
     if (white && i == 0) return {};
     if (!white && !in_token && ++out.count > most) return {out.count, true};
     in_token = !white;
-    i += d.size;
+    i += size;
   }
   out.whole = in_token;
   return out;
