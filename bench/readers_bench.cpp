@@ -132,7 +132,8 @@ std::string conditions_package(const std::vector<std::string>& selfs, std::strin
 // 1: n ids holding a space, "Condition/c <i>", all named in one list; 2: n
 // ids each a prefix of the next, "Condition/P", "Condition/P p", ..., and a
 // list of "Condition/P" and 4n - 1 tokens "p" (the ids' bytes grow as n
-// squared: four times a step as n doubles).
+// squared: four times a step as n doubles). Memory an earlier case freed
+// is taken again unseen: run each case alone for its peak.
 void BM_OpenIdmlConditionIds(benchmark::State& state) {
   const std::int64_t shape = state.range(0);
   const auto n = static_cast<std::size_t>(state.range(1));
