@@ -2,7 +2,9 @@
 // each at four sizes four times apart, through the command or call a user's
 // file goes through: IDML reference lists against the package's condition
 // ids (an id of N tokens beside a list of N tokens, and an id of N
-// characters beside N one-letter tokens), IDML conditions whose names mend
+// characters beside N one-letter tokens), and N condition ids of one token,
+// holding a space, or each a prefix of the next, with the peak memory the
+// open takes, IDML conditions whose names mend
 // alike, .ase swatches whose names mend
 // alike (N twins) or need nothing, a DTD of N elements, tagged text of N
 // style names that mend alike, and Word and Excel files of many empty
@@ -21,7 +23,9 @@
 #include "base/zip.h"
 #include "bench_docx.h"
 #include "bench_memory.h"
+#include "doc/document.h"
 #include "doc/edit/doc_new.h"
+#include "doc/story.h"
 #include "engine/args.h"
 #include "engine/engine.h"
 #include "engine/runner.h"
@@ -92,6 +96,89 @@ void BM_OpenIdmlConditionList(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenIdmlConditionList)
     ->ArgsProduct({{0, 1}, {1000, 4000, 16000, 64000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The names the package's runs apply, counted over every run.
+double conditions_applied(const Document& doc) {
+  std::size_t applied = 0;
+  for (const auto& [id, story] : doc.stories)
+    for (const CharRun& run : story->chars)
+      if (run.format.over.conditions) applied += run.format.over.conditions->size();
+  return static_cast<double>(applied);
+}
+
+// A package of a condition of each Self, and one story of one range whose
+// AppliedConditions is `list`.
+std::string conditions_package(const std::vector<std::string>& selfs, std::string_view list) {
+  std::string designmap = "<?xml version=\"1.0\"?><Document Name=\"Ids.indd\">";
+  for (std::size_t i = 0; i < selfs.size(); ++i)
+    designmap += cat("<Condition Self=\"", selfs[i], "\" Name=\"c", i, "\"/>");
+  designmap +=
+      cat("<Layer Self=\"l1\" Name=\"Layer 1\"/>"
+          "<Story Self=\"st1\"><ParagraphStyleRange><CharacterStyleRange AppliedConditions=\"",
+          list,
+          "\"><Content>x</Content></CharacterStyleRange></ParagraphStyleRange></Story>"
+          "<Spread Self=\"s1\"><Page Self=\"p1\"/><TextFrame Self=\"f1\" ParentStory=\"st1\"/>"
+          "</Spread></Document>");
+  zip::Writer w;
+  (void)w.add("mimetype", "application/vnd.adobe.indesign-idml-package", zip::Method::Store);
+  (void)w.add("designmap.xml", designmap, zip::Method::Deflate);
+  return *w.finish();
+}
+
+// The package's condition ids in three shapes, with the peak memory the
+// open takes. 0: n one-token ids "Condition/c<i>", all named in one list;
+// 1: n ids holding a space, "Condition/c <i>", all named in one list; 2: n
+// ids each a prefix of the next, "Condition/P", "Condition/P p", ..., and a
+// list of "Condition/P" and 4n - 1 tokens "p" (the ids' bytes grow as n
+// squared: four times a step as n doubles). Memory an earlier case freed
+// is taken again unseen: run each case alone for its peak.
+void BM_OpenIdmlConditionIds(benchmark::State& state) {
+  const std::int64_t shape = state.range(0);
+  const auto n = static_cast<std::size_t>(state.range(1));
+  std::vector<std::string> selfs;
+  selfs.reserve(n);
+  std::string list;
+  if (shape == 2) {
+    std::string self = "Condition/P";
+    for (std::size_t i = 0; i < n; ++i) {
+      selfs.push_back(self);
+      self += " p";
+    }
+    list = "Condition/P";
+    for (std::size_t i = 1; i < 4 * n; ++i) list += " p";
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      selfs.push_back(cat(shape == 0 ? "Condition/c" : "Condition/c ", i));
+      list += cat(i ? " " : "", selfs.back());
+    }
+  }
+  const std::string bytes = conditions_package(selfs, list);
+  std::size_t id_bytes = 0;
+  for (const std::string& self : selfs) id_bytes += self.size();
+  selfs = {};
+  list = {};
+  double peak = 0, applied = 0;
+  bool opened = false;
+  for (auto _ : state) {
+    reset_peak();
+    const double before = bench::status_mb("VmRSS");
+    auto doc = import_idml(bytes, nullptr);
+    peak = bench::status_mb("VmHWM") - before;
+    opened = doc.has_value();
+    if (doc) applied = conditions_applied(*doc);
+    benchmark::DoNotOptimize(doc);
+  }
+  state.counters["ids_KB"] = static_cast<double>(id_bytes) / 1024;
+  state.counters["package_KB"] = static_cast<double>(bytes.size()) / 1024;
+  state.counters["peak_MB"] = peak;
+  state.counters["applied"] = applied;
+  state.counters["opened"] = opened ? 1 : 0;
+}
+BENCHMARK(BM_OpenIdmlConditionIds)
+    ->ArgsProduct({{0, 1}, {6'250, 25'000, 100'000, 400'000}})
+    ->ArgsProduct({{2}, {1'000, 2'000, 4'000, 8'000}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -33,6 +33,10 @@ def desc(ascii, unicode):
             + bytes(2 + 1 + 67))
 
 
+def text(ascii):
+    return b"text" + be32(0) + ascii
+
+
 def profile(description, version=0x04300000):
     head = bytearray(128)
     head[8:12] = be32(version)
@@ -68,6 +72,7 @@ def main():
         "mluc-odd.icc": profile(mluc([(b"enUS", utf16be("A\U0001F600") + b" ")])),
         "desc-ascii.icc": profile(desc(b"Nz\0", "Nz"), 0x02100000),
         "desc-unicode.icc": profile(desc(b"\0", "\u03a9mega"), 0x02100000),
+        "text.icc": profile(text(b"Text type desc\0"), 0x02100000),
     }
     for name, data in seeds.items():
         with open(os.path.join(folder, name), "wb") as f:

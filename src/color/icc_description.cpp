@@ -109,6 +109,16 @@ Result<IccDescription> read_desc(const IccBytes& tag) {
   return IccDescription{units_as_given(IccBytes{tag.bytes.subspan(unicode + 8, units * 2)}), false};
 }
 
+// A text tag ('text'): ASCII up to its first NUL, else to the tag's end.
+// The ICC rules give the description only the two types above, but older
+// profiles store it so, and the colour library reads them.
+Result<IccDescription> read_text(const IccBytes& tag) {
+  if (!tag.holds(0, 8)) return damaged_description("ends before its text");
+  const auto text = tag.bytes.subspan(8);
+  const auto end = std::find(text.begin(), text.end(), std::uint8_t{0});
+  return IccDescription{std::string(text.begin(), end), false};
+}
+
 }  // namespace
 
 Result<IccDescription> read_icc_description(std::span<const std::uint8_t> icc) {
@@ -130,6 +140,7 @@ Result<IccDescription> read_icc_description(std::span<const std::uint8_t> icc) {
     const IccBytes tag{icc.subspan(offset, size)};
     if (tag.signature(0, "mluc")) return read_mluc(tag);
     if (tag.signature(0, "desc")) return read_desc(tag);
+    if (tag.signature(0, "text")) return read_text(tag);
     return damaged_description("is of a type that holds no text");
   }
   return Err("the ICC profile has no description");

@@ -13,8 +13,9 @@ namespace pm {
 
 // The description an ICC profile stores (its profile description tag), read
 // from the profile's own bytes: the tag table, then a multi-localised tag's
-// en-US record (else its first) or a version 2 description's ASCII part
-// (else its Unicode part). `given` is the text as stored, in UTF-8 where it
+// en-US record (else its first), a version 2 description's ASCII part
+// (else its Unicode part) or a text tag's ASCII, which its first NUL ends
+// (what follows it is none of the text). `given` is the text as stored, in UTF-8 where it
 // is text: a lone surrogate as the three bytes that would encode it, the
 // last byte of a UTF-16 text of odd length (half a unit) as the byte 0xFF,
 // which no UTF-8 holds, NUL characters inside it as they are; the NULs that

@@ -69,25 +69,68 @@ std::array<std::optional<double>, 4> read_four_sides(
 
 namespace {
 
-constexpr std::uint64_t kFreeEdge = ~std::uint64_t{0};
-
-std::size_t edge_slot(std::uint64_t key, std::size_t mask) {
+std::size_t edge_slot(std::uint32_t node, std::uint32_t symbol, std::size_t mask) {
+  const std::uint64_t key = std::uint64_t{node} << 32 | symbol;
   return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+std::size_t symbol_slot(std::string_view piece, std::size_t mask) {
+  return std::hash<std::string_view>{}(piece)&mask;
 }
 
 // False where `text` holds no byte that white space begins with (U+0009 to
 // U+000D, U+0020; U+0085, U+00A0, U+1680, U+2000 to U+205F and U+3000 begin
 // with C2, E1, E2 or E3): then the text is one token, or none.
+constexpr auto kWhiteSpaceStarts = [] {
+  std::array<bool, 256> starts{};
+  for (unsigned b : {0x09u, 0x0Au, 0x0Bu, 0x0Cu, 0x0Du, 0x20u, 0xC2u, 0xE1u, 0xE2u, 0xE3u}) starts[b] = true;
+  return starts;
+}();
+
 bool may_hold_white_space(std::string_view text) {
-  static constexpr auto kStarts = [] {
-    std::array<bool, 256> starts{};
-    for (unsigned b : {0x09u, 0x0Au, 0x0Bu, 0x0Cu, 0x0Du, 0x20u, 0xC2u, 0xE1u, 0xE2u, 0xE3u})
-      starts[b] = true;
-    return starts;
-  }();
-  for (const char c : text)
-    if (kStarts[static_cast<unsigned char>(c)]) return true;
-  return text.empty();
+  if (text.empty()) return true;
+  // Eight bytes at a time past those that hold neither a byte below 0x21
+  // nor one above 0x7F, then byte by byte.
+  std::size_t i = 0;
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    if (((w - 0x21 * kOnes) & ~w & kHighs) != 0 || (w & kHighs) != 0) break;
+  }
+  for (; i < text.size(); ++i)
+    if (kWhiteSpaceStarts[static_cast<unsigned char>(text[i])]) return true;
+  return false;
+}
+
+// The tokens of an id, counted up to `most` + 1, and whether it starts and
+// ends at a token (a list's ids do: one with white space at either end, or
+// none but white space, is never matched).
+struct IdTokens {
+  std::size_t count = 0;
+  bool whole = false;
+};
+IdTokens count_id_tokens(std::string_view id, std::size_t most) {
+  if (!may_hold_white_space(id)) return {1, true};
+  // White space begins only at those bytes, and no character swallows one
+  // (none is a continuation byte): the others are decoded as none.
+  IdTokens out;
+  bool in_token = false;
+  for (std::size_t i = 0; i < id.size();) {
+    bool white = false;
+    std::size_t size = 1;
+    if (kWhiteSpaceStarts[static_cast<unsigned char>(id[i])]) {
+      const utf8::Decoded d = utf8::decode(id, i);
+      white = is_unicode_white_space(d.cp);
+      size = d.size;
+    }
+    if (white && i == 0) return {};
+    if (!white && !in_token && ++out.count > most) return {out.count, true};
+    in_token = !white;
+    i += size;
+  }
+  out.whole = in_token;
+  return out;
 }
 
 // The white space between two tokens of one text.
@@ -98,75 +141,53 @@ std::string_view gap_between(std::string_view before, std::string_view after) {
 
 }  // namespace
 
-IdListMatcher::IdListMatcher(const std::unordered_map<std::string, std::string>& names) {
-  // Each id's tokens first, so that the edges are sized once.
-  std::vector<std::pair<std::vector<std::string_view>, const std::string*>> ids;
-  ids.reserve(names.size());
-  std::size_t pieces = 0;
-  for (const auto& [id, name] : names) {
-    std::vector<std::string_view> tokens =
-        may_hold_white_space(id) ? idml_tokens(id) : std::vector<std::string_view>{std::string_view(id)};
-    // A list's ids start and end at its tokens: an id with white space at
-    // either end is never matched.
-    if (tokens.empty() || tokens.front().data() != id.data() ||
-        tokens.back().data() + tokens.back().size() != id.data() + id.size())
-      continue;
-    pieces += tokens.size() * 2 - 1;
-    ids.emplace_back(std::move(tokens), &name);
-  }
-  std::size_t slots = 16;
-  while (slots < pieces * 2 + 2) slots *= 2;
-  edges_.assign(slots, {kFreeEdge, 0});
-  nodes_.reserve(pieces + 1);
-  std::vector<std::uint32_t> parent{0}, symbol{kNone}, depth{0};
-  parent.reserve(pieces + 1);
-  symbol.reserve(pieces + 1);
-  depth.reserve(pieces + 1);
+IdListMatcher::IdListMatcher(Names names) : names_(std::move(names)) {
   // Most pieces repeat the one before the last (a token, then " "): those
   // take the number they took then, unhashed.
   std::string_view recent[2];
   std::uint32_t recent_symbol[2] = {kNone, kNone};
   std::size_t turn = 0;
-  const auto intern = [&](std::string_view piece) {
+  const auto symbol = [&](std::string_view piece) {
     for (std::size_t k = 0; k < 2; ++k)
       if (recent_symbol[k] != kNone && recent[k].size() == piece.size() &&
           std::memcmp(recent[k].data(), piece.data(), piece.size()) == 0)
         return recent_symbol[k];
-    std::uint32_t n;
-    if (const auto it = symbols_.find(piece); it != symbols_.end()) {
-      n = it->second;
-    } else {
-      n = static_cast<std::uint32_t>(symbols_.size());
-      symbols_.emplace(std::string(piece), n);
-      shortest_piece_ = std::min(shortest_piece_, piece.size());
-      longest_piece_ = std::max(longest_piece_, piece.size());
-    }
+    const std::uint32_t n = intern(piece);
     recent[turn] = piece;
     recent_symbol[turn] = n;
     turn ^= 1;
     return n;
   };
-  for (const auto& [tokens, name] : ids) {
+  std::vector<std::uint32_t> depth;
+  for (const auto& [id, name] : names_) {
+    const IdTokens shape = count_id_tokens(id, kLookedUpTokens);
+    if (!shape.whole) continue;
+    if (shape.count <= kLookedUpTokens) {
+      short_token_counts_ |= std::uint32_t{1} << (shape.count - 1);
+      longest_short_id_ = std::max(longest_short_id_, id.size());
+      continue;
+    }
+    const std::vector<std::string_view> tokens = idml_tokens(id);
+    if (tokens.back().data() + tokens.back().size() != id.data() + id.size()) continue;
+    if (nodes_.empty()) {
+      nodes_.emplace_back();
+      depth.push_back(0);
+    }
     std::uint32_t node = 0;
     const auto walk = [&](std::string_view piece) {
-      const std::uint32_t sym = intern(piece);
-      const std::uint32_t next = add_child(node, sym);
-      if (next == parent.size()) {
-        parent.push_back(node);
-        symbol.push_back(sym);
-        depth.push_back(depth[node] + 1);
-      }
+      const std::size_t before = nodes_.size();
+      const std::uint32_t next = add_child(node, symbol(piece));
+      if (nodes_.size() != before) depth.push_back(depth[node] + 1);
       node = next;
     };
     for (std::size_t k = tokens.size(); k-- > 0;) {
       walk(tokens[k]);
       if (k > 0) walk(gap_between(tokens[k - 1], tokens[k]));
     }
-    nodes_[node].name = static_cast<std::uint32_t>(names_.size());
-    nodes_[node].tokens = static_cast<std::uint32_t>(tokens.size());
-    names_.push_back(*name);
-    one_token_ids_ = one_token_ids_ && tokens.size() == 1;
+    nodes_[node].found = static_cast<std::uint32_t>(ids_.size());
+    ids_.push_back(Match{&name, static_cast<std::uint32_t>(tokens.size())});
   }
+  if (nodes_.empty()) return;
   // Fail links by depth, each from its parent's (Aho and Corasick).
   std::vector<std::uint32_t> at_depth;  // then: where each depth starts in `order`
   for (const std::uint32_t d : depth) {
@@ -176,53 +197,77 @@ IdListMatcher::IdListMatcher(const std::unordered_map<std::string, std::string>&
   for (std::size_t d = 1; d < at_depth.size(); ++d) at_depth[d] += at_depth[d - 1];
   std::vector<std::uint32_t> order(nodes_.size());
   for (std::uint32_t v = 0; v < nodes_.size(); ++v) order[at_depth[depth[v]]++] = v;
+  depth = {};
   for (const std::uint32_t v : order) {
     if (v == 0) continue;
     Node& n = nodes_[v];
-    n.fail = parent[v] == 0 ? 0 : step(nodes_[parent[v]].fail, symbol[v]);
-    n.found = n.name != kNone ? v : nodes_[n.fail].found;
+    n.fail = n.parent == 0 ? 0 : step(nodes_[n.parent].fail, n.symbol);
+    if (n.found == kNone) n.found = nodes_[n.fail].found;
   }
+  nodes_.shrink_to_fit();
+  symbols_.shrink_to_fit();
+  ids_.shrink_to_fit();
+}
+
+std::uint32_t IdListMatcher::intern(std::string_view piece) {
+  if ((symbols_.size() + 1) * 2 > symbol_slots_.size()) {
+    // Half full at most, so that a probe ends soon.
+    symbol_slots_.assign(std::max<std::size_t>(16, symbol_slots_.size() * 2), kNone);
+    const std::size_t mask = symbol_slots_.size() - 1;
+    for (std::uint32_t n = 0; n < symbols_.size(); ++n) {
+      std::size_t at = symbol_slot(symbols_[n], mask);
+      while (symbol_slots_[at] != kNone) at = (at + 1) & mask;
+      symbol_slots_[at] = n;
+    }
+  }
+  const std::size_t mask = symbol_slots_.size() - 1;
+  std::size_t at = symbol_slot(piece, mask);
+  for (; symbol_slots_[at] != kNone; at = (at + 1) & mask)
+    if (symbols_[symbol_slots_[at]] == piece) return symbol_slots_[at];
+  const auto n = static_cast<std::uint32_t>(symbols_.size());
+  symbol_slots_[at] = n;
+  symbols_.push_back(piece);
+  shortest_piece_ = std::min(shortest_piece_, piece.size());
+  longest_piece_ = std::max(longest_piece_, piece.size());
+  return n;
 }
 
 std::uint32_t IdListMatcher::symbol_of(std::string_view piece) const {
   if (piece.size() < shortest_piece_ || piece.size() > longest_piece_) return kNone;
-  const auto it = symbols_.find(piece);
-  return it == symbols_.end() ? kNone : it->second;
+  const std::size_t mask = symbol_slots_.size() - 1;
+  for (std::size_t at = symbol_slot(piece, mask); symbol_slots_[at] != kNone; at = (at + 1) & mask)
+    if (symbols_[symbol_slots_[at]] == piece) return symbol_slots_[at];
+  return kNone;
 }
 
 std::uint32_t IdListMatcher::child(std::uint32_t node, std::uint32_t symbol) const {
-  if (edges_.empty()) return kNone;
-  const std::uint64_t key = std::uint64_t{node} << 32 | symbol;
-  const std::size_t mask = edges_.size() - 1;
-  for (std::size_t at = edge_slot(key, mask);; at = (at + 1) & mask) {
-    if (edges_[at].first == key) return edges_[at].second;
-    if (edges_[at].first == kFreeEdge) return kNone;
+  const std::size_t mask = edge_slots_.size() - 1;
+  for (std::size_t at = edge_slot(node, symbol, mask);; at = (at + 1) & mask) {
+    const std::uint32_t c = edge_slots_[at];
+    if (c == kNone) return kNone;
+    if (nodes_[c].parent == node && nodes_[c].symbol == symbol) return c;
   }
 }
 
+void IdListMatcher::place_edge(std::uint32_t c) {
+  const std::size_t mask = edge_slots_.size() - 1;
+  std::size_t at = edge_slot(nodes_[c].parent, nodes_[c].symbol, mask);
+  while (edge_slots_[at] != kNone) at = (at + 1) & mask;
+  edge_slots_[at] = c;
+}
+
 std::uint32_t IdListMatcher::add_child(std::uint32_t node, std::uint32_t symbol) {
-  if ((edge_count_ + 1) * 2 > edges_.size()) {
+  if (!edge_slots_.empty())
+    if (const std::uint32_t c = child(node, symbol); c != kNone) return c;
+  // Every node but the root is the child of one edge.
+  if (nodes_.size() * 2 > edge_slots_.size()) {
     // Half full at most, so that a probe ends soon.
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> old(std::max<std::size_t>(16, edges_.size() * 2),
-                                                             {kFreeEdge, 0});
-    old.swap(edges_);
-    const std::size_t mask = edges_.size() - 1;
-    for (const auto& entry : old)
-      if (entry.first != kFreeEdge) {
-        std::size_t at = edge_slot(entry.first, mask);
-        while (edges_[at].first != kFreeEdge) at = (at + 1) & mask;
-        edges_[at] = entry;
-      }
+    edge_slots_.assign(std::max<std::size_t>(16, edge_slots_.size() * 2), kNone);
+    for (std::uint32_t c = 1; c < nodes_.size(); ++c) place_edge(c);
   }
-  const std::uint64_t key = std::uint64_t{node} << 32 | symbol;
-  const std::size_t mask = edges_.size() - 1;
-  std::size_t at = edge_slot(key, mask);
-  for (; edges_[at].first != kFreeEdge; at = (at + 1) & mask)
-    if (edges_[at].first == key) return edges_[at].second;
   const auto added = static_cast<std::uint32_t>(nodes_.size());
-  edges_[at] = {key, added};
-  ++edge_count_;
-  nodes_.emplace_back();
+  nodes_.push_back(Node{node, symbol, 0, kNone});
+  place_edge(added);
   return added;
 }
 
@@ -235,51 +280,65 @@ std::uint32_t IdListMatcher::step(std::uint32_t node, std::uint32_t symbol) cons
   }
 }
 
+std::optional<IdListMatcher::Match> IdListMatcher::short_id_at(std::span<const std::string_view> tokens,
+                                                               std::size_t k, std::string& key) const {
+  for (std::size_t t = std::min(kLookedUpTokens, tokens.size() - k); t > 0; --t) {
+    if ((short_token_counts_ >> (t - 1) & 1) == 0) continue;
+    const std::string_view last = tokens[k + t - 1];
+    const auto length = static_cast<std::size_t>(last.data() + last.size() - tokens[k].data());
+    if (length > longest_short_id_) continue;
+    key.assign(tokens[k].data(), length);
+    if (const auto it = names_.find(key); it != names_.end())
+      return Match{&it->second, static_cast<std::uint32_t>(t)};
+  }
+  return std::nullopt;
+}
+
 std::vector<std::string> IdListMatcher::map(std::string_view text) const {
   std::vector<std::string> out;
   if (names_.empty()) return out;
   const std::vector<std::string_view> tokens = idml_tokens(text);
-  if (one_token_ids_) {
-    // The longest id a token starts is the token itself, or none.
-    for (const std::string_view token : tokens)
-      if (const std::uint32_t sym = symbol_of(token); sym != kNone)
-        if (const std::uint32_t node = child(0, sym); node != kNone && nodes_[node].name != kNone)
-          out.push_back(names_[nodes_[node].name]);
-    return out;
-  }
-  // From the end: after token k the automaton stands on the longest id that
-  // the text from token k starts with.
-  std::vector<std::uint32_t> longest(tokens.size(), kNone);
-  // The gap before a token is mostly the gap before the last one.
-  std::string_view last_gap;
-  std::uint32_t last_gap_symbol = kNone;
-  std::uint32_t node = 0;
-  for (std::size_t k = tokens.size(); k-- > 0;) {
-    node = step(node, symbol_of(tokens[k]));
-    longest[k] = nodes_[node].found;
-    if (k == 0) break;
-    const std::string_view gap = gap_between(tokens[k - 1], tokens[k]);
-    if (gap != last_gap || last_gap.empty()) {
-      last_gap = gap;
-      last_gap_symbol = symbol_of(gap);
+  // From the end: after token k the automaton stands on the longest long
+  // id that the text from token k starts with.
+  std::vector<std::uint32_t> longest(nodes_.empty() ? 0 : tokens.size(), kNone);
+  if (!nodes_.empty()) {
+    // The gap before a token is mostly the gap before the last one.
+    std::string_view last_gap;
+    std::uint32_t last_gap_symbol = kNone;
+    std::uint32_t node = 0;
+    for (std::size_t k = tokens.size(); k-- > 0;) {
+      node = step(node, symbol_of(tokens[k]));
+      longest[k] = nodes_[node].found;
+      if (k == 0) break;
+      const std::string_view gap = gap_between(tokens[k - 1], tokens[k]);
+      if (gap != last_gap || last_gap.empty()) {
+        last_gap = gap;
+        last_gap_symbol = symbol_of(gap);
+      }
+      node = step(node, last_gap_symbol);
     }
-    node = step(node, last_gap_symbol);
   }
+  // A long id is longer than any short one.
+  std::string key;
   for (std::size_t k = 0; k < tokens.size();) {
-    if (longest[k] == kNone) {
+    std::optional<Match> found;
+    if (!longest.empty() && longest[k] != kNone)
+      found = ids_[longest[k]];
+    else if (short_token_counts_ != 0)
+      found = short_id_at(tokens, k, key);
+    if (!found) {
       ++k;
       continue;
     }
-    const Node& found = nodes_[longest[k]];
-    out.push_back(names_[found.name]);
-    k += found.tokens;
+    out.push_back(*found->name);
+    k += found->tokens;
   }
   return out;
 }
 
 std::vector<std::string> map_id_list(std::string_view text,
                                      const std::unordered_map<std::string, std::string>& names) {
-  return IdListMatcher(names).map(text);
+  return IdListMatcher(IdListMatcher::Names(names)).map(text);
 }
 
 std::vector<std::string> split_id_list(std::string_view text) {

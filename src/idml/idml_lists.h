@@ -40,46 +40,77 @@ inline constexpr std::array<std::string_view, 3> kIdmlReferenceListAttributes{"A
 // first, so that an id holding white space (which another writer may leave
 // unescaped) is found whole; a token no id starts is skipped.
 //
-// The ids are read once into one automaton over tokens: each id is its
-// tokens and the white space between them, and a list is read in one pass
-// from its end, so that a list costs its length whatever the ids hold.
+// The matcher keeps the names map and reads its ids where they stand: an
+// id of a few tokens (kLookedUpTokens at most) is looked up in it as the
+// list's tokens stand, each join no longer than the longest such id, and
+// only the longer ids are read into an automaton over tokens (each id its
+// tokens and the white space between them), whose pieces are views into
+// the map's keys and whose tables grow with the edges it has. A list is
+// read in one pass from its end, so that a list costs its length whatever
+// the ids hold, and the matcher costs, beside the map, what its long ids
+// hold.
 class IdListMatcher {
  public:
+  using Names = std::unordered_map<std::string, std::string>;
   IdListMatcher() = default;
-  explicit IdListMatcher(const std::unordered_map<std::string, std::string>& names);
+  explicit IdListMatcher(Names names);
+  // Its pieces are views into its own map: a copy is made anew from a copy
+  // of the map, a move keeps them.
+  IdListMatcher(IdListMatcher&&) = default;
+  IdListMatcher& operator=(IdListMatcher&&) = default;
+  IdListMatcher(const IdListMatcher& other) : IdListMatcher(Names(other.names_)) {}
+  IdListMatcher& operator=(const IdListMatcher& other) {
+    if (this != &other) *this = IdListMatcher(other);
+    return *this;
+  }
   std::vector<std::string> map(std::string_view text) const;
 
  private:
-  struct TransparentHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
   static constexpr std::uint32_t kNone = UINT32_MAX;
   struct Node {
-    std::uint32_t fail = 0;       // the longest proper suffix that is a node
-    std::uint32_t found = kNone;  // the longest id ending here: this node or one on its fail chain
-    std::uint32_t name = kNone;   // the id this node completes, by index into names_
-    std::uint32_t tokens = 0;     // the tokens of that id
+    std::uint32_t parent = 0;
+    std::uint32_t symbol = kNone;  // of the edge from the parent
+    std::uint32_t fail = 0;        // the longest proper suffix that is a node
+    // The longest id ending here: this node's or one on its fail chain, by
+    // index into ids_ (while building: this node's own).
+    std::uint32_t found = kNone;
   };
+  struct Match {
+    const std::string* name;
+    std::uint32_t tokens;
+  };
+  static constexpr std::size_t kLookedUpTokens = 4;
+  // The longest short id the tokens from `k` start with, as their join
+  // stands in the list; `key` is the buffer it is looked up in.
+  std::optional<Match> short_id_at(std::span<const std::string_view> tokens, std::size_t k,
+                                   std::string& key) const;
   std::uint32_t symbol_of(std::string_view piece) const;
+  std::uint32_t intern(std::string_view piece);
   std::uint32_t step(std::uint32_t node, std::uint32_t symbol) const;
   std::uint32_t child(std::uint32_t node, std::uint32_t symbol) const;  // kNone when none
   // Adds the edge unless there is one; the child either way.
   std::uint32_t add_child(std::uint32_t node, std::uint32_t symbol);
+  void place_edge(std::uint32_t child);
 
-  // Every token and every run of white space the ids hold, numbered.
-  std::unordered_map<std::string, std::uint32_t, TransparentHash, std::equal_to<>> symbols_;
-  // The ids' symbols from last to first, as a trie; node 0 is the root.
-  std::vector<Node> nodes_{Node{}};
-  // The trie's edges, open addressed by node << 32 | symbol (all ones: free).
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> edges_;
-  std::size_t edge_count_ = 0;
-  std::vector<std::string> names_;
+  Names names_;
+  // Bit t - 1 set where an id has t tokens, t at most kLookedUpTokens; the
+  // bytes of the longest such id.
+  std::uint32_t short_token_counts_ = 0;
+  std::size_t longest_short_id_ = 0;
+  // Every token and every run of white space the long ids hold, numbered; `symbol_slots_` finds their numbers
+  // by their text, open addressed (kNone: free).
+  std::vector<std::string_view> symbols_;
+  std::vector<std::uint32_t> symbol_slots_;
+  // The long ids' symbols from last to first, as a trie; node 0 is the
+  // root (none while no id is long).
+  std::vector<Node> nodes_;
+  // The trie's edges, open addressed by parent and symbol: each slot the
+  // child (kNone: free), whose Node holds the key.
+  std::vector<std::uint32_t> edge_slots_;
+  std::vector<Match> ids_;
   // The lengths of the shortest and the longest symbol: a piece past them
   // is none, unhashed.
   std::size_t shortest_piece_ = SIZE_MAX, longest_piece_ = 0;
-  // Whether every id is one token: then a list is looked up token by token.
-  bool one_token_ids_ = true;
 };
 // One list read with a matcher made for it; a reader of many lists keeps
 // one IdListMatcher.

@@ -69,6 +69,12 @@ TEST(IccDescription, ReadFromTheTagAsItIsStored) {
        rgb_profile(test::desc_tag(std::string("Nz\0", 3), u"Other"), 0x02100000), "= Nz"},
       {"its Unicode part when the ASCII one is empty",
        rgb_profile(test::desc_tag(std::string("\0", 1), u"\u03A9mega"), 0x02100000), "= \xCE\xA9mega"},
+      {"a text tag: its ASCII up to its NUL",
+       rgb_profile(test::text_tag(std::string("Text type desc\0pad", 18))), "= Text type desc"},
+      {"a text tag with no NUL: to the tag's end", rgb_profile(test::text_tag("Unended")), "= Unended"},
+      {"a text tag of its head alone", rgb_profile(test::text_tag("")), "= "},
+      {"a text tag cut inside its head", rgb_profile({'t', 'e', 'x', 't', 0, 0}),
+       "! the ICC profile's description tag ends before its text"},
       {"no records", rgb_profile(test::mluc_tag({})), "! the ICC profile has no description"},
       {"a tag over the bound", rgb_profile(huge_tag),
        "! the ICC profile's description tag is 1053056 bytes long, more than the 1048576 read"},
@@ -134,9 +140,9 @@ TEST(IccDescription, ClaimsPastTheBytesAreRefused) {
 
 // Each prefix of a profile: an answer from the bytes it holds, never past.
 TEST(IccDescription, EveryFileCutShort) {
-  for (const auto& whole :
-       {rgb_profile(mluc_of(u"Short")),
-        rgb_profile(test::desc_tag(std::string("Shorter\0", 8), u"Shorter"), 0x02100000)}) {
+  for (const auto& whole : {rgb_profile(mluc_of(u"Short")),
+                            rgb_profile(test::desc_tag(std::string("Shorter\0", 8), u"Shorter"), 0x02100000),
+                            rgb_profile(test::text_tag(std::string("Shortest\0", 9)), 0x02100000)}) {
     for (std::size_t size = 0; size < whole.size(); ++size) {
       const auto r = read_exactly(std::vector<std::uint8_t>(whole.begin(), whole.begin() + size));
       if (r) {
@@ -148,10 +154,13 @@ TEST(IccDescription, EveryFileCutShort) {
   EXPECT_EQ(answer(read_exactly({})), "! the ICC profile ends before its tag table (0 bytes)");
 }
 
-// What the colour library reads as the description of an ASCII one, the
-// reader reads the same.
+// What the colour library reads as the description of an ASCII one (the
+// profiles it makes, and text tags), the reader reads the same.
 TEST(IccDescription, AsTheLibraryReadsTheProfilesItMakes) {
-  std::vector<std::vector<std::uint8_t>> profiles{build_generic_cmyk_profile()};
+  std::vector<std::vector<std::uint8_t>> profiles{
+      build_generic_cmyk_profile(),
+      rgb_profile(test::text_tag(std::string("Text type desc\0pad", 18)), 0x02100000),
+      rgb_profile(test::text_tag("Unended"), 0x02100000)};
   for (const double version : {2.1, 4.3}) {
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     cmsSetProfileVersion(srgb, version);

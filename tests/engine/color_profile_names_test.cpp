@@ -86,6 +86,8 @@ TEST(ColorProfileNames, EachDescriptionIsARecordOfItsOwn) {
       {test::rgb_profile(test::desc_tag(std::string("\0", 1), u"Vee \u03A9"), 0x02100000), "Vee \u03A9"},
       {test::rgb_profile(test::desc_tag(std::string("Vee \xE9\0", 6), u""), 0x02100000),
        cat("Vee \uFFFD", kInvalid)},
+      // A text tag, as version 2 profiles of other makers store it.
+      {test::rgb_profile(test::text_tag(std::string("Text type desc\0", 15)), 0x02100000), "Text type desc"},
       {described(std::u16string(1025, u'x')),
        "! the ICC profile's description is longer than 1024 characters"},
       {described(u""), "! the ICC profile has no description"},

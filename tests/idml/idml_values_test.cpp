@@ -107,9 +107,13 @@ TEST(IdmlLists, IdListsMatchAsEveryJoinWould) {
     const std::vector<std::string> want = map_id_list_by_every_join(text, names);
     ASSERT_EQ(IdListMatcher(names).map(text), want) << testing::PrintToString(text) << " round " << round;
   }
-  // One matcher reads many lists.
-  const IdListMatcher conditions(
-      {{"Condition/a b", "AB"}, {"Condition/a", "A"}, {"Condition/a  b c", "ABC"}});
+  // One matcher reads many lists, moved as the import moves it (its pieces
+  // are views into the names it keeps).
+  IdListMatcher made({{"Condition/a b", "AB"}, {"Condition/a", "A"}, {"Condition/a  b c", "ABC"}});
+  IdListMatcher conditions;
+  conditions = std::move(made);
+  const IdListMatcher copied = conditions;
+  EXPECT_EQ(copied.map("Condition/a b"), std::vector<std::string>{"AB"});
   EXPECT_EQ(conditions.map("Condition/a b Condition/a  b c Condition/a  b"),
             (std::vector<std::string>{"AB", "ABC", "A"}));
   EXPECT_EQ(conditions.map(" Condition/a\tb "), std::vector<std::string>{"A"});

@@ -130,8 +130,7 @@ TEST(IdmlReaders, TwinsOfAMendedNameAreNumberedOn) {
 
 TEST(IdmlReaders, CharacterAttributes) {
   IdmlImportContext ctx = new_import_context(nullptr);
-  ctx.conditionNames["Condition/a"] = "A";
-  ctx.conditionIds = IdListMatcher(ctx.conditionNames);
+  ctx.conditionIds = IdListMatcher(IdListMatcher::Names{{"Condition/a", "A"}});
   const CharAttrs a = read_idml_char_attrs(
       ctx,
       parsed_xml("<CharacterStyleRange AppliedFont=\"Minion\tBold\" PointSize=\"12\" Leading=\" 14 \" "

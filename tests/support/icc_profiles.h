@@ -73,6 +73,16 @@ inline std::vector<std::uint8_t> desc_tag(std::string_view ascii, std::u16string
   return out;
 }
 
+// A text tag ('text'): its head, then the bytes as given (a closing NUL
+// too, if any).
+inline std::vector<std::uint8_t> text_tag(std::string_view text) {
+  std::vector<std::uint8_t> out;
+  append_text(out, "text");
+  append_be32(out, 0);
+  append_text(out, text);
+  return out;
+}
+
 // The profile, with `description` as its description tag's bytes.
 inline std::vector<std::uint8_t> rgb_profile(const std::vector<std::uint8_t>& description,
                                              std::uint32_t version = 0x04300000) {

@@ -82,8 +82,8 @@ struct IdmlImportContext {
   std::unordered_map<std::string, Swatch> hiddenGradients;
   std::vector<ColorGroup> colorGroups;
   std::vector<Condition> conditions;
-  IdmlNameMap conditionNames;
-  IdListMatcher conditionIds;  // made from conditionNames once they are read
+  // The conditions' Self ids and their names, read once they are all read.
+  IdListMatcher conditionIds;
   InkManager inks;
   std::vector<StrokeStyleDef> strokeStyles;
   Styles styles;

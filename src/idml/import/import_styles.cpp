@@ -235,6 +235,7 @@ void import_text_variables(IdmlImportContext& ctx, IdmlElements elements) {
 }  // namespace
 
 void import_styles(IdmlImportContext& ctx, IdmlElements elements) {
+  IdmlNameMap condition_names;
   for (const XmlElement& e : elements) {
     if (xml_local_name(e.name) != "Condition") continue;
     const auto self = find_xml_attribute(e, "Self");
@@ -250,10 +251,10 @@ void import_styles(IdmlImportContext& ctx, IdmlElements elements) {
           c.color[i] = static_cast<std::uint8_t>(std::clamp(n[i], 0.0, 255.0));
     }
     c.visible = find_xml_attribute(e, "Visible") != std::optional<std::string_view>("false");
-    ctx.conditionNames[std::string(*self)] = c.name;
+    condition_names[std::string(*self)] = c.name;
     ctx.conditions.push_back(std::move(c));
   }
-  ctx.conditionIds = IdListMatcher(ctx.conditionNames);
+  ctx.conditionIds = IdListMatcher(std::move(condition_names));
   for (const XmlElement& e : elements) {
     if (xml_local_name(e.name) != "NumberingList") continue;
     const auto written = find_xml_attribute(e, "Name");
