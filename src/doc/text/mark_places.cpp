@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <span>
 #include <string>
 
@@ -144,23 +145,42 @@ void pair_by_diff(std::string_view was, std::size_t wf, std::size_t wt, std::str
   });
 }
 
-// A paragraph of a middle: its bytes [from, to), without the line break
-// after it, and its marks [mark_from, mark_to) among the middle's.
-struct Para {
-  std::size_t from, to, mark_from, mark_to;
+// The paragraphs of a middle: paragraph p's bytes, without the line break
+// after it, end at ends[p] past the middle's start `from`, and its marks
+// among the middle's end at mark_ends[p]; each begins where the one before
+// it ended (past its line break). Indexes of `Index`, narrow where the
+// middle is short enough: the paragraphs' tables are most of what the
+// stages hold beside the diff.
+template <class Index>
+struct Paras {
+  std::size_t from = 0;
+  std::vector<Index> ends, mark_ends;
+
+  std::size_t size() const { return ends.size(); }
+  std::size_t begin(std::size_t p) const { return from + (p == 0 ? 0 : std::size_t(ends[p - 1]) + 1); }
+  std::size_t end(std::size_t p) const { return from + ends[p]; }
+  std::size_t mark_from(std::size_t p) const { return p == 0 ? 0 : mark_ends[p - 1]; }
+  std::size_t mark_to(std::size_t p) const { return mark_ends[p]; }
+  bool marked(std::size_t p) const { return mark_to(p) > mark_from(p); }
 };
 
-std::vector<Para> paragraphs_of(std::string_view text, std::size_t from, std::size_t to,
-                                const std::vector<Mark>& marks) {
-  std::vector<Para> out;
+template <class Index>
+Paras<Index> paragraphs_of(std::string_view text, std::size_t from, std::size_t to,
+                           const std::vector<Mark>& marks) {
+  Paras<Index> out;
+  out.from = from;
   const std::string_view middle = text.substr(0, to);
+  // Counted first: held at once, not grown to twice that.
+  const auto breaks = std::size_t(std::count(middle.begin() + std::ptrdiff_t(from), middle.end(), '\n'));
+  out.ends.reserve(breaks + 1);
+  out.mark_ends.reserve(breaks + 1);
   std::size_t mark = 0;
   for (std::size_t at = from;;) {
     const std::size_t brk = middle.find('\n', at);
     const std::size_t end = brk == std::string_view::npos ? to : brk;
-    const std::size_t first = mark;
     while (mark < marks.size() && marks[mark].at < end) ++mark;
-    out.push_back({at, end, first, mark});
+    out.ends.push_back(Index(end - from));
+    out.mark_ends.push_back(Index(mark));
     if (end == to) return out;
     at = end + 1;
   }
@@ -276,23 +296,28 @@ std::uint64_t folded_hash(std::string_view text) {
 // stretches, whose marks the character diff pairs (and, where as many of a
 // kind are left on each side, their order); the marks still left pair by
 // the diff of the paragraphs that hold them, across the whole middle.
+// `Index` holds a place among the paragraphs or marks of a middle, and a
+// byte offset within one.
+template <class Index>
 class Placing {
  public:
+  using Places = std::vector<Index>;
+
   Placing(std::string_view was, std::vector<Mark> old_marks, std::size_t wf, std::size_t wt,
           std::string_view now, std::vector<Mark> new_marks, std::size_t nf, std::size_t nt)
       : was_(was),
         now_(now),
         old_marks_(std::move(old_marks)),
         new_marks_(std::move(new_marks)),
-        old_paras_(paragraphs_of(was, wf, wt, old_marks_)),
-        new_paras_(paragraphs_of(now, nf, nt, new_marks_)),
+        old_paras_(paragraphs_of<Index>(was, wf, wt, old_marks_)),
+        new_paras_(paragraphs_of<Index>(now, nf, nt, new_marks_)),
         old_to_(old_marks_.size(), kNone),
         new_paired_(new_marks_.size(), false) {}
 
   // Pairs the marks; whether a diff passed its bound.
   bool place() {
     unique_paragraphs();
-    const std::vector<std::pair<std::size_t, std::size_t>> run = longest_run();
+    const std::vector<std::pair<Index, Index>> run = longest_run();
     std::size_t old_from = 0, new_from = 0;
     for (std::size_t r = 0; r <= run.size(); ++r) {
       const std::size_t old_to = r < run.size() ? run[r].first : old_paras_.size();
@@ -300,10 +325,11 @@ class Placing {
       stretch(old_from, old_to, new_from, new_to);
       old_from = old_to + 1, new_from = new_to + 1;
     }
-    const std::vector<std::size_t> old_held =
-        holding(old_paras_, [&](std::size_t m) { return old_to_[m] == kNone; });
-    const std::vector<std::size_t> new_held =
-        holding(new_paras_, [&](std::size_t m) { return !new_paired_[m]; });
+    // The stretches are done: their tables go before the last diff.
+    Places().swap(old_unique_);
+    Places().swap(new_unique_);
+    const Places old_held = holding(old_paras_, [&](std::size_t m) { return old_to_[m] == kNone; });
+    const Places new_held = holding(new_paras_, [&](std::size_t m) { return !new_paired_[m]; });
     if (!old_held.empty() && !new_held.empty()) diff(old_held, new_held);
     return by_order_;
   }
@@ -316,50 +342,51 @@ class Placing {
   }
 
  private:
-  static constexpr std::size_t kNone = std::size_t(-1);
+  static constexpr Index kNone = std::numeric_limits<Index>::max();
 
   void pair(std::size_t old_mark, std::size_t new_mark) {
-    old_to_[old_mark] = new_mark;
+    old_to_[old_mark] = Index(new_mark);
     new_paired_[new_mark] = true;
   }
 
-  static std::string_view text_of(std::string_view text, const Para& p) {
-    return text.substr(p.from, p.to - p.from);
-  }
+  // The paragraph a unique paragraph is, on the other side; kNone for
+  // another (all of them where none is unique, the table then empty).
+  static Index unique_of(const Places& unique, std::size_t p) { return unique.empty() ? kNone : unique[p]; }
 
   // The paragraphs holding a mark `unpaired`.
   template <class Unpaired>
-  static std::vector<std::size_t> holding(const std::vector<Para>& paras, Unpaired&& unpaired) {
-    std::vector<std::size_t> out;
+  static Places holding(const Paras<Index>& paras, Unpaired&& unpaired) {
+    Places out;
     for (std::size_t p = 0; p < paras.size(); ++p)
-      for (std::size_t m = paras[p].mark_from; m < paras[p].mark_to; ++m)
+      for (std::size_t m = paras.mark_from(p); m < paras.mark_to(p); ++m)
         if (unpaired(m)) {
-          out.push_back(p);
+          out.push_back(Index(p));
           break;
         }
     return out;
   }
 
   // The paragraphs that stand once in each middle, the same but for case,
-  // each other's (old_unique_, new_unique_), their marks paired in order.
+  // each other's (old_unique_, new_unique_; left empty where there are
+  // none), their marks paired in order.
   void unique_paragraphs() {
     struct Kind {
       std::string_view text;
       std::uint64_t hash;
-      std::size_t old_count = 0, new_count = 0, new_at = 0;
+      Index old_count = 0, new_count = 0, new_at = 0;
     };
     std::vector<Kind> kinds;
     kinds.reserve(old_paras_.size() + new_paras_.size());
     // An open table of the kinds by hash, at most half full.
     std::size_t size = 16;
     while (size < 2 * (old_paras_.size() + new_paras_.size())) size *= 2;
-    std::vector<std::uint32_t> slots(size, 0);  // a kind's place + 1, or 0
+    std::vector<Index> slots(size, 0);  // a kind's place + 1, or 0
     const auto kind_of = [&](std::string_view text) {
       const std::uint64_t hash = folded_hash(text);
       for (std::size_t at = hash & (size - 1);; at = (at + 1) & (size - 1)) {
         if (slots[at] == 0) {
           kinds.push_back({text, hash});
-          slots[at] = std::uint32_t(kinds.size());
+          slots[at] = Index(kinds.size());
           return kinds.size() - 1;
         }
         const Kind& kind = kinds[slots[at] - 1];
@@ -367,49 +394,55 @@ class Placing {
           return std::size_t(slots[at] - 1);
       }
     };
-    std::vector<std::size_t> old_kind(old_paras_.size());
+    const auto text_of = [](std::string_view text, const Paras<Index>& paras, std::size_t p) {
+      return text.substr(paras.begin(p), paras.end(p) - paras.begin(p));
+    };
+    Places old_kind(old_paras_.size());
     for (std::size_t p = 0; p < old_paras_.size(); ++p) {
-      old_kind[p] = kind_of(text_of(was_, old_paras_[p]));
+      old_kind[p] = Index(kind_of(text_of(was_, old_paras_, p)));
       ++kinds[old_kind[p]].old_count;
     }
     for (std::size_t p = 0; p < new_paras_.size(); ++p) {
-      Kind& kind = kinds[kind_of(text_of(now_, new_paras_[p]))];
+      Kind& kind = kinds[kind_of(text_of(now_, new_paras_, p))];
       ++kind.new_count;
-      kind.new_at = p;
+      kind.new_at = Index(p);
     }
-    old_unique_.assign(old_paras_.size(), kNone);
-    new_unique_.assign(new_paras_.size(), kNone);
     for (std::size_t p = 0; p < old_paras_.size(); ++p) {
       const Kind& kind = kinds[old_kind[p]];
       if (kind.old_count != 1 || kind.new_count != 1) continue;
-      const Para &o = old_paras_[p], &n = new_paras_[kind.new_at];
+      if (old_unique_.empty()) {
+        old_unique_.assign(old_paras_.size(), kNone);
+        new_unique_.assign(new_paras_.size(), kNone);
+      }
+      const std::size_t n = kind.new_at;
       old_unique_[p] = kind.new_at;
-      new_unique_[kind.new_at] = p;
+      new_unique_[n] = Index(p);
       // The same characters but for case: the same marks, in order.
-      for (std::size_t m = 0; m < o.mark_to - o.mark_from; ++m) pair(o.mark_from + m, n.mark_from + m);
+      const std::size_t of = old_paras_.mark_from(p), nf = new_paras_.mark_from(n);
+      for (std::size_t m = 0; m < old_paras_.mark_to(p) - of; ++m) pair(of + m, nf + m);
     }
   }
 
   // The longest run of unique paragraphs in the same order in both middles,
   // of those as long the first in the old text's order: (old, new).
-  std::vector<std::pair<std::size_t, std::size_t>> longest_run() const {
-    std::vector<std::pair<std::size_t, std::size_t>> unique;
-    for (std::size_t p = 0; p < old_paras_.size(); ++p)
-      if (old_unique_[p] != kNone) unique.emplace_back(p, old_unique_[p]);
+  std::vector<std::pair<Index, Index>> longest_run() const {
+    std::vector<std::pair<Index, Index>> unique;
+    for (std::size_t p = 0; p < old_unique_.size(); ++p)
+      if (old_unique_[p] != kNone) unique.emplace_back(Index(p), old_unique_[p]);
     // longest[i]: the longest run that starts at unique[i]. From the end,
     // heads[l] is the greatest new place a run of l + 1 starts at (falling
     // as l grows).
-    std::vector<std::size_t> longest(unique.size()), heads;
+    Places longest(unique.size()), heads;
     for (std::size_t i = unique.size(); i-- > 0;) {
-      const std::size_t v = unique[i].second;
-      const auto at = std::partition_point(heads.begin(), heads.end(), [&](std::size_t h) { return h > v; });
-      longest[i] = std::size_t(at - heads.begin()) + 1;
+      const Index v = unique[i].second;
+      const auto at = std::partition_point(heads.begin(), heads.end(), [&](Index h) { return h > v; });
+      longest[i] = Index(at - heads.begin()) + 1;
       if (at == heads.end())
         heads.push_back(v);
       else
         *at = v;
     }
-    std::vector<std::pair<std::size_t, std::size_t>> run;
+    std::vector<std::pair<Index, Index>> run;
     for (std::size_t i = 0, need = heads.size(); i < unique.size() && need > 0; ++i)
       if (longest[i] == need && (run.empty() || unique[i].second > run.back().second))
         run.push_back(unique[i]), --need;
@@ -423,14 +456,14 @@ class Placing {
   // many paragraphs on each side (paragraphs changed where they stand),
   // then of the whole stretch.
   void stretch(std::size_t of, std::size_t ot, std::size_t nf, std::size_t nt) {
-    std::vector<std::size_t> old_ps, new_ps;
+    Places old_ps, new_ps;
     bool old_marked = false, new_marked = false;
     for (std::size_t p = of; p < ot; ++p)
-      if (old_unique_[p] == kNone)
-        old_ps.push_back(p), old_marked = old_marked || old_paras_[p].mark_to > old_paras_[p].mark_from;
+      if (unique_of(old_unique_, p) == kNone)
+        old_ps.push_back(Index(p)), old_marked = old_marked || old_paras_.marked(p);
     for (std::size_t p = nf; p < nt; ++p)
-      if (new_unique_[p] == kNone)
-        new_ps.push_back(p), new_marked = new_marked || new_paras_[p].mark_to > new_paras_[p].mark_from;
+      if (unique_of(new_unique_, p) == kNone)
+        new_ps.push_back(Index(p)), new_marked = new_marked || new_paras_.marked(p);
     if (!old_marked || !new_marked) return;
     diff(old_ps, new_ps);
     if (old_ps.size() == new_ps.size())
@@ -440,14 +473,14 @@ class Placing {
 
   // The marks of the paragraphs `old_ps` and `new_ps` still unpaired: of
   // each kind that has as many on each side, in order.
-  void in_order(std::span<const std::size_t> old_ps, std::span<const std::size_t> new_ps) {
-    std::array<std::vector<std::size_t>, kRecordMarks.size()> old_left, new_left;
-    for (std::size_t p : old_ps)
-      for (std::size_t m = old_paras_[p].mark_from; m < old_paras_[p].mark_to; ++m)
-        if (old_to_[m] == kNone) old_left[old_marks_[m].kind].push_back(m);
-    for (std::size_t p : new_ps)
-      for (std::size_t m = new_paras_[p].mark_from; m < new_paras_[p].mark_to; ++m)
-        if (!new_paired_[m]) new_left[new_marks_[m].kind].push_back(m);
+  void in_order(std::span<const Index> old_ps, std::span<const Index> new_ps) {
+    std::array<Places, kRecordMarks.size()> old_left, new_left;
+    for (const std::size_t p : old_ps)
+      for (std::size_t m = old_paras_.mark_from(p); m < old_paras_.mark_to(p); ++m)
+        if (old_to_[m] == kNone) old_left[old_marks_[m].kind].push_back(Index(m));
+    for (const std::size_t p : new_ps)
+      for (std::size_t m = new_paras_.mark_from(p); m < new_paras_.mark_to(p); ++m)
+        if (!new_paired_[m]) new_left[new_marks_[m].kind].push_back(Index(m));
     for (std::size_t k = 0; k < kRecordMarks.size(); ++k)
       if (old_left[k].size() == new_left[k].size())
         for (std::size_t i = 0; i < old_left[k].size(); ++i) pair(old_left[k][i], new_left[k][i]);
@@ -458,34 +491,34 @@ class Placing {
   // pairs. Paragraphs whose diff gave up already (a stretch that is the
   // whole middle, each of its paragraphs holding a mark still unpaired, as
   // the last stage takes them) give up again unsearched.
-  void diff(const std::vector<std::size_t>& old_ps, const std::vector<std::size_t>& new_ps) {
+  void diff(const Places& old_ps, const Places& new_ps) {
     for (const auto& [o, n] : gave_up_)
       if (o == old_ps && n == new_ps) {
         by_order_ = true;
         return;
       }
-    const auto fold = [](std::string_view text, const std::vector<Para>& paras,
-                         const std::vector<std::size_t>& ps, Folded& out, std::vector<std::size_t>& mark_of) {
+    // The characters, and each mark's character with its place among the
+    // middle's marks (not its offset, which the pairs take at the end).
+    const auto fold = [](std::string_view text, const Paras<Index>& paras, const Places& ps, Folded& out) {
       // As many characters as bytes at most, and the marks the paragraphs
       // hold: held at once, not grown to twice that.
       std::size_t bytes = ps.size(), marks = 0;
       for (const std::size_t p : ps)
-        bytes += paras[p].to - paras[p].from, marks += paras[p].mark_to - paras[p].mark_from;
+        bytes += paras.end(p) - paras.begin(p), marks += paras.mark_to(p) - paras.mark_from(p);
       out.chars.reserve(bytes);
       out.marks.reserve(marks);
-      mark_of.reserve(marks);
       for (std::size_t i = 0; i < ps.size(); ++i) {
-        const Para& p = paras[ps[i]];
+        const std::size_t p = ps[i];
         if (i > 0) out.chars.push_back('\n');
         const std::size_t had = out.marks.size();
-        fold_into(text, p.from, p.to, out);
-        for (std::size_t m = had; m < out.marks.size(); ++m) mark_of.push_back(p.mark_from + (m - had));
+        fold_into(text, paras.begin(p), paras.end(p), out);
+        for (std::size_t m = had; m < out.marks.size(); ++m)
+          out.marks[m].second = paras.mark_from(p) + (m - had);
       }
     };
     Folded a, b;
-    std::vector<std::size_t> a_mark, b_mark;
-    fold(was_, old_paras_, old_ps, a, a_mark);
-    fold(now_, new_paras_, new_ps, b, b_mark);
+    fold(was_, old_paras_, old_ps, a);
+    fold(now_, new_paras_, new_ps, b);
     const auto common = first_common_characters(a.chars, b.chars);
     if (!common) {
       by_order_ = true;
@@ -493,19 +526,20 @@ class Placing {
       return;
     }
     marks_among(a, b, *common, [&](std::size_t o, std::size_t n, std::size_t) {
-      if (old_to_[a_mark[o]] == kNone && !new_paired_[b_mark[n]]) pair(a_mark[o], b_mark[n]);
+      const std::size_t om = a.marks[o].second, nm = b.marks[n].second;
+      if (old_to_[om] == kNone && !new_paired_[nm]) pair(om, nm);
     });
   }
 
   std::string_view was_, now_;
   std::vector<Mark> old_marks_, new_marks_;
-  std::vector<Para> old_paras_, new_paras_;
-  std::vector<std::size_t> old_unique_, new_unique_;
-  std::vector<std::size_t> old_to_;
+  Paras<Index> old_paras_, new_paras_;
+  Places old_unique_, new_unique_;
+  Places old_to_;
   std::vector<bool> new_paired_;
   bool by_order_ = false;
   // The paragraphs of each diff that gave up.
-  std::vector<std::pair<std::vector<std::size_t>, std::vector<std::size_t>>> gave_up_;
+  std::vector<std::pair<Places, Places>> gave_up_;
 };
 
 // The shared ends cut back to whole paragraphs: the start to just after a
@@ -543,9 +577,19 @@ MarkPlaces place(std::string_view was, std::string_view now, std::pair<std::size
       out.common_marks.push_back({old_marks[k].at, new_marks[k].at, old_marks[k].kind});
     return out;
   }
-  Placing placing(was, std::move(old_marks), prefix, old_to, now, std::move(new_marks), prefix, new_to);
-  out.by_order = placing.place();
-  placing.put(out);
+  // Places of 32 bits where the middles' bytes (more than their paragraphs,
+  // marks and kinds of paragraph) fit them, with one to spare for none.
+  const auto staged_by = [&]<class Index>(Index) {
+    Placing<Index> placing(was, std::move(old_marks), prefix, old_to, now, std::move(new_marks), prefix,
+                           new_to);
+    out.by_order = placing.place();
+    placing.put(out);
+  };
+  constexpr std::size_t kNarrow = std::numeric_limits<std::uint32_t>::max();
+  if ((old_to - prefix) + (new_to - prefix) + 2 < kNarrow)
+    staged_by(std::uint32_t());
+  else
+    staged_by(std::size_t());
   return out;
 }
 
