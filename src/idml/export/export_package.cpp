@@ -466,6 +466,17 @@ void count_uncarried_item_fields(const Item& item, std::map<std::string_view, st
     for (const Shared<Item>& member : group->items) count_uncarried_item_fields(*member, out);
 }
 
+// The fields of the record its list does not carry, set away from their
+// default, by `kind` and key.
+template <class R, std::size_t N>
+void count_fields_left_out(const R& record, const std::array<std::string_view, N>& carried,
+                           std::string_view kind, std::string_view prefix,
+                           std::map<std::string, std::size_t>& out) {
+  for (const json::FieldDesc& f : json::record_desc<R>().fields)
+    if (std::find(carried.begin(), carried.end(), f.key) == carried.end() && !f.ops->is_default(&record))
+      ++out[cat(kind, "\t", prefix, f.key)];
+}
+
 std::size_t labelled_items(const Document& doc) {
   std::size_t n = 0;
   for (const auto* list : {&doc.parents, &doc.spreads})
@@ -484,6 +495,29 @@ std::size_t unwritten_text_variables(const Document& doc) {
 }
 
 }  // namespace
+
+void count_uncarried_page_fields(const Spread& spread, bool parent, std::map<std::string, std::size_t>& out) {
+  const std::string_view kind = parent ? "parent spread(s)" : "spread(s)";
+  count_fields_left_out(spread, kIdmlSpreadFieldsCarried, kind, "", out);
+  if (parent && !spread.allowShuffle) ++out[cat(kind, "\tallowShuffle")];
+  if (spread.parent) {
+    count_fields_left_out(*spread.parent, kIdmlParentInfoFieldsCarried, kind, "parent.", out);
+    // The parent it is based on is named by its first page.
+    if (spread.pages.empty() && spread.parent->basedOn) ++out[cat(kind, "\tparent.basedOn")];
+  }
+  const bool show =
+      std::all_of(spread.pages.begin(), spread.pages.end(), [](const Page& p) { return p.showParentItems; });
+  for (const Page& page : spread.pages) {
+    count_fields_left_out(page, kIdmlPageFieldsCarried, "page(s)", "", out);
+    count_fields_left_out(page.margins, kIdmlMarginsFieldsCarried, "page(s)", "margins.", out);
+    count_fields_left_out(page.columns, kIdmlColumnsFieldsCarried, "page(s)", "columns.", out);
+    if (page.columns.count == 0 || page.columns.count > 40) ++out["page(s)\tcolumns.count"];
+    if (parent && page.parent) ++out["page(s)\tparent"];
+    if (page.showParentItems != show) ++out["page(s)\tshowParentItems"];
+    for (const Guide& guide : page.guides)
+      count_fields_left_out(guide, kIdmlGuideFieldsCarried, "guide(s)", "", out);
+  }
+}
 
 Result<void> check_idml_part(std::string_view path, std::string_view bytes) {
   if (!path.ends_with(".xml")) return {};
@@ -517,6 +551,16 @@ Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::ve
       for (const auto& object : story->objects) count_uncarried_item_fields(object->item, uncarried);
     for (const auto& [key, n] : uncarried)
       warnings->push_back(cat("IDML export left out the ", key, " setting of ", n, " item(s)"));
+    std::map<std::string, std::size_t> page_fields;
+    for (const Shared<Spread>& spread : context.doc->parents)
+      count_uncarried_page_fields(*spread, true, page_fields);
+    for (const Shared<Spread>& spread : context.doc->spreads)
+      count_uncarried_page_fields(*spread, false, page_fields);
+    for (const auto& [kind_key, n] : page_fields) {
+      const std::size_t tab = kind_key.find('\t');
+      warnings->push_back(cat("IDML export left out the ", std::string_view(kind_key).substr(tab + 1),
+                              " setting of ", n, " ", std::string_view(kind_key).substr(0, tab)));
+    }
     for (const json::FieldDesc& f : json::record_desc<DocSettings>().fields)
       if (std::find(kIdmlSettingsLeftOut.begin(), kIdmlSettingsLeftOut.end(), f.key) !=
               kIdmlSettingsLeftOut.end() &&
@@ -535,6 +579,9 @@ Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::ve
     left_out(unwritten_text_variables(*context.doc), "text variable(s) with no name or a name taken");
     if (context.doc->textVariables.empty())
       warnings->push_back("IDML export wrote no text variables: the package opens with the default ones");
+    if (context.unlistedLinkKinds > 0)
+      warnings->push_back(cat("IDML export wrote the kind of ", context.unlistedLinkKinds,
+                              " placed file(s) whose bytes the package does not hold as PNG"));
     if (context.carriageReturns > 0)
       warnings->push_back(
           cat("IDML export wrote ", context.carriageReturns, " carriage return(s) as paragraph breaks"));
