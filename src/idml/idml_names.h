@@ -104,11 +104,19 @@ std::string idml_exact_name_value(std::string_view name);
 // as it is (CMYK 0/0/0/0, which other packages mean as plain white).
 inline constexpr std::string_view kIdmlSettingKeyPrefix = "pmSetting:";
 inline constexpr std::string_view kIdmlPaperAsWrittenKey = "pmPaperAsWritten";
-// The document's own records no part carries (the endnote options and the
-// index settings, keys of its record mapping), kept in its label under this
-// prefix and the key, as JSON; the open takes no other field from a label.
+// The document's own records no part carries (the endnote options, the
+// index settings and the user's words and hyphenation exceptions, keys of
+// its record mapping), kept in its label under this prefix and the key, as
+// JSON; the open takes no other field from a label.
 inline constexpr std::string_view kIdmlDocumentKeyPrefix = "pmDocument:";
-inline constexpr std::array<std::string_view, 2> kIdmlDocumentFieldsInLabel{"endnoteOptions", "index"};
+inline constexpr std::array<std::string_view, 4> kIdmlDocumentFieldsInLabel{
+    "endnoteOptions", "index", "userWords", "hyphenationExceptions"};
+// The document's fields the package leaves out, each named where it is set
+// ("IDML export left out the document's toc"): what names items or stories
+// by ids the open gives anew (articles, the table of contents, the endnote
+// story, the data merge's placeholders) and the XML structure's settings.
+inline constexpr std::array<std::string_view, 5> kIdmlDocumentFieldsLeftOut{"xml", "articles", "endnoteStory",
+                                                                            "dataMerge", "toc"};
 // A cell edge's or a table border's stroke kind whose word does not read
 // back as it (a dash pattern of its own), under this prefix and the
 // attribute prefix ("TopBorder"), as JSON, in the element's label.

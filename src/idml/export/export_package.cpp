@@ -561,6 +561,11 @@ Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::ve
       warnings->push_back(cat("IDML export left out the ", std::string_view(kind_key).substr(tab + 1),
                               " setting of ", n, " ", std::string_view(kind_key).substr(0, tab)));
     }
+    for (const json::FieldDesc& f : json::record_desc<Document>().fields)
+      if (std::find(kIdmlDocumentFieldsLeftOut.begin(), kIdmlDocumentFieldsLeftOut.end(), f.key) !=
+              kIdmlDocumentFieldsLeftOut.end() &&
+          !f.ops->is_default(context.doc.get()))
+        warnings->push_back(cat("IDML export left out the document's ", f.key));
     for (const json::FieldDesc& f : json::record_desc<DocSettings>().fields)
       if (std::find(kIdmlSettingsLeftOut.begin(), kIdmlSettingsLeftOut.end(), f.key) !=
               kIdmlSettingsLeftOut.end() &&
@@ -582,6 +587,9 @@ Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::ve
     if (context.unlistedLinkKinds > 0)
       warnings->push_back(cat("IDML export wrote the kind of ", context.unlistedLinkKinds,
                               " placed file(s) whose bytes the package does not hold as PNG"));
+    if (context.turnedNotes > 0)
+      warnings->push_back(cat("IDML export left out the direction and orientation of ", context.turnedNotes,
+                              " footnote(s)' text"));
     if (context.carriageReturns > 0)
       warnings->push_back(
           cat("IDML export wrote ", context.carriageReturns, " carriage return(s) as paragraph breaks"));

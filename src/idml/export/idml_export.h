@@ -83,6 +83,8 @@ struct IdmlExportContext {
   // The placed files of a kind the link table does not name whose bytes
   // the package does not hold (kIdmlLinkKinds), written as PNG.
   std::size_t unlistedLinkKinds = 0;
+  // The footnotes whose text has a direction or an orientation of its own.
+  std::size_t turnedNotes = 0;
   // The carriage returns of story text written as paragraph breaks.
   std::size_t carriageReturns = 0;
   // The colours by a swatch name the document does not hold written as

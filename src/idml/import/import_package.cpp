@@ -268,6 +268,14 @@ Result<Document, IdmlError> build_document(IdmlImportContext ctx, const XmlAttri
       doc.endnoteOptions = std::move(read.endnoteOptions);
       continue;
     }
+    if (key == "userWords") {
+      doc.userWords = std::move(read.userWords);
+      continue;
+    }
+    if (key == "hyphenationExceptions") {
+      doc.hyphenationExceptions = std::move(read.hyphenationExceptions);
+      continue;
+    }
     if (read.index && read.index->story != 0) {
       char self[24];
       std::snprintf(self, sizeof self, "u%llx", static_cast<unsigned long long>(read.index->story));

@@ -634,12 +634,7 @@ void import_sections(IdmlImportContext& ctx, IdmlElements elements) {
     }
     const auto style = xml_attr_owned(e, "PageNumberStyle");
     const std::string_view word = style ? trim_unicode_white_space(*style) : std::string_view();
-    s.style = word == "UpperRoman"     ? NumberStyle::UpperRoman
-              : word == "LowerRoman"   ? NumberStyle::LowerRoman
-              : word == "UpperLetters" ? NumberStyle::UpperLetters
-              : word == "LowerLetters" ? NumberStyle::LowerLetters
-              : word == "Symbols"      ? NumberStyle::Symbols
-                                       : NumberStyle::Arabic;
+    s.style = number_style_from_idml(word);
     s.prefix = std::string(spread_attr(e, "SectionPrefix", ""));
     s.marker = std::string(spread_attr(e, "Marker", ""));
     s.includePrefix = spread_attr(e, "IncludeSectionPrefix", "") == "true";
