@@ -107,10 +107,13 @@ inline constexpr std::string_view kIdmlPaperAsWrittenKey = "pmPaperAsWritten";
 // The document's own records no part carries (the endnote options, the
 // index settings and the user's words and hyphenation exceptions, keys of
 // its record mapping), kept in its label under this prefix and the key, as
-// JSON; the open takes no other field from a label.
+// JSON; the open takes no other field from a label. The inks are also
+// written as the spot inks' own settings, which hold no "all to process"
+// and no ink without a spot colour: the open takes the label's while every
+// ink of the package still says what it implies.
 inline constexpr std::string_view kIdmlDocumentKeyPrefix = "pmDocument:";
-inline constexpr std::array<std::string_view, 4> kIdmlDocumentFieldsInLabel{
-    "endnoteOptions", "index", "userWords", "hyphenationExceptions"};
+inline constexpr std::array<std::string_view, 5> kIdmlDocumentFieldsInLabel{
+    "endnoteOptions", "index", "userWords", "hyphenationExceptions", "inks"};
 // The document's fields the package leaves out, each named where it is set
 // ("IDML export left out the document's toc"): what names items or stories
 // by ids the open gives anew (articles, the table of contents, the endnote

@@ -93,8 +93,11 @@ constexpr bool walked_elsewhere =
 // asks to be set nor a round sets alone: a page's side and place on its
 // spread are the layout's (the page sizes and the facing setting), and a
 // spread of the document is no parent.
-const std::array<std::string_view, 5> kDerivedEnums{
-    "/spreads/pages/side", "/parents/pages/side", "/spreads/pages/x", "/parents/pages/x", "/spreads/parent"};
+const std::array<std::string_view, 7> kDerivedEnums{
+    "/spreads/pages/side", "/parents/pages/side", "/spreads/pages/x", "/parents/pages/x", "/spreads/parent",
+    // A document has one paper: the kinds of its colour are those of a
+    // colour swatch, walked there.
+    "/swatches/value=1/color alternative 0", "/swatches/value=1/color alternative 2"};
 
 // Every field of a record and of the records it holds, by path without
 // indices ("/tables/cells/rowSpan"), and those some record sets away from
@@ -123,7 +126,10 @@ class FieldCensus {
         out.push_back(f);
     for (const auto& [path, n] : alternative_count)
       for (std::size_t i = 0; i < n; ++i)
-        if (!alternatives.at(path).contains(i)) out.push_back(cat(path, " alternative ", i));
+        if (const std::string alt = cat(path, " alternative ", i);
+            !alternatives.at(path).contains(i) &&
+            std::find(kDerivedEnums.begin(), kDerivedEnums.end(), alt) == kDerivedEnums.end())
+          out.push_back(alt);
     return out;
   }
 
@@ -491,6 +497,43 @@ const NamedLoss kNamedLosses[] = {
            make_mut(note).text.vertical = false;
          }
      }},
+    {"IDML export left out the locked setting of 1 swatch(es)",
+     [](Document& d) {
+       for (Swatch& s : d.swatches)
+         if (!s.name.starts_with("[")) s.locked = false;
+     }},
+    {"IDML export left out the hidden setting of 1 swatch(es)",
+     [](Document& d) {
+       for (Swatch& s : d.swatches) s.hidden = false;
+     }},
+    {"IDML export left out the opacity of 1 gradient stop(s)",
+     [](Document& d) {
+       for (Swatch& s : d.swatches)
+         if (auto* g = std::get_if<SwatchGradient>(&s.value))
+           for (GradientStop& stop : g->gradient.stops) stop.opacity = 1;
+     }},
+    {"IDML export left out 2 grey colour(s), written as CMYK",
+     [](Document& d) {
+       const auto cmyk = [](Color& c) {
+         if (const auto* g = std::get_if<Gray>(&c)) c = Cmyk{0, 0, 0, g->k};
+       };
+       for (Swatch& s : d.swatches) {
+         if (auto* c = std::get_if<SwatchColor>(&s.value)) cmyk(c->color);
+         if (auto* g = std::get_if<SwatchGradient>(&s.value))
+           for (GradientStop& stop : g->gradient.stops) cmyk(stop.color);
+       }
+     }},
+    {"IDML export left out the colour of 1 [Black] swatch(es), which opens as black ink",
+     [](Document& d) {
+       for (Swatch& s : d.swatches)
+         if (s.name == "[Black]") s.value = SwatchColor{Cmyk{0, 0, 0, 1}, ColorType::Process};
+     }},
+    {"IDML export left out 1 freeform gradient(s), written as linear",
+     [](Document& d) {
+       for (Swatch& s : d.swatches)
+         if (auto* g = std::get_if<SwatchGradient>(&s.value); g && g->gradient.kind == GradientKind::Freeform)
+           g->gradient.kind = GradientKind::Linear;
+     }},
     {"IDML export left out the link setting of 1 story(ies)",
      [](Document& d) {
        for (auto& [id, story] : d.stories) make_mut(story).link.reset();
@@ -559,7 +602,7 @@ TEST(IdmlRecordFields, EveryFieldOfTheDocumentsOwnRecordsComesBackOrIsNamed) {
 // walked by another test, left out and named by the export, or state of
 // the program the package has no business with. A field of `Document`
 // added without a row fails the walk.
-enum class How { Walked, Elsewhere, Named, Program };
+enum class How { Walked, Elsewhere, Named, NamedAtOpen, Program };
 struct DocumentRow {
   std::string_view key;
   How how;
@@ -573,18 +616,19 @@ const DocumentRow kDocumentRows[] = {
     {"layers", How::Walked, "the designmap's layers"},
     {"stories", How::Walked, "the stories; runs and paragraphs by the attribute walks"},
     {"styles", How::Elsewhere, "IdmlStyleFields.EveryFieldOfEveryStyleKindComesBackOrIsNamed"},
-    {"swatches", How::Elsewhere, "IdmlExport.ColoursTintsAndSwatchIds and the import walk"},
-    {"colorGroups", How::Elsewhere, "IdmlExport's colour groups and the import walk"},
+    {"swatches", How::Walked, "the colours, tints and gradients of Graphic.xml"},
+    {"colorGroups", How::Walked, "the colour groups of Graphic.xml"},
     {"xml", How::Named, "IDML export left out the document's xml"},
     {"articles", How::Named, "IDML export left out the document's articles"},
-    {"strokeStyles", How::Elsewhere, "IdmlExport's stroke styles and the import walk"},
-    {"inks", How::Elsewhere, "the import walk (Graphic.xml's inks)"},
+    {"strokeStyles", How::Walked, "the stroke styles of Graphic.xml"},
+    {"inks", How::Walked, "the inks of Graphic.xml"},
     {"endnoteOptions", How::Walked, "the document's label"},
     {"endnoteStory", How::Named, "IDML export left out the document's endnoteStory"},
-    {"conditions", How::Elsewhere, "IdmlExport.ConditionsWhoseNamesHoldWhiteSpaceStayOnTheirWords"},
+    {"conditions", How::Walked, "the designmap's conditions"},
     {"sections", How::Walked, "the designmap's sections"},
     {"assets", How::Walked, "the links of the placed files"},
-    {"hyperlinks", How::Elsewhere, "IdmlExport.HyperlinksBecomeSourcesDestinationsAndHyperlinks"},
+    // Written, but the open reads only the cross-references among them.
+    {"hyperlinks", How::NamedAtOpen, "hyperlink(s)"},
     {"dataMerge", How::Named, "IDML export left out the document's dataMerge"},
     {"bookmarks", How::Named, "IDML export left out 1 bookmark(s)"},
     {"userWords", How::Walked, "the document's label"},
@@ -592,7 +636,7 @@ const DocumentRow kDocumentRows[] = {
     {"toc", How::Named, "IDML export left out the document's toc"},
     {"textVariables", How::Walked, "the text variables"},
     {"footnoteOptions", How::Walked, "the footnote options"},
-    {"xrefFormats", How::Elsewhere, "IdmlExport's cross-reference formats"},
+    {"xrefFormats", How::Walked, "the cross-reference formats"},
     {"index", How::Walked, "the document's label"},
     {"created", How::Program, "the open makes a new document, created as it opens"},
     {"modified", How::Program, "the open makes a new document, not yet modified"},
@@ -733,6 +777,43 @@ FieldsDocument pages_fields_document() {
     }
   doc.sections = {Section{0, 3, NumberStyle::UpperRoman, "S-", "M", true},
                   Section{1, std::nullopt, NumberStyle::LowerLetters, "", "", false}};
+  // Colours of every kind, a colour group, stroke styles, inks and
+  // conditions; hyperlinks of every source and destination.
+  Swatch spot = new_color_swatch("Spot", Cmyk{0.1f, 0.2f, 0.3f, 0.4f});
+  std::get<SwatchColor>(spot.value).color_type = ColorType::Spot;
+  spot.locked = true;
+  spot.named = true;
+  spot.hidden = true;
+  doc.swatches.push_back(spot);
+  doc.swatches.push_back(new_color_swatch("Grey", Gray{0.25f}));
+  doc.swatches.push_back(new_color_swatch("Sky", Rgb{0.1f, 0.2f, 0.9f}));
+  doc.swatches.push_back(Swatch{"Tinted", SwatchTint{"Rule", 0.4f}, false, true, false});
+  Gradient gradient;
+  gradient.kind = GradientKind::Radial;
+  gradient.stops = {GradientStop{0.1f, Rgb{0.2f, 0.4f, 0.6f}, 0.5f, 0.3f},
+                    GradientStop{0.5f, Gray{0.5f}, 1, 0.5f},
+                    GradientStop{0.9f, Cmyk{0.1f, 0.2f, 0.3f, 0.4f}, 1, 0.5f}};
+  doc.swatches.push_back(Swatch{"Blend", SwatchGradient{gradient}, false, true, false});
+  for (Swatch& paper : doc.swatches)
+    if (std::holds_alternative<SwatchPaper>(paper.value))
+      paper.value = SwatchPaper{Cmyk{0.01f, 0.02f, 0.03f, 0.04f}};
+  doc.colorGroups.push_back(ColorGroup{"Group", {"Rule", "Fill"}});
+  doc.xrefFormats.push_back(XrefFormat{"Own", "See <pageNumber/>"});
+  doc.strokeStyles.push_back(StrokeStyleDef{"Own dash", StrokeDashed{{4, 2}}});
+  doc.inks.allToProcess = true;
+  doc.inks.toProcess = {"Spot"};
+  doc.inks.aliases = {{"Spot", "Process Cyan"}};
+  doc.conditions.push_back(Condition{"Draft", {200, 10, 10}, false});
+  Item linked =
+      new_item(issue_id(doc), doc.layers.front().id, Shape::Rectangle, rect_path({0, 300, 50, 350}));
+  const Id linked_id = linked.id;
+  EXPECT_TRUE(insert_item(doc, SpreadList::Doc, 0, std::move(linked)));
+  doc.hyperlinks.push_back(Hyperlink{issue_id(doc), "Site", HyperlinkSourceText{made.story, 0, 1},
+                                     DestUrl{"https://example.org/a"}});
+  doc.hyperlinks.push_back(
+      Hyperlink{issue_id(doc), "Mail", HyperlinkSourceItem{linked_id}, DestEmail{"mailto:a@example.org"}});
+  doc.hyperlinks.push_back(
+      Hyperlink{issue_id(doc), "Page", HyperlinkSourceText{made.story, 1, 2}, DestPage{PageIndex{1}}});
   doc.userWords = {"kestrel", "pressmere"};
   doc.hyphenationExceptions = {"ex~cep~tion"};
   return made;
@@ -769,12 +850,23 @@ std::map<std::string, std::string> document_differences(const Document& doc, con
     differ["export"] = bytes.error().message;
     return differ;
   }
-  auto back = import_idml(*bytes, nullptr);
+  std::vector<std::string> read_warnings;
+  auto back = import_idml(*bytes, nullptr, &read_warnings);
   if (!back) {
     differ["open"] = back.error().text();
     return differ;
   }
   Document expected = doc;
+  // What the open names it left out.
+  for (const DocumentRow& row : kDocumentRows)
+    if (row.how == How::NamedAtOpen) {
+      const bool said = std::any_of(read_warnings.begin(), read_warnings.end(), [&](const std::string& w) {
+        return w.starts_with("IDML import left out ") && w.ends_with(row.why);
+      });
+      if (said && row.key == "hyperlinks") expected.hyperlinks.clear();
+      if (!said)
+        differ[cat("/", row.key)] = cat("not named at the open: ", testing::PrintToString(read_warnings));
+    }
   for (const NamedLoss& loss : kNamedLosses)
     if (std::find(warnings.begin(), warnings.end(), loss.words) != warnings.end()) loss.apply(expected);
   // A page or spread field the export names opens at its default.

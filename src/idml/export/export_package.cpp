@@ -496,6 +496,35 @@ std::size_t unwritten_text_variables(const Document& doc) {
 
 }  // namespace
 
+// What the colours part leaves out of the document's swatches, by what the
+// warnings call it: a swatch's own lock and its place out of the panel
+// (the package knows neither; the built-in swatches are locked as they
+// open), a grey (written as black ink alone), a gradient stop's opacity.
+void count_uncarried_swatch_fields(const Document& doc, std::map<std::string, std::size_t>& out) {
+  const auto grey = [](const Color& c) { return std::holds_alternative<Gray>(c); };
+  for (const Swatch& s : doc.swatches) {
+    const bool built_in =
+        s.name == "[None]" || s.name == "[Paper]" || s.name == "[Black]" || s.name == "[Registration]";
+    if (s.locked && !built_in) ++out["the locked setting of \tswatch(es)"];
+    if (s.hidden) ++out["the hidden setting of \tswatch(es)"];
+    // The package's black is its own, as every reader has it.
+    if (s.name == "[Black]" && !(s.value == SwatchValue{SwatchColor{Cmyk{0, 0, 0, 1}, ColorType::Process}}))
+      ++out["the colour of \t[Black] swatch(es), which opens as black ink"];
+    if (const auto* c = std::get_if<SwatchColor>(&s.value); c && grey(c->color))
+      ++out["\tgrey colour(s), written as CMYK"];
+    if (const auto* c = std::get_if<SwatchPaper>(&s.value); c && grey(c->color))
+      ++out["\tgrey colour(s), written as CMYK"];
+    if (const auto* g = std::get_if<SwatchGradient>(&s.value);
+        g && g->gradient.kind == GradientKind::Freeform)
+      ++out["\tfreeform gradient(s), written as linear"];
+    if (const auto* g = std::get_if<SwatchGradient>(&s.value))
+      for (const GradientStop& stop : g->gradient.stops) {
+        if (grey(stop.color)) ++out["\tgrey colour(s), written as CMYK"];
+        if (stop.opacity != 1) ++out["the opacity of \tgradient stop(s)"];
+      }
+  }
+}
+
 void count_uncarried_page_fields(const Spread& spread, bool parent, std::map<std::string, std::size_t>& out) {
   const std::string_view kind = parent ? "parent spread(s)" : "spread(s)";
   count_fields_left_out(spread, kIdmlSpreadFieldsCarried, kind, "", out);
@@ -560,6 +589,13 @@ Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::ve
       const std::size_t tab = kind_key.find('\t');
       warnings->push_back(cat("IDML export left out the ", std::string_view(kind_key).substr(tab + 1),
                               " setting of ", n, " ", std::string_view(kind_key).substr(0, tab)));
+    }
+    std::map<std::string, std::size_t> swatch_fields;
+    count_uncarried_swatch_fields(*context.doc, swatch_fields);
+    for (const auto& [what, n] : swatch_fields) {
+      const std::size_t tab = what.find('\t');
+      warnings->push_back(cat("IDML export left out ", std::string_view(what).substr(0, tab), n, " ",
+                              std::string_view(what).substr(tab + 1)));
     }
     for (const json::FieldDesc& f : json::record_desc<Document>().fields)
       if (std::find(kIdmlDocumentFieldsLeftOut.begin(), kIdmlDocumentFieldsLeftOut.end(), f.key) !=

@@ -85,6 +85,8 @@ struct IdmlImportContext {
   IdmlNameMap conditionNames;
   IdListMatcher conditionIds;  // made from conditionNames once they are read
   InkManager inks;
+  // The spot inks the package names, in its order.
+  std::vector<std::string> inkNames;
   std::vector<StrokeStyleDef> strokeStyles;
   Styles styles;
   std::unordered_map<std::string, Kinsoku> kinsokuSets;
