@@ -15,13 +15,16 @@
 namespace pm {
 namespace {
 
-Document pages_document(std::size_t pages) {
+// With `settings`, every page holds two guides and a liquid rule, and every
+// second spread's pages a transition; without, the pages are as new.
+Document pages_document(std::size_t pages, bool settings) {
   NewDocumentOptions options;
   options.pages = static_cast<std::uint32_t>(pages);
   Document doc = document_new(options);
   for (std::size_t s = 0; s < doc.spreads.size(); ++s) {
     Spread& spread = make_mut(doc.spreads[s]);
     for (Page& page : spread.pages) {
+      if (!settings) break;
       page.guides = {Guide{Orientation::Vertical, 200, false, false, std::nullopt, false},
                      Guide{Orientation::Horizontal, 300, true, false, std::nullopt, false}};
       page.liquid = LiquidRule::Scale;
@@ -35,17 +38,22 @@ Document pages_document(std::size_t pages) {
 }
 
 void BM_ExportPages(benchmark::State& state) {
-  const Shared<Document> doc = share(pages_document(static_cast<std::size_t>(state.range(0))));
+  const Shared<Document> doc =
+      share(pages_document(static_cast<std::size_t>(state.range(0)), state.range(1) != 0));
+  std::size_t size = 0;
   for (auto _ : state) {
     std::vector<std::string> warnings;
     auto bytes = export_idml(doc, false, &warnings);
+    size = bytes ? bytes->size() : 0;
     benchmark::DoNotOptimize(bytes);
   }
+  state.counters["bytes"] = static_cast<double>(size);
 }
-BENCHMARK(BM_ExportPages)->Arg(125)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportPages)->ArgsProduct({{125, 500, 2000, 8000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_OpenPages(benchmark::State& state) {
-  const auto bytes = export_idml(share(pages_document(static_cast<std::size_t>(state.range(0)))), false);
+  const auto bytes = export_idml(
+      share(pages_document(static_cast<std::size_t>(state.range(0)), state.range(1) != 0)), false);
   if (!bytes) {
     state.SkipWithError("export failed");
     return;
@@ -55,7 +63,7 @@ void BM_OpenPages(benchmark::State& state) {
     benchmark::DoNotOptimize(doc);
   }
 }
-BENCHMARK(BM_OpenPages)->Arg(125)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPages)->ArgsProduct({{125, 500, 2000, 8000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pm
