@@ -116,10 +116,11 @@ inline constexpr std::array<std::string_view, 5> kIdmlDocumentFieldsInLabel{
     "endnoteOptions", "index", "userWords", "hyphenationExceptions", "inks"};
 // The document's fields the package leaves out, each named where it is set
 // ("IDML export left out the document's toc"): what names items or stories
-// by ids the open gives anew (articles, the table of contents, the endnote
-// story, the data merge's placeholders) and the XML structure's settings.
-inline constexpr std::array<std::string_view, 5> kIdmlDocumentFieldsLeftOut{"xml", "articles", "endnoteStory",
-                                                                            "dataMerge", "toc"};
+// by ids the open gives anew (articles, the table of contents, the data
+// merge's placeholders) and the XML structure's settings. (The endnotes'
+// list story is written as a story, and the endnotes are named.)
+inline constexpr std::array<std::string_view, 4> kIdmlDocumentFieldsLeftOut{"xml", "articles", "dataMerge",
+                                                                            "toc"};
 // A cell edge's or a table border's stroke kind whose word does not read
 // back as it (a dash pattern of its own), under this prefix and the
 // attribute prefix ("TopBorder"), as JSON, in the element's label.

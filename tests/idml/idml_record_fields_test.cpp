@@ -623,7 +623,7 @@ const DocumentRow kDocumentRows[] = {
     {"strokeStyles", How::Walked, "the stroke styles of Graphic.xml"},
     {"inks", How::Walked, "the inks of Graphic.xml"},
     {"endnoteOptions", How::Walked, "the document's label"},
-    {"endnoteStory", How::Named, "IDML export left out the document's endnoteStory"},
+    {"endnoteStory", How::Program, "the endnotes' list, written as a story; the endnotes are named"},
     {"conditions", How::Walked, "the designmap's conditions"},
     {"sections", How::Walked, "the designmap's sections"},
     {"assets", How::Walked, "the links of the placed files"},
