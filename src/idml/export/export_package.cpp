@@ -494,8 +494,6 @@ std::size_t unwritten_text_variables(const Document& doc) {
   return n;
 }
 
-}  // namespace
-
 // What the colours part leaves out of the document's swatches, by what the
 // warnings call it: a swatch's own lock and its place out of the panel
 // (the package knows neither; the built-in swatches are locked as they
@@ -525,6 +523,8 @@ void count_uncarried_swatch_fields(const Document& doc, std::map<std::string, st
   }
 }
 
+// Adds to `out`, by kind of record ("page(s)") and key, each field of the
+// spread and its pages the package leaves out.
 void count_uncarried_page_fields(const Spread& spread, bool parent, std::map<std::string, std::size_t>& out) {
   const std::string_view kind = parent ? "parent spread(s)" : "spread(s)";
   count_fields_left_out(spread, kIdmlSpreadFieldsCarried, kind, "", out);
@@ -547,6 +547,8 @@ void count_uncarried_page_fields(const Spread& spread, bool parent, std::map<std
       count_fields_left_out(guide, kIdmlGuideFieldsCarried, "guide(s)", "", out);
   }
 }
+
+}  // namespace
 
 Result<void> check_idml_part(std::string_view path, std::string_view bytes) {
   if (!path.ends_with(".xml")) return {};

@@ -155,9 +155,6 @@ inline constexpr std::array<std::string_view, 4> kIdmlMarginsFieldsCarried{"top"
 inline constexpr std::array<std::string_view, 2> kIdmlColumnsFieldsCarried{"count", "gutter"};
 inline constexpr std::array<std::string_view, 6> kIdmlGuideFieldsCarried{"orientation", "position", "spread",
                                                                          "locked",      "layer",    "liquid"};
-// Adds to `out`, by key and kind of record ("page(s)"), each field of the
-// spread and its pages the package leaves out.
-void count_uncarried_page_fields(const Spread& spread, bool parent, std::map<std::string, std::size_t>& out);
 
 // The effects the page-item writer leaves out, as the export's warnings
 // name them.
