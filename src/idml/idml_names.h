@@ -104,11 +104,23 @@ std::string idml_exact_name_value(std::string_view name);
 // as it is (CMYK 0/0/0/0, which other packages mean as plain white).
 inline constexpr std::string_view kIdmlSettingKeyPrefix = "pmSetting:";
 inline constexpr std::string_view kIdmlPaperAsWrittenKey = "pmPaperAsWritten";
-// The document's own records no part carries (the endnote options and the
-// index settings, keys of its record mapping), kept in its label under this
-// prefix and the key, as JSON; the open takes no other field from a label.
+// The document's own records no part carries (the endnote options, the
+// index settings and the user's words and hyphenation exceptions, keys of
+// its record mapping), kept in its label under this prefix and the key, as
+// JSON; the open takes no other field from a label. The inks are also
+// written as the spot inks' own settings, which hold no "all to process"
+// and no ink without a spot colour: the open takes the label's while every
+// ink of the package still says what it implies.
 inline constexpr std::string_view kIdmlDocumentKeyPrefix = "pmDocument:";
-inline constexpr std::array<std::string_view, 2> kIdmlDocumentFieldsInLabel{"endnoteOptions", "index"};
+inline constexpr std::array<std::string_view, 5> kIdmlDocumentFieldsInLabel{
+    "endnoteOptions", "index", "userWords", "hyphenationExceptions", "inks"};
+// The document's fields the package leaves out, each named where it is set
+// ("IDML export left out the document's toc"): what names items or stories
+// by ids the open gives anew (articles, the table of contents, the data
+// merge's placeholders) and the XML structure's settings. (The endnotes'
+// list story is written as a story, and the endnotes are named.)
+inline constexpr std::array<std::string_view, 4> kIdmlDocumentFieldsLeftOut{"xml", "articles", "dataMerge",
+                                                                            "toc"};
 // A cell edge's or a table border's stroke kind whose word does not read
 // back as it (a dash pattern of its own), under this prefix and the
 // attribute prefix ("TopBorder"), as JSON, in the element's label.
@@ -150,6 +162,52 @@ inline bool idml_setting_in_label(std::string_view key) {
 
 // An item's export alignment that has no IDML word, in the same form.
 inline constexpr std::string_view kIdmlImageAlignmentKey = "pmImageAlignment";
+// What a page holds that the package has no form of its own for, in the
+// page's label: the turn of its spread's view (its quarter turns), and its
+// transition as JSON, whose kind the spread's words name but not its exact
+// duration, nor which page of the spread shows it.
+inline constexpr std::string_view kIdmlViewRotationKey = "pmViewRotation";
+inline constexpr std::string_view kIdmlTransitionKey = "pmTransition";
+// A footnote reference's OpenType position, which the options' marker
+// positioning has no word for, by its wire name in the options' label.
+inline constexpr std::string_view kIdmlRefPositionKey = "pmRefPosition";
+// The words of a page's liquid rule (LiquidRule order) and of a spread's
+// transition kind (TransitionKind order), and the word of a duration in
+// seconds: the package knows three speeds, which open as 0.5, 1 and 2 s.
+inline constexpr std::array<std::string_view, 5> kIdmlLayoutRuleWords{"Off", "Scale", "ReCenter",
+                                                                      "GuideBased", "ObjectBased"};
+inline constexpr std::array<std::string_view, 12> kIdmlTransitionWords{
+    "BlindsTransition",   "BoxTransition",  "CombTransition",   "CoverTransition",
+    "DissolveTransition", "FadeTransition", "PushTransition",   "SplitTransition",
+    "UncoverTransition",  "WipeTransition", "ZoomInTransition", "ZoomOutTransition"};
+inline std::string_view idml_transition_duration_word(double seconds) {
+  return seconds < 0.75 ? "Fast" : seconds <= 1.5 ? "Medium" : "Slow";
+}
+
+// How the package names the kind of a placed file: the element that holds
+// it and its link's format ("$ID/" and the words), by media type, so that
+// a file the package does not hold (a missing link) opens as its kind.
+struct IdmlLinkKind {
+  std::string_view mime, element, format;
+};
+inline constexpr std::array<IdmlLinkKind, 10> kIdmlLinkKinds{{
+    {"image/png", "Image", "Portable Network Graphics (PNG)"},
+    {"image/jpeg", "Image", "JPEG"},
+    {"image/tiff", "Image", "TIFF"},
+    {"image/gif", "Image", "GIF"},
+    {"image/webp", "Image", "WebP"},
+    {"image/bmp", "Image", "Windows Bitmap (BMP)"},
+    {"image/vnd.adobe.photoshop", "Image", "Photoshop"},
+    {"application/pdf", "PDF", "Adobe Portable Document Format (PDF)"},
+    {"application/postscript", "EPS", "Encapsulated PostScript (EPS)"},
+    {"image/svg+xml", "SVG", "Scalable Vector Graphics (SVG)"},
+}};
+// The row of the media type; none for one the table does not list.
+inline const IdmlLinkKind* idml_link_kind_of(std::string_view mime) {
+  for (const IdmlLinkKind& k : kIdmlLinkKinds)
+    if (k.mime == mime) return &k;
+  return nullptr;
+}
 // None for a value this writer would not have written (a bad escape, not
 // UTF-8).
 std::optional<std::string> program_name_from_exact_value(std::string_view value);

@@ -430,7 +430,7 @@ std::vector<XmlElement> spread_elements(const std::string& package, std::string_
   return out;
 }
 
-TEST(IdmlExport, StrokesWriteTheirArrowheadsAndNoWeightWhereNothingIsDrawn) {
+TEST(IdmlExport, StrokesWriteTheirArrowheadsAndNoWeightWhereTheWeightDrawsNothing) {
   Document doc = export_test_document();
   const struct {
     std::string swatch;
@@ -439,7 +439,7 @@ TEST(IdmlExport, StrokesWriteTheirArrowheadsAndNoWeightWhereNothingIsDrawn) {
     std::string_view written_weight, left, right;
   } cases[] = {
       {"[Black]", 2, Arrowhead::Triangle, Arrowhead::Bar, "2", "TriangleArrowHead", "BarArrowHead"},
-      {"[None]", 2, Arrowhead::SimpleWide, Arrowhead::None, "0", "SimpleWideArrowHead", "None"},
+      {"[None]", 2, Arrowhead::SimpleWide, Arrowhead::None, "2", "SimpleWideArrowHead", "None"},
       {"[Black]", -3, Arrowhead::None, Arrowhead::Simple, "0", "None", "SimpleArrowHead"},
   };
   for (const auto& c : cases) {
@@ -472,11 +472,19 @@ TEST(IdmlExport, StrokesWriteTheirArrowheadsAndNoWeightWhereNothingIsDrawn) {
   auto back = import_idml(*bytes, nullptr);
   ASSERT_TRUE(back) << back.error().text();
   std::vector<std::pair<Arrowhead, Arrowhead>> ends;
+  std::vector<std::pair<std::string, double>> weights;
   for (const Shared<Item>& item : back->spreads[0]->items)
-    if (item->shape == Shape::GraphicLine) ends.emplace_back(item->stroke.start, item->stroke.end);
+    if (item->shape == Shape::GraphicLine) {
+      ends.emplace_back(item->stroke.start, item->stroke.end);
+      weights.emplace_back(item->stroke.swatch, item->stroke.weight);
+    }
   EXPECT_EQ(ends, (std::vector<std::pair<Arrowhead, Arrowhead>>{{Arrowhead::Triangle, Arrowhead::Bar},
                                                                 {Arrowhead::SimpleWide, Arrowhead::None},
                                                                 {Arrowhead::None, Arrowhead::Simple}}));
+  // A stroke of no colour keeps its weight; one whose weight draws nothing
+  // opens as no stroke.
+  EXPECT_EQ(weights,
+            (std::vector<std::pair<std::string, double>>{{"[Black]", 2}, {"[None]", 2}, {"[None]", 1}}));
 }
 
 // What the open reads of a dash, the export writes.

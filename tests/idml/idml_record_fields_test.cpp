@@ -23,6 +23,8 @@
 #include "base/strings.h"
 #include "base/zip.h"
 #include "doc/doc_error.h"
+#include "doc/document.h"
+#include "doc/document_fields.inc"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/doc_new.h"
@@ -87,6 +89,16 @@ constexpr bool walked_elsewhere =
     std::is_same_v<M, Item> || std::is_same_v<M, Graphic> || std::is_same_v<M, ParaFormat> ||
     std::is_same_v<M, CharRun> || std::is_same_v<M, CharFormat> || std::is_same_v<M, Story>;
 
+// The fields the document derives from others, which neither the census
+// asks to be set nor a round sets alone: a page's side and place on its
+// spread are the layout's (the page sizes and the facing setting), and a
+// spread of the document is no parent.
+const std::array<std::string_view, 7> kDerivedEnums{
+    "/spreads/pages/side", "/parents/pages/side", "/spreads/pages/x", "/parents/pages/x", "/spreads/parent",
+    // A document has one paper: the kinds of its colour are those of a
+    // colour swatch, walked there.
+    "/swatches/value=1/color alternative 0", "/swatches/value=1/color alternative 2"};
+
 // Every field of a record and of the records it holds, by path without
 // indices ("/tables/cells/rowSpan"), and those some record sets away from
 // its default; every alternative of a variant field, by path, met.
@@ -95,6 +107,8 @@ class FieldCensus {
   std::set<std::string> fields, set_away;
   std::map<std::string, std::set<std::size_t>> alternatives;
   std::map<std::string, std::size_t> alternative_count;
+  // Which of the document's own fields to walk, when walking a document.
+  bool (*keep)(std::string_view key) = nullptr;
 
   template <class R>
   void walk(const R& rec, const std::string& path) {
@@ -107,10 +121,15 @@ class FieldCensus {
   std::vector<std::string> left_at_default() const {
     std::vector<std::string> out;
     for (const std::string& f : fields)
-      if (!set_away.contains(f)) out.push_back(f);
+      if (!set_away.contains(f) &&
+          std::find(kDerivedEnums.begin(), kDerivedEnums.end(), f) == kDerivedEnums.end())
+        out.push_back(f);
     for (const auto& [path, n] : alternative_count)
       for (std::size_t i = 0; i < n; ++i)
-        if (!alternatives.at(path).contains(i)) out.push_back(cat(path, " alternative ", i));
+        if (const std::string alt = cat(path, " alternative ", i);
+            !alternatives.at(path).contains(i) &&
+            std::find(kDerivedEnums.begin(), kDerivedEnums.end(), alt) == kDerivedEnums.end())
+          out.push_back(alt);
     return out;
   }
 
@@ -124,6 +143,8 @@ class FieldCensus {
     template <class M, class... Given>
     Rules operator()(std::string_view key, M R::*member, Given&&...) {
       const json::FieldDesc& f = json::record_desc<R>().fields.at(index++);
+      if constexpr (std::is_same_v<R, Document>)
+        if (census->keep && !census->keep(key)) return {};
       const std::string at = cat(path, "/", key);
       census->fields.insert(at);
       if constexpr (is_variant<M>::value)
@@ -166,11 +187,16 @@ class FieldCensus {
 // items, tables and text anchors, so that two documents' references can
 // be set side by side.
 struct Places {
-  std::map<Id, std::size_t> stories, items, tables, anchors;
+  std::map<Id, std::size_t> stories, items, tables, anchors, spreads, layers, assets;
 
   explicit Places(const Document& d) {
     for (const auto* list : {&d.spreads, &d.parents})
-      for (const Shared<Spread>& spread : *list) add_items(spread->items);
+      for (const Shared<Spread>& spread : *list) {
+        spreads.emplace(spread->id, spreads.size());
+        add_items(spread->items);
+      }
+    for (const Layer& layer : d.layers) layers.emplace(layer.id, layers.size());
+    for (const auto& [id, asset] : d.assets) assets.emplace(id, assets.size());
     for (const auto& [id, story] : d.stories) {
       stories.emplace(id, stories.size());
       add_story(*story);
@@ -208,6 +234,16 @@ json::Value placed(const json::Value& v, const Places& p, std::string_view key =
     return it == where.end() ? json::Value("nowhere") : json::Value(cat("#", it->second));
   };
   if (key == "id" || key == "rev") return json::Value();
+  // A spread's items are walked by the item walk.
+  if (key == "items") return json::Value();
+  if ((key == "parent" || key == "basedOn") && v.kind() == json::Kind::U64) return place(p.spreads, v);
+  if (key == "layer" && v.kind() == json::Kind::U64) return place(p.layers, v);
+  if (key == "asset" && v.kind() == json::Kind::U64) return place(p.assets, v);
+  if (key == "overridden" && v.is_array()) {
+    json::Array out;
+    for (const json::Value& id : v.as_array()) out.push_back(place(p.items, id));
+    return json::Value(std::move(out));
+  }
   if (key == "target") return place(p.anchors, v);
   if (key == "table") return place(p.tables, v);
   if (key == "story" || key == "primaryStory") return place(p.stories, v);
@@ -238,7 +274,7 @@ json::Value placed(const json::Value& v, const Places& p, std::string_view key =
   }
   if (!v.is_object()) return v;
   const auto& members = v.as_object();
-  const bool by_id = key == "tables";
+  const bool by_id = key == "tables" || key == "assets";
   if (by_id) {
     json::Array out;
     for (const auto& [k, e] : members) out.push_back(placed(e, p));
@@ -453,6 +489,51 @@ const NamedLoss kNamedLosses[] = {
          for (auto& [tid, table] : make_mut(story).tables)
            for (Cell& cell : make_mut(table).cells.mut()) cell.graphic.reset();
      }},
+    {"IDML export left out the direction and orientation of 1 footnote(s)' text",
+     [](Document& d) {
+       for (auto& [id, story] : d.stories)
+         for (Shared<Footnote>& note : make_mut(story).notes) {
+           make_mut(note).text.direction = TextDirection::LeftToRight;
+           make_mut(note).text.vertical = false;
+         }
+     }},
+    {"IDML export left out the locked setting of 1 swatch(es)",
+     [](Document& d) {
+       for (Swatch& s : d.swatches)
+         if (!s.name.starts_with("[")) s.locked = false;
+     }},
+    {"IDML export left out the hidden setting of 1 swatch(es)",
+     [](Document& d) {
+       for (Swatch& s : d.swatches) s.hidden = false;
+     }},
+    {"IDML export left out the opacity of 1 gradient stop(s)",
+     [](Document& d) {
+       for (Swatch& s : d.swatches)
+         if (auto* g = std::get_if<SwatchGradient>(&s.value))
+           for (GradientStop& stop : g->gradient.stops) stop.opacity = 1;
+     }},
+    {"IDML export left out 2 grey colour(s), written as CMYK",
+     [](Document& d) {
+       const auto cmyk = [](Color& c) {
+         if (const auto* g = std::get_if<Gray>(&c)) c = Cmyk{0, 0, 0, g->k};
+       };
+       for (Swatch& s : d.swatches) {
+         if (auto* c = std::get_if<SwatchColor>(&s.value)) cmyk(c->color);
+         if (auto* g = std::get_if<SwatchGradient>(&s.value))
+           for (GradientStop& stop : g->gradient.stops) cmyk(stop.color);
+       }
+     }},
+    {"IDML export left out the colour of 1 [Black] swatch(es), which opens as black ink",
+     [](Document& d) {
+       for (Swatch& s : d.swatches)
+         if (s.name == "[Black]") s.value = SwatchColor{Cmyk{0, 0, 0, 1}, ColorType::Process};
+     }},
+    {"IDML export left out 1 freeform gradient(s), written as linear",
+     [](Document& d) {
+       for (Swatch& s : d.swatches)
+         if (auto* g = std::get_if<SwatchGradient>(&s.value); g && g->gradient.kind == GradientKind::Freeform)
+           g->gradient.kind = GradientKind::Linear;
+     }},
     {"IDML export left out the link setting of 1 story(ies)",
      [](Document& d) {
        for (auto& [id, story] : d.stories) make_mut(story).link.reset();
@@ -513,6 +594,407 @@ TEST(IdmlRecordFields, EveryFieldOfTheDocumentsOwnRecordsComesBackOrIsNamed) {
   for (const auto& [path, change] : differ) unnamed.push_back(cat(path, ": ", change));
   for (const std::string& field : unnamed)
     ADD_FAILURE() << field << " (the export said: " << testing::PrintToString(warnings) << ")";
+}
+
+// How the walk below treats each field of the document's record: compared
+// after the round trip (every field of the records it holds set away from
+// its default first, every enumerated field in each of its alternatives),
+// walked by another test, left out and named by the export, or state of
+// the program the package has no business with. A field of `Document`
+// added without a row fails the walk.
+enum class How { Walked, Elsewhere, Named, NamedAtOpen, Program };
+struct DocumentRow {
+  std::string_view key;
+  How how;
+  std::string_view why;
+};
+const DocumentRow kDocumentRows[] = {
+    {"title", How::Walked, "the designmap's Name"},
+    {"settings", How::Walked, "the preferences, and the document's label"},
+    {"spreads", How::Walked, "the spreads; their items by IdmlExport.EveryFieldOfAnItemComesBackOrIsNamed"},
+    {"parents", How::Walked, "the master spreads"},
+    {"layers", How::Walked, "the designmap's layers"},
+    {"stories", How::Walked, "the stories; runs and paragraphs by the attribute walks"},
+    {"styles", How::Elsewhere, "IdmlStyleFields.EveryFieldOfEveryStyleKindComesBackOrIsNamed"},
+    {"swatches", How::Walked, "the colours, tints and gradients of Graphic.xml"},
+    {"colorGroups", How::Walked, "the colour groups of Graphic.xml"},
+    {"xml", How::Named, "IDML export left out the document's xml"},
+    {"articles", How::Named, "IDML export left out the document's articles"},
+    {"strokeStyles", How::Walked, "the stroke styles of Graphic.xml"},
+    {"inks", How::Walked, "the inks of Graphic.xml"},
+    {"endnoteOptions", How::Walked, "the document's label"},
+    {"endnoteStory", How::Program, "the endnotes' list, written as a story; the endnotes are named"},
+    {"conditions", How::Walked, "the designmap's conditions"},
+    {"sections", How::Walked, "the designmap's sections"},
+    {"assets", How::Walked, "the links of the placed files"},
+    // Written, but the open reads only the cross-references among them.
+    {"hyperlinks", How::NamedAtOpen, "hyperlink(s)"},
+    {"dataMerge", How::Named, "IDML export left out the document's dataMerge"},
+    {"bookmarks", How::Named, "IDML export left out 1 bookmark(s)"},
+    {"userWords", How::Walked, "the document's label"},
+    {"hyphenationExceptions", How::Walked, "the document's label"},
+    {"toc", How::Named, "IDML export left out the document's toc"},
+    {"textVariables", How::Walked, "the text variables"},
+    {"footnoteOptions", How::Walked, "the footnote options"},
+    {"xrefFormats", How::Walked, "the cross-reference formats"},
+    {"index", How::Walked, "the document's label"},
+    {"created", How::Program, "the open makes a new document, created as it opens"},
+    {"modified", How::Program, "the open makes a new document, not yet modified"},
+    {"nextId", How::Program, "the open numbers every record anew"},
+    {"endnoteLists", How::Program, "made from the endnotes, which the export names"},
+};
+
+const DocumentRow* document_row(std::string_view key) {
+  for (const DocumentRow& row : kDocumentRows)
+    if (row.key == key) return &row;
+  return nullptr;
+}
+
+// Sets every enumerated field of the records the document's walked fields
+// hold to its alternative `round` (the last where it has fewer), and
+// counts the rounds that takes: the records walked elsewhere aside.
+class EnumRounds {
+ public:
+  std::size_t round = 0, rounds = 1;
+  std::set<std::string> fields;
+
+  void document(Document& doc) {
+    Setter<Document> v{this, &doc, ""};
+    Document::fields(v);
+  }
+
+ private:
+  template <class R>
+  void walk(R& rec, const std::string& path) {
+    Setter<R> v{this, &rec, path};
+    R::fields(v);
+  }
+  template <class R>
+  struct Setter {
+    EnumRounds* rounds;
+    R* rec;
+    std::string path;
+    template <class M, class... Given>
+    Rules operator()(std::string_view key, M R::*member, Given&&...) {
+      if constexpr (std::is_same_v<R, Document>) {
+        const DocumentRow* row = document_row(key);
+        if (!row || row->how != How::Walked) return {};
+      }
+      rounds->set(rec->*member, cat(path, "/", key));
+      return {};
+    }
+  };
+  template <class M>
+  void set(M& m, const std::string& path) {
+    if constexpr ((walked_elsewhere<M> && !std::is_same_v<M, Story>) || std::is_same_v<M, Styles>) {
+      return;
+    } else if constexpr (json::Enumeration<M>) {
+      if (std::find(kDerivedEnums.begin(), kDerivedEnums.end(), path) != kDerivedEnums.end()) return;
+      const std::size_t n = json::EnumInfo<M>::wire.size();
+      fields.insert(path);
+      rounds = std::max(rounds, n);
+      m = static_cast<M>(std::min(round, n - 1));
+    } else if constexpr (json::Record<M>) {
+      walk(m, path);
+    } else if constexpr (is_optional<M>::value) {
+      if (m) set(*m, path);
+    } else if constexpr (is_shared<M>::value) {
+      if (m) set(make_mut(m), path);
+    } else if constexpr (is_map<M>::value) {
+      for (auto& [key, value] : m) set(value, path);
+    } else if constexpr (is_variant<M>::value) {
+      std::visit([&](auto& alt) { set(alt, cat(path, "=", m.index())); }, m);
+    } else if constexpr (is_vector<M>::value || is_array<M>::value) {
+      for (auto& e : m) set(e, path);
+    }
+  }
+};
+
+// The fields document with pages, spreads, parents, layers, placed files and
+// sections that set every field of their records away from its default.
+FieldsDocument pages_fields_document() {
+  FieldsDocument made = fields_document();
+  Document& doc = made.doc;
+  Layer layer;
+  layer.id = issue_id(doc);
+  layer.name = "Under";
+  layer.color = {10, 200, 30};
+  layer.visible = false;
+  layer.locked = true;
+  layer.printable = false;
+  layer.showGuides = false;
+  layer.suppressWrapWhenHidden = true;
+  doc.layers.push_back(layer);
+
+  // Parents: B based on A, holding an item a page overrides; its shuffling off.
+  Spread b = *doc.parents.front();
+  b.id = issue_id(doc);
+  for (Page& page : b.pages) page.id = issue_id(doc);
+  b.items.clear();
+  b.parent = ParentInfo{"B", "Other", doc.parents.front()->id};
+  b.allowShuffle = false;
+  doc.parents.push_back(share(std::move(b)));
+  Item overridden =
+      new_item(issue_id(doc), doc.layers.front().id, Shape::Rectangle, rect_path({0, 0, 20, 20}));
+  const Id overridden_id = overridden.id;
+  EXPECT_TRUE(insert_item(doc, SpreadList::Parent, 0, std::move(overridden)));
+
+  Asset pdf;
+  pdf.id = issue_id(doc);
+  pdf.name = "three.pdf";
+  pdf.mime = "application/pdf";
+  pdf.link = "/nowhere/three.pdf";
+  pdf.pixels = std::pair<std::uint32_t, std::uint32_t>{200, 100};
+  pdf.page = 2;
+  doc.assets.emplace(pdf.id, share(pdf));
+  Item placed = new_item(issue_id(doc), doc.layers.front().id, Shape::Rectangle, rect_path({0, 0, 200, 100}));
+  Graphic graphic;
+  graphic.asset = pdf.id;
+  graphic.size = {200, 100};
+  placed.content = graphic;
+  EXPECT_TRUE(insert_item(doc, SpreadList::Doc, 0, std::move(placed)));
+
+  make_mut(doc.spreads.front()).allowShuffle = false;
+  for (auto* list : {&doc.spreads, &doc.parents})
+    for (Shared<Spread>& shared : *list) {
+      Spread& spread = make_mut(shared);
+      for (Page& page : spread.pages) {
+        page.width = doc.settings.pageWidth;
+        page.height = doc.settings.pageHeight;
+        page.margins = {11, 12, 13, 14};
+        page.columns = Columns{3, 9, std::vector<double>{0, 100, 200}};
+        // A parent's page shows no parent: the export names it.
+        page.parent = doc.parents.front()->id;
+        // Parent A holds the item the others override.
+        if (shared != doc.parents.front()) page.overridden = {overridden_id};
+        page.guides = {Guide{Orientation::Vertical, 200, true, true, layer.id, true},
+                       Guide{Orientation::Horizontal, 300.5, false, false, std::nullopt, false}};
+        page.showParentItems = false;
+        page.liquid = LiquidRule::Scale;
+        page.transition = PageTransition{TransitionKind::Wipe, 2.5, true};
+      }
+      if (!spread.pages.empty()) spread.pages.front().viewRotation = 1;
+    }
+  doc.sections = {Section{0, 3, NumberStyle::UpperRoman, "S-", "M", true},
+                  Section{1, std::nullopt, NumberStyle::LowerLetters, "", "", false}};
+  // Colours of every kind, a colour group, stroke styles, inks and
+  // conditions; hyperlinks of every source and destination.
+  Swatch spot = new_color_swatch("Spot", Cmyk{0.1f, 0.2f, 0.3f, 0.4f});
+  std::get<SwatchColor>(spot.value).color_type = ColorType::Spot;
+  spot.locked = true;
+  spot.named = true;
+  spot.hidden = true;
+  doc.swatches.push_back(spot);
+  doc.swatches.push_back(new_color_swatch("Grey", Gray{0.25f}));
+  doc.swatches.push_back(new_color_swatch("Sky", Rgb{0.1f, 0.2f, 0.9f}));
+  doc.swatches.push_back(Swatch{"Tinted", SwatchTint{"Rule", 0.4f}, false, true, false});
+  Gradient gradient;
+  gradient.kind = GradientKind::Radial;
+  gradient.stops = {GradientStop{0.1f, Rgb{0.2f, 0.4f, 0.6f}, 0.5f, 0.3f},
+                    GradientStop{0.5f, Gray{0.5f}, 1, 0.5f},
+                    GradientStop{0.9f, Cmyk{0.1f, 0.2f, 0.3f, 0.4f}, 1, 0.5f}};
+  doc.swatches.push_back(Swatch{"Blend", SwatchGradient{gradient}, false, true, false});
+  for (Swatch& paper : doc.swatches)
+    if (std::holds_alternative<SwatchPaper>(paper.value))
+      paper.value = SwatchPaper{Cmyk{0.01f, 0.02f, 0.03f, 0.04f}};
+  doc.colorGroups.push_back(ColorGroup{"Group", {"Rule", "Fill"}});
+  doc.xrefFormats.push_back(XrefFormat{"Own", "See <pageNumber/>"});
+  doc.strokeStyles.push_back(StrokeStyleDef{"Own dash", StrokeDashed{{4, 2}}});
+  doc.inks.allToProcess = true;
+  doc.inks.toProcess = {"Spot"};
+  doc.inks.aliases = {{"Spot", "Process Cyan"}};
+  doc.conditions.push_back(Condition{"Draft", {200, 10, 10}, false});
+  Item linked =
+      new_item(issue_id(doc), doc.layers.front().id, Shape::Rectangle, rect_path({0, 300, 50, 350}));
+  const Id linked_id = linked.id;
+  EXPECT_TRUE(insert_item(doc, SpreadList::Doc, 0, std::move(linked)));
+  doc.hyperlinks.push_back(Hyperlink{issue_id(doc), "Site", HyperlinkSourceText{made.story, 0, 1},
+                                     DestUrl{"https://example.org/a"}});
+  doc.hyperlinks.push_back(
+      Hyperlink{issue_id(doc), "Mail", HyperlinkSourceItem{linked_id}, DestEmail{"mailto:a@example.org"}});
+  doc.hyperlinks.push_back(
+      Hyperlink{issue_id(doc), "Page", HyperlinkSourceText{made.story, 1, 2}, DestPage{PageIndex{1}}});
+  doc.userWords = {"kestrel", "pressmere"};
+  doc.hyphenationExceptions = {"ex~cep~tion"};
+  return made;
+}
+
+// The page and spread fields the export names, and what they open as.
+struct NamedPageLoss {
+  std::string_view words;
+  void (*apply)(Spread&, bool parent);
+};
+const NamedPageLoss kNamedPageLosses[] = {
+    {"IDML export left out the columns.positions setting of ",
+     [](Spread& s, bool) {
+       for (Page& page : s.pages) page.columns.positions.reset();
+     }},
+    {"IDML export left out the parent setting of ",
+     [](Spread& s, bool parent) {
+       if (parent)
+         for (Page& page : s.pages) page.parent.reset();
+     }},
+    {"IDML export left out the allowShuffle setting of ",
+     [](Spread& s, bool parent) {
+       if (parent) s.allowShuffle = true;
+     }},
+};
+
+// Each walked field of the document as it was (without what the export
+// named) and as it opens, leaf by leaf.
+std::map<std::string, std::string> document_differences(const Document& doc, const Id story,
+                                                        std::vector<std::string>& warnings) {
+  std::map<std::string, std::string> differ;
+  auto bytes = export_idml(share(doc), false, &warnings);
+  if (!bytes) {
+    differ["export"] = bytes.error().message;
+    return differ;
+  }
+  std::vector<std::string> read_warnings;
+  auto back = import_idml(*bytes, nullptr, &read_warnings);
+  if (!back) {
+    differ["open"] = back.error().text();
+    return differ;
+  }
+  Document expected = doc;
+  // What the open names it left out.
+  for (const DocumentRow& row : kDocumentRows)
+    if (row.how == How::NamedAtOpen) {
+      const bool said = std::any_of(read_warnings.begin(), read_warnings.end(), [&](const std::string& w) {
+        return w.starts_with("IDML import left out ") && w.ends_with(row.why);
+      });
+      if (said && row.key == "hyperlinks") expected.hyperlinks.clear();
+      if (!said)
+        differ[cat("/", row.key)] = cat("not named at the open: ", testing::PrintToString(read_warnings));
+    }
+  for (const NamedLoss& loss : kNamedLosses)
+    if (std::find(warnings.begin(), warnings.end(), loss.words) != warnings.end()) loss.apply(expected);
+  // A page or spread field the export names opens at its default.
+  for (const NamedPageLoss& loss : kNamedPageLosses)
+    if (std::any_of(warnings.begin(), warnings.end(),
+                    [&](const std::string& w) { return w.starts_with(loss.words); }))
+      for (auto* list : {&expected.spreads, &expected.parents})
+        for (Shared<Spread>& spread : *list) loss.apply(make_mut(spread), list == &expected.parents);
+  const Places p(expected), q(*back);
+  for (const json::FieldDesc& f : json::record_desc<Document>().fields) {
+    const DocumentRow* row = document_row(f.key);
+    if (!row || row->how != How::Walked) continue;
+    if (f.key == "stories") {
+      if (back->stories.size() != doc.stories.size()) {
+        differ["/stories"] = cat(doc.stories.size(), " -> ", back->stories.size(), " stories");
+        continue;
+      }
+      compare_fields(*expected.stories.at(story), p,
+                     *std::next(back->stories.begin(), p.stories.at(story))->second, q, "/stories", differ);
+      continue;
+    }
+    const json::Value x = placed(f.ops->to_value(&expected), p, f.key),
+                      y = placed(f.ops->to_value(&*back), q, f.key);
+    leaf_diff(&x, &y, cat("/", f.key), differ);
+  }
+  return differ;
+}
+
+TEST(IdmlRecordFields, EveryFieldOfTheDocumentHasARow) {
+  std::set<std::string_view> keys;
+  for (const json::FieldDesc& f : json::record_desc<Document>().fields) {
+    keys.insert(f.key);
+    EXPECT_NE(document_row(f.key), nullptr) << "the document's " << f.key << " has no row";
+  }
+  for (const DocumentRow& row : kDocumentRows) EXPECT_TRUE(keys.contains(row.key)) << row.key;
+
+  FieldsDocument made = pages_fields_document();
+  Document& doc = made.doc;
+  // What the export names, set so that it has something to name.
+  doc.xml.tags.push_back(XmlTag{"Tag", {1, 2, 3}});
+  doc.articles.push_back(Article{"A", {}, true});
+  doc.endnoteStory = made.story;
+  doc.dataMerge.placeholders.push_back(Placeholder{});
+  doc.bookmarks.push_back(Bookmark{});
+  doc.toc = Toc{};
+
+  FieldCensus census;
+  census.keep = [](std::string_view key) {
+    const DocumentRow* row = document_row(key);
+    return row && row->how == How::Walked && key != "stories";
+  };
+  census.walk(doc, "");
+  census.walk(*doc.stories.at(made.story), "/stories");
+  EXPECT_EQ(census.left_at_default(), std::vector<std::string>{});
+
+  const auto check = [&](const Document& d, const std::string& what) {
+    std::vector<std::string> warnings;
+    const auto differ = document_differences(d, made.story, warnings);
+    for (const auto& [path, change] : differ)
+      ADD_FAILURE() << what << path << ": " << change
+                    << " (the export said: " << testing::PrintToString(warnings) << ")";
+    return warnings;
+  };
+  const std::vector<std::string> warnings = check(doc, "");
+  for (const DocumentRow& row : kDocumentRows)
+    if (row.how == How::Named) {
+      EXPECT_FALSE(
+          json::record_desc<Document>().fields.end() ==
+          std::find_if(
+              json::record_desc<Document>().fields.begin(), json::record_desc<Document>().fields.end(),
+              [&](const json::FieldDesc& f) { return f.key == row.key && !f.ops->is_default(&doc); }))
+          << row.key << " is left at its default";
+      EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
+                              [&](const std::string& w) { return w.starts_with(row.why); }))
+          << row.key << ": " << testing::PrintToString(warnings);
+    }
+
+  // Every alternative of every enumerated field, each in a round of its own.
+  EnumRounds rounds;
+  {
+    Document count = doc;
+    rounds.document(count);
+  }
+  for (std::size_t round = 0; round < rounds.rounds; ++round) {
+    Document d = doc;
+    EnumRounds set;
+    set.round = round;
+    set.document(d);
+    check(d, cat("round ", round, ": "));
+  }
+}
+
+// A placed file the package does not hold (its link missing) opens as the
+// kind it was, for every kind the link table names; another kind is named.
+TEST(IdmlRecordFields, AMissingLinkKeepsItsKind) {
+  std::vector<std::string_view> mimes;
+  for (const IdmlLinkKind& kind : kIdmlLinkKinds) mimes.push_back(kind.mime);
+  mimes.push_back("image/x-unlisted");
+  for (std::string_view mime : mimes) {
+    SCOPED_TRACE(mime);
+    NewDocumentOptions options;
+    options.pages = 1;
+    Document doc = document_new(options);
+    Asset asset;
+    asset.id = issue_id(doc);
+    asset.name = "gone";
+    asset.mime = std::string(mime);
+    asset.link = "/nowhere/gone";
+    doc.assets.emplace(asset.id, share(asset));
+    Item frame = new_item(issue_id(doc), doc.layers.front().id, Shape::Rectangle, rect_path({0, 0, 50, 50}));
+    Graphic graphic;
+    graphic.asset = asset.id;
+    graphic.size = {50, 50};
+    frame.content = graphic;
+    ASSERT_TRUE(insert_item(doc, SpreadList::Doc, 0, std::move(frame)));
+    std::vector<std::string> warnings;
+    auto bytes = export_idml(share(doc), false, &warnings);
+    ASSERT_TRUE(bytes) << bytes.error().message;
+    auto back = import_idml(*bytes, nullptr);
+    ASSERT_TRUE(back) << back.error().text();
+    ASSERT_EQ(back->assets.size(), 1u);
+    const bool listed = idml_link_kind_of(mime) != nullptr;
+    EXPECT_EQ(back->assets.begin()->second->mime, listed ? mime : "image/png");
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(),
+                         "IDML export wrote the kind of 1 placed file(s) whose bytes the package does not "
+                         "hold as PNG"),
+              listed ? 0 : 1);
+  }
 }
 
 // A colour by a swatch name the document does not hold (never made, or

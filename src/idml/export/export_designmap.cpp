@@ -407,7 +407,7 @@ std::string write_designmap(IdmlExportContext& context, const IdmlPartList& pare
   for (const auto& spread : doc.spreads)
     for (const Page& p : spread->pages) pages.push_back(&p);
   static constexpr std::array<std::string_view, 7> kStyles{
-      "Arabic", "UpperRoman", "LowerRoman", "UpperLetters", "LowerLetters", "Arabic", "Symbols"};
+      "Arabic", "UpperRoman", "LowerRoman", "UpperLetters", "LowerLetters", "SingleLeadingZeros", "Symbols"};
   for (std::size_t i = 0; i < sections.size(); ++i) {
     const Section& s = sections[i];
     if (s.start >= pages.size()) continue;

@@ -36,6 +36,10 @@ std::optional<XmlElement> write_footnote_range(IdmlExportContext& context, const
   // the range too, it would come back as the run's own.
   XmlElement r = write_char_style_range(context, run);
   XmlElement f("Footnote");
+  // A note's text runs as its story does: a direction or orientation of its
+  // own has no place.
+  const Story& text = story.notes[index]->text;
+  if (text.direction != TextDirection::LeftToRight || text.vertical) ++context.turnedNotes;
   // The separator stands before the note's text, in its first paragraph.
   context.written.enter(WrittenParagraphs::Kind::Footnote, index + 1);
   if (!options.separator.empty())

@@ -466,6 +466,17 @@ void count_uncarried_item_fields(const Item& item, std::map<std::string_view, st
     for (const Shared<Item>& member : group->items) count_uncarried_item_fields(*member, out);
 }
 
+// The fields of the record its list does not carry, set away from their
+// default, by `kind` and key.
+template <class R, std::size_t N>
+void count_fields_left_out(const R& record, const std::array<std::string_view, N>& carried,
+                           std::string_view kind, std::string_view prefix,
+                           std::map<std::string, std::size_t>& out) {
+  for (const json::FieldDesc& f : json::record_desc<R>().fields)
+    if (std::find(carried.begin(), carried.end(), f.key) == carried.end() && !f.ops->is_default(&record))
+      ++out[cat(kind, "\t", prefix, f.key)];
+}
+
 std::size_t labelled_items(const Document& doc) {
   std::size_t n = 0;
   for (const auto* list : {&doc.parents, &doc.spreads})
@@ -481,6 +492,60 @@ std::size_t unwritten_text_variables(const Document& doc) {
   for (const TextVariable& v : doc.textVariables)
     if (v.name.empty() || !names.insert(v.name).second) ++n;
   return n;
+}
+
+// What the colours part leaves out of the document's swatches, by what the
+// warnings call it: a swatch's own lock and its place out of the panel
+// (the package knows neither; the built-in swatches are locked as they
+// open), a grey (written as black ink alone), a gradient stop's opacity.
+void count_uncarried_swatch_fields(const Document& doc, std::map<std::string, std::size_t>& out) {
+  const auto grey = [](const Color& c) { return std::holds_alternative<Gray>(c); };
+  for (const Swatch& s : doc.swatches) {
+    const bool built_in =
+        s.name == "[None]" || s.name == "[Paper]" || s.name == "[Black]" || s.name == "[Registration]";
+    if (s.locked && !built_in) ++out["the locked setting of \tswatch(es)"];
+    if (s.hidden) ++out["the hidden setting of \tswatch(es)"];
+    // The package's black is its own, as every reader has it.
+    if (s.name == "[Black]" && !(s.value == SwatchValue{SwatchColor{Cmyk{0, 0, 0, 1}, ColorType::Process}}))
+      ++out["the colour of \t[Black] swatch(es), which opens as black ink"];
+    if (const auto* c = std::get_if<SwatchColor>(&s.value); c && grey(c->color))
+      ++out["\tgrey colour(s), written as CMYK"];
+    if (const auto* c = std::get_if<SwatchPaper>(&s.value); c && grey(c->color))
+      ++out["\tgrey colour(s), written as CMYK"];
+    if (const auto* g = std::get_if<SwatchGradient>(&s.value);
+        g && g->gradient.kind == GradientKind::Freeform)
+      ++out["\tfreeform gradient(s), written as linear"];
+    if (const auto* g = std::get_if<SwatchGradient>(&s.value))
+      for (const GradientStop& stop : g->gradient.stops) {
+        if (grey(stop.color)) ++out["\tgrey colour(s), written as CMYK"];
+        if (stop.opacity != 1) ++out["the opacity of \tgradient stop(s)"];
+      }
+  }
+}
+
+// Adds to `out`, by kind of record ("page(s)") and key, each field of the
+// spread and its pages the package leaves out.
+void count_uncarried_page_fields(const Spread& spread, bool parent, std::map<std::string, std::size_t>& out) {
+  const std::string_view kind = parent ? "parent spread(s)" : "spread(s)";
+  count_fields_left_out(spread, kIdmlSpreadFieldsCarried, kind, "", out);
+  if (parent && !spread.allowShuffle) ++out[cat(kind, "\tallowShuffle")];
+  if (spread.parent) {
+    count_fields_left_out(*spread.parent, kIdmlParentInfoFieldsCarried, kind, "parent.", out);
+    // The parent it is based on is named by its first page.
+    if (spread.pages.empty() && spread.parent->basedOn) ++out[cat(kind, "\tparent.basedOn")];
+  }
+  const bool show =
+      std::all_of(spread.pages.begin(), spread.pages.end(), [](const Page& p) { return p.showParentItems; });
+  for (const Page& page : spread.pages) {
+    count_fields_left_out(page, kIdmlPageFieldsCarried, "page(s)", "", out);
+    count_fields_left_out(page.margins, kIdmlMarginsFieldsCarried, "page(s)", "margins.", out);
+    count_fields_left_out(page.columns, kIdmlColumnsFieldsCarried, "page(s)", "columns.", out);
+    if (page.columns.count == 0 || page.columns.count > 40) ++out["page(s)\tcolumns.count"];
+    if (parent && page.parent) ++out["page(s)\tparent"];
+    if (page.showParentItems != show) ++out["page(s)\tshowParentItems"];
+    for (const Guide& guide : page.guides)
+      count_fields_left_out(guide, kIdmlGuideFieldsCarried, "guide(s)", "", out);
+  }
 }
 
 }  // namespace
@@ -517,6 +582,28 @@ Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::ve
       for (const auto& object : story->objects) count_uncarried_item_fields(object->item, uncarried);
     for (const auto& [key, n] : uncarried)
       warnings->push_back(cat("IDML export left out the ", key, " setting of ", n, " item(s)"));
+    std::map<std::string, std::size_t> page_fields;
+    for (const Shared<Spread>& spread : context.doc->parents)
+      count_uncarried_page_fields(*spread, true, page_fields);
+    for (const Shared<Spread>& spread : context.doc->spreads)
+      count_uncarried_page_fields(*spread, false, page_fields);
+    for (const auto& [kind_key, n] : page_fields) {
+      const std::size_t tab = kind_key.find('\t');
+      warnings->push_back(cat("IDML export left out the ", std::string_view(kind_key).substr(tab + 1),
+                              " setting of ", n, " ", std::string_view(kind_key).substr(0, tab)));
+    }
+    std::map<std::string, std::size_t> swatch_fields;
+    count_uncarried_swatch_fields(*context.doc, swatch_fields);
+    for (const auto& [what, n] : swatch_fields) {
+      const std::size_t tab = what.find('\t');
+      warnings->push_back(cat("IDML export left out ", std::string_view(what).substr(0, tab), n, " ",
+                              std::string_view(what).substr(tab + 1)));
+    }
+    for (const json::FieldDesc& f : json::record_desc<Document>().fields)
+      if (std::find(kIdmlDocumentFieldsLeftOut.begin(), kIdmlDocumentFieldsLeftOut.end(), f.key) !=
+              kIdmlDocumentFieldsLeftOut.end() &&
+          !f.ops->is_default(context.doc.get()))
+        warnings->push_back(cat("IDML export left out the document's ", f.key));
     for (const json::FieldDesc& f : json::record_desc<DocSettings>().fields)
       if (std::find(kIdmlSettingsLeftOut.begin(), kIdmlSettingsLeftOut.end(), f.key) !=
               kIdmlSettingsLeftOut.end() &&
@@ -535,6 +622,12 @@ Result<std::string> export_idml(Shared<Document> doc, bool embed_images, std::ve
     left_out(unwritten_text_variables(*context.doc), "text variable(s) with no name or a name taken");
     if (context.doc->textVariables.empty())
       warnings->push_back("IDML export wrote no text variables: the package opens with the default ones");
+    if (context.unlistedLinkKinds > 0)
+      warnings->push_back(cat("IDML export wrote the kind of ", context.unlistedLinkKinds,
+                              " placed file(s) whose bytes the package does not hold as PNG"));
+    if (context.turnedNotes > 0)
+      warnings->push_back(cat("IDML export left out the direction and orientation of ", context.turnedNotes,
+                              " footnote(s)' text"));
     if (context.carriageReturns > 0)
       warnings->push_back(
           cat("IDML export wrote ", context.carriageReturns, " carriage return(s) as paragraph breaks"));

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "base/json/mapping.h"
 #include "base/strings.h"
 #include "idml/export/idml_export.h"
 #include "idml/idml_names.h"
@@ -524,6 +525,11 @@ XmlElement write_preferences(IdmlExportContext& context) {
                                                               ? idml_swatch_id(context, f.rule.color)
                                                               : std::string("Swatch/None")));
   attach_properties(fn, std::move(props));
+  // An OpenType position has no word of the marker's: kept for this
+  // program's reader, which takes it while the word is still the one written.
+  if (f.refPosition != Position::Normal && f.refPosition != Position::Superscript &&
+      f.refPosition != Position::Subscript)
+    set_idml_label(fn, kIdmlRefPositionKey, json::to_compact(json::to_value(f.refPosition)));
   if (!rule_swatch_held)
     set_idml_label(fn, cat(kIdmlSwatchKeyPrefix, "RuleColor"), idml_exact_name_value(f.rule.color));
   root.children.emplace_back(std::move(fn));

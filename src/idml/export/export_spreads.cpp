@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "base/json/mapping.h"
 #include "doc/effects.h"
 #include "doc/text/variable_values.h"
 #include "geom/bezier.h"
@@ -154,7 +155,11 @@ std::string link_resource_uri(const Asset& asset) {
 }
 
 XmlElement write_link(IdmlExportContext& context, const Asset& asset, const Graphic& graphic) {
-  XmlElement e(asset.mime == "application/pdf" ? "PDF" : "Image");
+  // A kind the table does not list is written as a PNG, and counted when
+  // the package does not hold the file that would tell it.
+  const IdmlLinkKind* listed = idml_link_kind_of(asset.mime);
+  const IdmlLinkKind& kind = listed ? *listed : kIdmlLinkKinds.front();
+  XmlElement e{std::string(kind.element)};
   xml_set_attr(e, "Self", context.fresh_self());
   if (asset.pixels && graphic.size.first > 0 && graphic.size.second > 0)
     xml_set_attr(e, "ActualPpi",
@@ -163,6 +168,7 @@ XmlElement write_link(IdmlExportContext& context, const Asset& asset, const Grap
   xml_set_attr(e, "ItemTransform", format_item_transform(graphic.xf));
   const Bytes& bytes = *asset.bytes;
   const bool embed = !bytes.empty() && (context.embedImages || !asset.link);
+  if (!listed && !embed) ++context.unlistedLinkKinds;
   std::vector<XmlNode> props;
   if (embed) {
     XmlElement contents("Contents");
@@ -177,11 +183,13 @@ XmlElement write_link(IdmlExportContext& context, const Asset& asset, const Grap
   xml_set_attr(bounds, "Bottom", format_idml_number(graphic.size.second));
   props.emplace_back(std::move(bounds));
   attach_properties(e, std::move(props));
-  std::string_view format = "Portable Network Graphics (PNG)";
-  if (asset.mime == "application/pdf") format = "Adobe Portable Document Format (PDF)";
-  if (asset.mime == "image/jpeg") format = "JPEG";
-  if (asset.mime == "image/tiff") format = "TIFF";
-  if (asset.mime == "image/gif") format = "GIF";
+  // The page of a multi-page file, counting from 1.
+  if (asset.page > 0 || kind.element == "PDF") {
+    XmlElement pdf("PDFAttribute");
+    xml_set_attr_u64(pdf, "PageNumber", std::uint64_t{asset.page} + 1);
+    e.children.emplace_back(std::move(pdf));
+  }
+  const std::string_view format = kind.format;
   XmlElement link("Link");
   xml_set_attr(link, "Self", context.fresh_self());
   xml_set_attr(link, "AssetURL", "$ID/");
@@ -288,9 +296,9 @@ void write_stroke_attributes(IdmlExportContext& context, XmlElement& e, const St
                                                               "SquareSolidArrowHead",
                                                               "BarArrowHead"};
   write_swatch_ref(context, e, "StrokeColor", stroke.swatch);
-  // No colour or a negative weight draws nothing: the weight says so too.
-  const bool drawn = stroke.swatch != "[None]" && stroke.weight > 0;
-  xml_set_attr(e, "StrokeWeight", drawn ? format_idml_number(stroke.weight) : std::string("0"));
+  // A weight of none or less draws nothing: the weight says so too. Under
+  // no colour the weight is kept, for the day the stroke is given one.
+  xml_set_attr(e, "StrokeWeight", stroke.weight > 0 ? format_idml_number(stroke.weight) : std::string("0"));
   xml_set_attr(e, "StrokeTint", spread_percent(stroke.tint));
   if (const auto* named = std::get_if<StrokeStyle>(&stroke.type))
     xml_set_attr(e, "StrokeType", "CustomStrokeStyle/" + escape_idml_name_part(named->name));
@@ -499,6 +507,15 @@ XmlElement write_spread(IdmlExportContext& context, const Spread& spread, bool p
                      }));
     xml_set_attr(e, "AllowPageShuffle", spread_bool(spread.allowShuffle));
   }
+  // The spread's transition is the first its pages hold; each page's own is
+  // kept in its label.
+  const auto shown = std::find_if(pages.begin(), pages.end(), [](const Page& p) { return p.transition; });
+  if (shown != pages.end()) {
+    const PageTransition& t = *shown->transition;
+    xml_set_attr(e, "PageTransitionType", idml_word(kIdmlTransitionWords, t.kind));
+    xml_set_attr(e, "PageTransitionDirection", t.horizontal ? "Horizontal" : "Vertical");
+    xml_set_attr(e, "PageTransitionDuration", idml_transition_duration_word(t.duration));
+  }
   xml_set_attr(e, "ItemTransform", "1 0 0 1 0 0");
   for (std::size_t k = 0; k < pages.size(); ++k) {
     const Page& page = pages[k];
@@ -520,9 +537,29 @@ XmlElement write_spread(IdmlExportContext& context, const Spread& spread, bool p
     xml_set_attr(p, "OverrideList", idml_reference_list(overrides));
     xml_set_attr(p, "GeometricBounds", "0 0 " + format_idml_pair(page.height, page.width));
     xml_set_attr(p, "ItemTransform", "1 0 0 1 " + format_idml_pair(page.x - s, 0.0 - h));
+    if (page.liquid != LiquidRule::Off)
+      xml_set_attr(p, "LayoutRule", idml_word(kIdmlLayoutRuleWords, page.liquid));
+    if (page.viewRotation != 0) set_idml_label(p, kIdmlViewRotationKey, std::to_string(page.viewRotation));
+    if (page.transition)
+      set_idml_label(p, kIdmlTransitionKey, json::to_compact(json::to_value(*page.transition)));
     p.children.emplace_back(write_margin_preference(page));
     e.children.emplace_back(std::move(p));
   }
+  // Ruler guides, by the page whose list holds them; a guide's location is
+  // in the rulers of the spread (from its left edge, and from the pages' top).
+  for (std::size_t k = 0; k < pages.size(); ++k)
+    for (const Guide& guide : pages[k].guides) {
+      XmlElement g("Guide");
+      xml_set_attr(g, "Self", context.fresh_self());
+      xml_set_attr(g, "Orientation", guide.orientation == Orientation::Vertical ? "Vertical" : "Horizontal");
+      xml_set_attr(g, "Location", format_idml_number(guide.position));
+      xml_set_attr(g, "FitToPage", spread_bool(!guide.spread));
+      xml_set_attr(g, "Locked", spread_bool(guide.locked));
+      if (guide.layer) xml_set_attr(g, "ItemLayer", idml_uid(*guide.layer));
+      xml_set_attr_u64(g, "PageIndex", k);
+      xml_set_attr(g, "GuideType", guide.liquid ? "LiquidGuide" : "Ruler");
+      e.children.emplace_back(std::move(g));
+    }
   for (const auto& item : spread.items) {
     Affine xf = item->xf;
     xf.e -= s;

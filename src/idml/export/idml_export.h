@@ -80,6 +80,11 @@ struct IdmlExportContext {
   std::string repeatedSelf;
   // The characters XML has no form for that the parts hold U+FFFD for.
   std::size_t replacedCharacters = 0;
+  // The placed files of a kind the link table does not name whose bytes
+  // the package does not hold (kIdmlLinkKinds), written as PNG.
+  std::size_t unlistedLinkKinds = 0;
+  // The footnotes whose text has a direction or an orientation of its own.
+  std::size_t turnedNotes = 0;
   // The carriage returns of story text written as paragraph breaks.
   std::size_t carriageReturns = 0;
   // The colours by a swatch name the document does not hold written as
@@ -130,6 +135,26 @@ inline constexpr std::array<std::string_view, 24> kIdmlItemFieldsCarried{
     "id",          "name",    "layer",   "shape",         "path",  "xf",          "fill",   "stroke",
     "corners",     "opacity", "blend",   "effects",       "wrap",  "locked",      "hidden", "nonprinting",
     "objectStyle", "content", "altText", "exportOptions", "label", "liveCaption", "button", "xmlTag"};
+
+// The fields of spreads, pages and what they hold (the keys of their
+// record mappings) the spread writer carries. A page's columns carry their
+// count and gutter; its parent, on a parent spread's page, and its
+// showParentItems, where its spread's pages differ, have no place (the
+// package shows parent items by spread); a parent spread's allowShuffle
+// has none either. Every other field a record sets, a field added later
+// among them, is named by its key ("IDML export left out the
+// columns.positions setting of 2 page(s)").
+inline constexpr std::array<std::string_view, 5> kIdmlSpreadFieldsCarried{"id", "pages", "items", "parent",
+                                                                          "allowShuffle"};
+inline constexpr std::array<std::string_view, 3> kIdmlParentInfoFieldsCarried{"prefix", "name", "basedOn"};
+inline constexpr std::array<std::string_view, 14> kIdmlPageFieldsCarried{
+    "id",   "width",      "height", "x",      "margins",         "columns",    "parent",
+    "side", "overridden", "guides", "liquid", "showParentItems", "transition", "viewRotation"};
+inline constexpr std::array<std::string_view, 4> kIdmlMarginsFieldsCarried{"top", "bottom", "inside",
+                                                                           "outside"};
+inline constexpr std::array<std::string_view, 2> kIdmlColumnsFieldsCarried{"count", "gutter"};
+inline constexpr std::array<std::string_view, 6> kIdmlGuideFieldsCarried{"orientation", "position", "spread",
+                                                                         "locked",      "layer",    "liquid"};
 
 // The effects the page-item writer leaves out, as the export's warnings
 // name them.

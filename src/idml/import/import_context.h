@@ -85,6 +85,8 @@ struct IdmlImportContext {
   // The conditions' Self ids and their names, read once they are all read.
   IdListMatcher conditionIds;
   InkManager inks;
+  // The spot inks the package names, in its order.
+  std::vector<std::string> inkNames;
   std::vector<StrokeStyleDef> strokeStyles;
   Styles styles;
   std::unordered_map<std::string, Kinsoku> kinsokuSets;

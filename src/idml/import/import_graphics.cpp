@@ -103,8 +103,18 @@ void read_placed_graphic(IdmlImportContext& ctx, const XmlElement& frame, const 
   Asset asset;
   const SniffedImage sniffed = sniff_image_bytes(bytes);
   const std::string_view kind = xml_local_name(graphic.name);
+  const auto written = [&]() -> const IdmlLinkKind* {
+    for (const IdmlLinkKind& k : kIdmlLinkKinds)
+      if (format.size() == 4 + k.format.size() && format.starts_with("$ID/") && format.ends_with(k.format) &&
+          kind == k.element)
+        return &k;
+    return nullptr;
+  };
   if (sniffed.mime) {
     asset.mime = std::string(*sniffed.mime);
+  } else if (const IdmlLinkKind* k = bytes.empty() ? written() : nullptr) {
+    // A file the package does not hold, of the kind its format names.
+    asset.mime = std::string(k->mime);
   } else if (const std::string_view m =
                  bytes.empty() ? std::string_view("application/octet-stream")
                                : sniff_mime(ByteView(reinterpret_cast<const std::uint8_t*>(bytes.data()),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/json/mapping.h"
 #include "doc/edit/options_default.h"
 #include "doc/text/text_unicode.h"
 #include "idml/idml_lists.h"
@@ -132,6 +133,14 @@ void read_footnote_option(IdmlImportContext& ctx, const XmlElement& e, FootnoteO
         {"", Position::Normal}};
     o.refPosition = idml_word_or_last(kTable, *v);
   }
+  // An OpenType position, while the word is still the one its writer gives it.
+  if (auto kept = idml_label_value(e, kIdmlRefPositionKey))
+    if (auto position = json::read_text<Position>(*kept)) {
+      const Position written = *position == Position::OtSuperscript ? Position::Superscript
+                               : *position == Position::OtSubscript ? Position::Subscript
+                                                                    : Position::Normal;
+      if (written == o.refPosition && written != *position) o.refPosition = *position;
+    }
 }
 
 }  // namespace

@@ -268,6 +268,27 @@ Result<Document, IdmlError> build_document(IdmlImportContext ctx, const XmlAttri
       doc.endnoteOptions = std::move(read.endnoteOptions);
       continue;
     }
+    if (key == "inks") {
+      const auto said = [](const InkManager& m, const std::string& ink) {
+        const bool converts =
+            m.allToProcess || std::find(m.toProcess.begin(), m.toProcess.end(), ink) != m.toProcess.end();
+        const auto alias =
+            std::find_if(m.aliases.begin(), m.aliases.end(), [&](const auto& a) { return a.first == ink; });
+        return std::pair{converts, alias == m.aliases.end() ? std::string() : alias->second};
+      };
+      if (std::all_of(ctx.inkNames.begin(), ctx.inkNames.end(),
+                      [&](const std::string& ink) { return said(read.inks, ink) == said(doc.inks, ink); }))
+        doc.inks = std::move(read.inks);
+      continue;
+    }
+    if (key == "userWords") {
+      doc.userWords = std::move(read.userWords);
+      continue;
+    }
+    if (key == "hyphenationExceptions") {
+      doc.hyphenationExceptions = std::move(read.hyphenationExceptions);
+      continue;
+    }
     if (read.index && read.index->story != 0) {
       char self[24];
       std::snprintf(self, sizeof self, "u%llx", static_cast<unsigned long long>(read.index->story));

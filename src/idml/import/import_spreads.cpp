@@ -10,6 +10,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "base/json/mapping.h"
 #include "base/strings.h"
 #include "doc/text/outside_text.h"
 #include "doc/text/story_ops.h"
@@ -407,6 +408,60 @@ std::vector<std::string_view> spread_tokens(std::string_view text) {
   return out;
 }
 
+// The spread's transition: each page's own from its label while the spread
+// still shows the kind its writer gave it (that of the first page holding
+// one); otherwise the spread's words, on its first page.
+void read_page_transitions(const XmlElement& spread, const std::vector<const XmlElement*>& elements,
+                           std::vector<Page>& pages) {
+  const std::string_view type = spread_attr(spread, "PageTransitionType", "None");
+  const auto word = std::find(kIdmlTransitionWords.begin(), kIdmlTransitionWords.end(), type);
+  if (word == kIdmlTransitionWords.end() || pages.empty()) return;
+  std::vector<std::optional<PageTransition>> kept(pages.size());
+  const std::optional<PageTransition>* first = nullptr;
+  for (std::size_t k = 0; k < pages.size() && k < elements.size(); ++k) {
+    if (auto label = idml_label_value(*elements[k], kIdmlTransitionKey))
+      if (auto t = json::read_text<PageTransition>(*label)) kept[k] = *t;
+    if (kept[k] && !first) first = &kept[k];
+  }
+  const auto kind_word = [](TransitionKind kind) {
+    return kIdmlTransitionWords[std::min<std::size_t>(static_cast<std::size_t>(kind),
+                                                      kIdmlTransitionWords.size() - 1)];
+  };
+  if (first && kind_word((*first)->kind) == type) {
+    for (std::size_t k = 0; k < pages.size(); ++k) pages[k].transition = kept[k];
+    return;
+  }
+  PageTransition t;
+  t.kind = static_cast<TransitionKind>(word - kIdmlTransitionWords.begin());
+  const std::string_view direction = spread_attr(spread, "PageTransitionDirection", "");
+  t.horizontal =
+      direction.starts_with("Horizontal") || direction == "LeftToRight" || direction == "RightToLeft";
+  const std::string_view speed = spread_attr(spread, "PageTransitionDuration", "Medium");
+  t.duration = speed == "Fast" ? 0.5 : speed == "Slow" ? 2 : 1;
+  pages.front().transition = t;
+}
+
+// A ruler guide, into the list of the page it names (the last page for an
+// index past them).
+void read_guide(IdmlImportContext& ctx, const XmlElement& e, std::vector<Page>& pages) {
+  if (pages.empty()) return;
+  Guide guide;
+  guide.orientation =
+      spread_attr(e, "Orientation", "") == "Vertical" ? Orientation::Vertical : Orientation::Horizontal;
+  const double location = xml_attr_f64(e, "Location").value_or(0);
+  guide.position = ctx.fits({location}) ? location : 0;
+  guide.spread = spread_attr(e, "FitToPage", "") == "false";
+  guide.locked = spread_attr(e, "Locked", "") == "true";
+  if (auto l = find_xml_attribute(e, "ItemLayer"))
+    if (auto found = ctx.layerIds.find(std::string(*l)); found != ctx.layerIds.end())
+      guide.layer = found->second;
+  guide.liquid = spread_attr(e, "GuideType", "") == "LiquidGuide";
+  std::size_t k = pages.size() - 1;
+  if (auto index = xml_attr_f64(e, "PageIndex"); index && *index >= 0 && *index < static_cast<double>(k))
+    k = static_cast<std::size_t>(*index);
+  pages[k].guides.push_back(guide);
+}
+
 std::pair<std::string, std::string> split_master_name(std::string_view name) {
   const std::size_t dash = name.find('-');
   if (dash == std::string_view::npos) return {std::string(name), std::string(name)};
@@ -496,14 +551,26 @@ Spread read_spread(IdmlImportContext& ctx, const XmlElement& element, Id id, boo
     }
     if (ctx.settings.facingPages) page.side = boxes[k].right <= 1e-6 ? PageSide::Left : PageSide::Right;
     page.showParentItems = show_parent_items;
+    if (auto rule = find_xml_attribute(pe, "LayoutRule"))
+      for (std::size_t i = 0; i < kIdmlLayoutRuleWords.size(); ++i)
+        if (*rule == kIdmlLayoutRuleWords[i]) page.liquid = static_cast<LiquidRule>(i);
+    if (auto turn = idml_label_value(pe, kIdmlViewRotationKey))
+      if (auto v = parse_idml_f64(*turn); v && *v >= 0 && *v <= 255 && *v == std::floor(*v))
+        page.viewRotation = static_cast<std::uint8_t>(*v);
     if (!master)
       if (auto self = find_xml_attribute(pe, "Self")) ctx.pageIndexes[std::string(*self)] = page_base + k;
     spread.pages.push_back(std::move(page));
   }
+  read_page_transitions(element, pages, spread.pages);
   const Affine shift = Affine::translate(-ox, -oy);
   for (const XmlNode& n : element.children)
-    if (const XmlElement* c = n.element())
+    if (const XmlElement* c = n.element()) {
+      if (xml_local_name(c->name) == "Guide") {
+        read_guide(ctx, *c, spread.pages);
+        continue;
+      }
       if (auto item = import_page_items(ctx, *c, shift)) spread.items.push_back(share(std::move(*item)));
+    }
   for (std::size_t k = 0; k < pages.size(); ++k) {
     if (auto list = find_xml_attribute(*pages[k], "OverrideList")) {
       for (std::string_view token : spread_tokens(*list)) {
@@ -567,12 +634,7 @@ void import_sections(IdmlImportContext& ctx, IdmlElements elements) {
     }
     const auto style = xml_attr_owned(e, "PageNumberStyle");
     const std::string_view word = style ? trim_unicode_white_space(*style) : std::string_view();
-    s.style = word == "UpperRoman"     ? NumberStyle::UpperRoman
-              : word == "LowerRoman"   ? NumberStyle::LowerRoman
-              : word == "UpperLetters" ? NumberStyle::UpperLetters
-              : word == "LowerLetters" ? NumberStyle::LowerLetters
-              : word == "Symbols"      ? NumberStyle::Symbols
-                                       : NumberStyle::Arabic;
+    s.style = number_style_from_idml(word);
     s.prefix = std::string(spread_attr(e, "SectionPrefix", ""));
     s.marker = std::string(spread_attr(e, "Marker", ""));
     s.includePrefix = spread_attr(e, "IncludeSectionPrefix", "") == "true";

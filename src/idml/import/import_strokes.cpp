@@ -45,6 +45,7 @@ void import_inks(IdmlImportContext& ctx, IdmlElements elements) {
     if (*name == "Process Cyan" || *name == "Process Magenta" || *name == "Process Yellow" ||
         *name == "Process Black")
       continue;
+    ctx.inkNames.emplace_back(*name);
     if (find_xml_attribute(e, "ConvertToProcess") == "true") ctx.inks.toProcess.emplace_back(*name);
     const auto alias = find_xml_attribute(e, "AliasInkName");
     if (alias && !alias->empty() && *alias != *name && !alias->starts_with("$ID/"))
