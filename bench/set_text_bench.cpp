@@ -13,8 +13,9 @@
 // resident memory 200 keys before 16,000 links add (the undo steps), and
 // the middle half of a story re-cased with and without three footnotes
 // there, beside words that stand around every note or not. The
-// instructions of a command alone:
-//   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*handle_story_set_text*'
+// instructions of a command alone (a leading '*' would also match the
+// guarded edit's instance inside it, which toggles collection off again):
+//   taskset -c 0 valgrind --tool=callgrind --toggle-collect='pm::handle_story_set_text*'
 //     ./set_text_bench --benchmark_filter='BM_SetTextOneOfNMarksMoved/16000'
 
 #include <benchmark/benchmark.h>

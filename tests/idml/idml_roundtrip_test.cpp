@@ -371,20 +371,6 @@ std::vector<std::string> unexplained_value_differences(const Document& first, co
           return w.starts_with(cat("IDML export left out the ", key, " "));
         }))
       continue;
-    // The fields of pages, spreads, links and strokes the page writer does
-    // not carry yet, each where it is lost (the page writer's work; this
-    // list goes once it carries or names them): a missing link's kind, a
-    // placed PDF's page and the weight of a stroke that draws nothing.
-    if (p.size() == 3 && p[0] == "assets") {
-      const auto asset = first.assets.find(std::stoull(p[1]));
-      if (asset != first.assets.end() && ((key == "mime" && asset->second->bytes->empty()) ||
-                                          (key == "page" && asset->second->mime == "application/pdf")))
-        continue;
-    }
-    if (key == "weight" && p.size() >= 2 && p[p.size() - 2] == "stroke") {
-      const json::Value* stroke = value_at(a, p, 1);
-      if (stroke && stroke->find("swatch") && *stroke->find("swatch") == json::Value("[None]")) continue;
-    }
     std::string where;
     for (const std::string& step : p) where += step.starts_with('[') ? step : "." + step;
     const auto shown = [](const json::Value* v) {
