@@ -261,18 +261,19 @@ TEST(MergeNumbering, EachRecordsEndnoteListFollowsItsEndnotes) {
   EXPECT_EQ(lists_of(*reopened.active_slot()->document), (Texts{h + "\n(5)\tA note", h + "\n(6)\tBob's", h}));
 }
 
-// A record's story with endnotes taken out with its frames, by each command
-// that takes out items: one record's by its frames and by its page, every
-// record's by their layer. Each list is then what a full rebuild makes of it,
-// after the edit, its undo and redo, and once saved and opened again. The
+// A record's story with endnotes taken out with its frame, by each command
+// that takes out items (its frame, its page, a layer it was moved to), in
+// each record: every list is then what a full rebuild makes of it, after
+// the edit, its undo and redo, and once saved and opened again. The
 // template has two endnotes, "Body" on its first page and "Field" in
-// "Dear <<Name>>" on the second, on a layer of its own; the list stands on
-// the third.
+// "Dear <<Name>>" on the second; the list stands on the third.
 TEST(MergeNumbering, EachRecordsEndnoteListFollowsAStoryTakenOut) {
   const auto make = [] {
     Engine engine = test::engine_with(command_registry());
     ok(run_command(engine, "file.new", obj({{"pages", 2}, {"facingPages", false}})), "file.new");
-    const auto frame = [&](std::size_t spread, const char* text, const char* note) {
+    using Frame = std::tuple<std::size_t, const char*, const char*>;  // spread, text, its endnote
+    for (const auto& [spread, text, note] :
+         {Frame{0, "Body text", "Body"}, Frame{1, "Dear <<Name>>", "Field"}}) {
       auto made = run_command(engine, "frame.create",
                               obj({{"spread", spread},
                                    {"rect", json::Array{json::Value(20.0), json::Value(20.0),
@@ -281,13 +282,9 @@ TEST(MergeNumbering, EachRecordsEndnoteListFollowsAStoryTakenOut) {
                                    {"text", text}}));
       ok(made, "frame.create");
       const Shared<Item> item = item_by_id(*engine.active_slot()->document, made->find("id")->as_u64());
-      const Id story = std::get<TextFrame>(item->content).story;
-      select(engine, story, 4, 4);
+      select(engine, std::get<TextFrame>(item->content).story, 4, 4);
       ok(run_command(engine, "endnote.insert", obj({{"text", note}})), "endnote.insert");
-    };
-    frame(0, "Body text", "Body");
-    ok(run_command(engine, "layer.new", obj({{"name", "Fields"}})), "layer.new");
-    frame(1, "Dear <<Name>>", "Field");
+    }
     ok(run_command(engine, "data.source.select",
                    obj({{"bytes", "TmFtZQpBZGEKQm9iCkN5Cg=="}, {"name", "d.csv"}})),
        "data.source.select");  // "Name\nAda\nBob\nCy\n"
@@ -306,49 +303,42 @@ TEST(MergeNumbering, EachRecordsEndnoteListFollowsAStoryTakenOut) {
       }
     return out;
   };
-  struct Case {
-    const char* command;
-    std::optional<std::size_t> record;  // none: every record's
-  };
-  const Case cases[] = {{"edit.clear", 0},          {"edit.clear", 1},          {"edit.clear", 2},
-                        {"layout.pages.delete", 0}, {"layout.pages.delete", 1}, {"layout.pages.delete", 2},
-                        {"layer.delete", {}}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.command << " of record " << (c.record ? int(*c.record) : -1));
-    Engine engine = make();
-    const auto doc = [&]() -> const Document& { return *engine.active_slot()->document; };
-    const std::vector<Id> fields = record_stories(doc());
-    ASSERT_EQ(fields.size(), 3u);
-    const std::vector<std::string> merged_lists = lists_of(doc());
-    ASSERT_EQ(merged_lists.size(), 3u);
-    json::Value args;
-    if (std::string_view(c.command) == "layer.delete") {
-      const auto& layers = doc().layers;
-      const auto fields_layer =
-          std::find_if(layers.begin(), layers.end(), [](const Layer& l) { return l.name == "Fields"; });
-      ASSERT_NE(fields_layer, layers.end());
-      args = obj({{"id", fields_layer->id}});
-    } else {
-      const Id frame = doc().stories.at(fields[*c.record])->frames.front();
-      if (std::string_view(c.command) == "edit.clear")
-        args = obj({{"ids", json::Array{json::Value(frame)}}});
-      else
+  for (const std::string_view command : {"edit.clear", "layout.pages.delete", "layer.delete"})
+    for (std::size_t record = 0; record < 3; ++record) {
+      SCOPED_TRACE(testing::Message() << command << " in record " << record);
+      Engine engine = make();
+      const auto doc = [&]() -> const Document& { return *engine.active_slot()->document; };
+      const std::vector<std::string> merged_lists = lists_of(doc());
+      ASSERT_EQ(merged_lists.size(), 3u);
+      const std::vector<Id> fields = record_stories(doc());
+      ASSERT_EQ(fields.size(), 3u);
+      const Id frame = doc().stories.at(fields[record])->frames.front();
+      json::Value args = obj({{"ids", json::Array{json::Value(frame)}}});
+      if (command == "layout.pages.delete") {
         args = obj({{"pages", json::Array{json::Value(find_item_location(doc(), frame)->spread)}}});
+      } else if (command == "layer.delete") {
+        ok(run_command(engine, "layer.new", obj({{"name", "Taken"}})), "layer.new");
+        const Id layer = doc().layers.front().id;
+        ok(run_command(engine, "selection.set", args), "selection.set");
+        ok(run_command(engine, "object.setLayer",
+                       obj({{"layer", layer}, {"ids", args.find("ids")->as_array()}})),
+           "object.setLayer");
+        args = obj({{"id", layer}});
+      }
+      ok(run_command(engine, std::string(command), args), command);
+      EXPECT_EQ(record_stories(doc()).size(), 2u);
+      const std::vector<std::string> after = lists_of(doc());
+      EXPECT_EQ(after.size(), 3u);
+      ok(run_command(engine, "edit.undo", json::Object{}), "edit.undo");
+      EXPECT_EQ(lists_of(doc()), merged_lists);
+      ok(run_command(engine, "edit.redo", json::Object{}), "edit.redo");
+      EXPECT_EQ(lists_of(doc()), after);
+      const auto bytes = write_project(doc());
+      ASSERT_TRUE(bytes.has_value()) << bytes.error().message();
+      auto back = read_project(*bytes);
+      ASSERT_TRUE(back.has_value()) << back.error().message();
+      EXPECT_EQ(lists_of(*back), after);
     }
-    ok(run_command(engine, c.command, args), c.command);
-    ASSERT_EQ(record_stories(doc()).size(), c.record ? 2u : 0u);
-    const std::vector<std::string> after = lists_of(doc());
-    EXPECT_EQ(after.size(), 3u);
-    ok(run_command(engine, "edit.undo", json::Object{}), "edit.undo");
-    EXPECT_EQ(lists_of(doc()), merged_lists);
-    ok(run_command(engine, "edit.redo", json::Object{}), "edit.redo");
-    EXPECT_EQ(lists_of(doc()), after);
-    const auto bytes = write_project(doc());
-    ASSERT_TRUE(bytes.has_value()) << bytes.error().message();
-    auto back = read_project(*bytes);
-    ASSERT_TRUE(back.has_value()) << back.error().message();
-    EXPECT_EQ(lists_of(*back), after);
-  }
 }
 
 TEST(MergeNumbering, EachRecordKeepsItsLinkToAPage) {
