@@ -18,6 +18,11 @@
 //     asks of the new snapshot (changed_regions, the first page in view),
 //     at 500, 8,000, 10,000 and 100,000 records: the key in one record
 //     should cost about the same whatever the count.
+//   TakeOutStoryWithEndnote/N: "edit.clear" of the middle record's frame in
+//     a merge of "Dear <<Name>>" with an endnote after it (each record its
+//     own endnote list), at 500, 2,000, 8,000 and 32,000 records, the undo
+//     between runs uncounted; "list_followed" is 1 where the record's list
+//     then lists nothing, as its rebuild does.
 // Instructions, counting the measured call alone:
 //   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*measured_inspect*'
 //     ./merged_records_bench --benchmark_filter='Inspect.*/10000'   (then /40000)
@@ -25,6 +30,9 @@
 //     ./merged_records_bench --benchmark_filter='StatusCount.*/100000'
 //   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*measured_key*'
 //     ./merged_records_bench --benchmark_filter='KeyIn.*/10000'
+//   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*measured_take_out*'
+//     ./merged_records_bench --benchmark_filter='TakeOut.*/8000'   (and with
+//     --toggle-collect='*update_endnote_lists*' for the lists' update alone)
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +40,7 @@
 #include <string>
 #include <thread>
 
+#include "base/base64.h"
 #include "base/strings.h"
 #include "doc/edit/doc_frames.h"
 #include "doc/edit/doc_items.h"
@@ -209,6 +218,71 @@ BENCHMARK(BM_KeyInMergedRecords)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
+
+// "Dear <<Name>>" with an endnote after it, merged for `records` names.
+bool merge_with_endnote(Engine& engine, std::int64_t records) {
+  const auto ok = [](const CommandResult& r) { return r.has_value(); };
+  if (!ok(run_command(engine, "file.new", object_of({{"pages", 1}, {"facingPages", false}})))) return false;
+  const CommandResult frame = run_command(
+      engine, "frame.create",
+      object_of(
+          {{"rect", json::Array{json::Value(20.0), json::Value(20.0), json::Value(300.0), json::Value(80.0)}},
+           {"content", "text"},
+           {"text", "Dear <<Name>>"}}));
+  if (!ok(frame)) return false;
+  const Shared<Item> item = item_by_id(*engine.active_slot()->document, frame->find("id")->as_u64());
+  const Id story = std::get<TextFrame>(item->content).story;
+  std::string names = "Name\n";
+  for (std::int64_t i = 0; i < records; ++i) names += cat("Person ", i, "\n");
+  return ok(run_command(engine, "text.select",
+                        object_of({{"story", json::Value(story)}, {"anchor", 13}, {"focus", 13}}))) &&
+         ok(run_command(engine, "endnote.insert", object_of({{"text", "A note"}}))) &&
+         ok(run_command(engine, "data.source.select",
+                        object_of({{"bytes", json::Value(base64_encode(names))}, {"name", "d.csv"}}))) &&
+         ok(run_command(engine, "data.merge", json::Object{}));
+}
+
+[[gnu::noinline]] bool measured_take_out(Engine& engine, const json::Value& args) {
+  return run_command(engine, "edit.clear", args).has_value();
+}
+
+void BM_TakeOutStoryWithEndnote(benchmark::State& state) {
+  Engine engine = engine_new();
+  if (!merge_with_endnote(engine, state.range(0))) {
+    state.SkipWithError("the merged document was not made");
+    return;
+  }
+  // The middle record's story, and the list that shows its endnote.
+  const Document& merged = *engine.active_slot()->document;
+  const EndnoteList& list = merged.endnoteLists[merged.endnoteLists.size() / 2];
+  if (list.stories.size() != 1) {
+    state.SkipWithError("the record's list does not show one story");
+    return;
+  }
+  const Id shown = list.stories.front(), list_story = list.story;
+  const json::Value args =
+      object_of({{"ids", json::Array{json::Value(merged.stories.at(shown)->frames.front())}}});
+  bool followed = true;
+  for (auto _ : state) {
+    if (!measured_take_out(engine, args)) {
+      state.SkipWithError("edit.clear failed");
+      break;
+    }
+    state.PauseTiming();
+    const Document& doc = *engine.active_slot()->document;
+    followed = followed && doc.stories.at(list_story)->text == doc.endnoteOptions.heading;
+    if (!run_command(engine, "edit.undo", json::Object{})) state.SkipWithError("edit.undo failed");
+    state.ResumeTiming();
+  }
+  state.counters["list_followed"] = followed ? 1 : 0;
+}
+BENCHMARK(BM_TakeOutStoryWithEndnote)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Arg(32000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 BENCHMARK(BM_StatusCountAfterEdit)
     ->Arg(10000)

@@ -261,6 +261,86 @@ TEST(MergeNumbering, EachRecordsEndnoteListFollowsItsEndnotes) {
   EXPECT_EQ(lists_of(*reopened.active_slot()->document), (Texts{h + "\n(5)\tA note", h + "\n(6)\tBob's", h}));
 }
 
+// A record's story with endnotes taken out with its frame, by each command
+// that takes out items (its frame, its page, a layer it was moved to), in
+// each record: every list is then what a full rebuild makes of it, after
+// the edit, its undo and redo, and once saved and opened again. The
+// template has two endnotes, "Body" on its first page and "Field" in
+// "Dear <<Name>>" on the second; the list stands on the third.
+TEST(MergeNumbering, EachRecordsEndnoteListFollowsAStoryTakenOut) {
+  const auto make = [] {
+    Engine engine = test::engine_with(command_registry());
+    ok(run_command(engine, "file.new", obj({{"pages", 2}, {"facingPages", false}})), "file.new");
+    using Frame = std::tuple<std::size_t, const char*, const char*>;  // spread, text, its endnote
+    for (const auto& [spread, text, note] :
+         {Frame{0, "Body text", "Body"}, Frame{1, "Dear <<Name>>", "Field"}}) {
+      auto made = run_command(engine, "frame.create",
+                              obj({{"spread", spread},
+                                   {"rect", json::Array{json::Value(20.0), json::Value(20.0),
+                                                        json::Value(300.0), json::Value(80.0)}},
+                                   {"content", "text"},
+                                   {"text", text}}));
+      ok(made, "frame.create");
+      const Shared<Item> item = item_by_id(*engine.active_slot()->document, made->find("id")->as_u64());
+      select(engine, std::get<TextFrame>(item->content).story, 4, 4);
+      ok(run_command(engine, "endnote.insert", obj({{"text", note}})), "endnote.insert");
+    }
+    ok(run_command(engine, "data.source.select",
+                   obj({{"bytes", "TmFtZQpBZGEKQm9iCkN5Cg=="}, {"name", "d.csv"}})),
+       "data.source.select");  // "Name\nAda\nBob\nCy\n"
+    ok(run_command(engine, "data.merge", json::Object{}), "data.merge");
+    return engine;
+  };
+  // The lists in reading order, each checked against its rebuild.
+  const auto lists_of = [](const Document& d) {
+    std::vector<std::string> out;
+    for (const Shared<Story>& s : stories_in_reading_order(d))
+      if (is_endnote_list(d, s->id)) {
+        out.push_back(s->text);
+        const Story built = collect_list_endnotes(d, s->id);
+        EXPECT_TRUE(built.text == s->text && built.paras == s->paras && built.chars == s->chars)
+            << s->text << "\nrebuilt: " << built.text;
+      }
+    return out;
+  };
+  for (const std::string_view command : {"edit.clear", "layout.pages.delete", "layer.delete"})
+    for (std::size_t record = 0; record < 3; ++record) {
+      SCOPED_TRACE(testing::Message() << command << " in record " << record);
+      Engine engine = make();
+      const auto doc = [&]() -> const Document& { return *engine.active_slot()->document; };
+      const std::vector<std::string> merged_lists = lists_of(doc());
+      ASSERT_EQ(merged_lists.size(), 3u);
+      const std::vector<Id> fields = record_stories(doc());
+      ASSERT_EQ(fields.size(), 3u);
+      const Id frame = doc().stories.at(fields[record])->frames.front();
+      json::Value args = obj({{"ids", json::Array{json::Value(frame)}}});
+      if (command == "layout.pages.delete") {
+        args = obj({{"pages", json::Array{json::Value(find_item_location(doc(), frame)->spread)}}});
+      } else if (command == "layer.delete") {
+        ok(run_command(engine, "layer.new", obj({{"name", "Taken"}})), "layer.new");
+        const Id layer = doc().layers.front().id;
+        ok(run_command(engine, "selection.set", args), "selection.set");
+        ok(run_command(engine, "object.setLayer",
+                       obj({{"layer", layer}, {"ids", args.find("ids")->as_array()}})),
+           "object.setLayer");
+        args = obj({{"id", layer}});
+      }
+      ok(run_command(engine, std::string(command), args), command);
+      EXPECT_EQ(record_stories(doc()).size(), 2u);
+      const std::vector<std::string> after = lists_of(doc());
+      EXPECT_EQ(after.size(), 3u);
+      ok(run_command(engine, "edit.undo", json::Object{}), "edit.undo");
+      EXPECT_EQ(lists_of(doc()), merged_lists);
+      ok(run_command(engine, "edit.redo", json::Object{}), "edit.redo");
+      EXPECT_EQ(lists_of(doc()), after);
+      const auto bytes = write_project(doc());
+      ASSERT_TRUE(bytes.has_value()) << bytes.error().message();
+      auto back = read_project(*bytes);
+      ASSERT_TRUE(back.has_value()) << back.error().message();
+      EXPECT_EQ(lists_of(*back), after);
+    }
+}
+
 TEST(MergeNumbering, EachRecordKeepsItsLinkToAPage) {
   Engine engine = merged([](Engine& e, Id story) {
     select(e, story, 0, 4);

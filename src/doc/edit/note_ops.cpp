@@ -371,6 +371,26 @@ bool forget_gone_lists(Document& doc) {
   return list_gone;
 }
 
+// Stories asked of the lists one by one while they are few; past that, of
+// an index of them.
+constexpr std::size_t kAskedOneByOne = 8;
+
+// The list that shows a story in `doc`.
+class ListLookup {
+ public:
+  explicit ListLookup(const Document& doc) : doc_(doc) {}
+  std::optional<Id> operator()(Id story) {
+    if (!index_ && ++asked_ <= kAskedOneByOne) return endnote_list_of(doc_, story);
+    if (!index_) index_.emplace(doc_);
+    return index_->list_of(story);
+  }
+
+ private:
+  const Document& doc_;
+  std::optional<EndnoteListIndex> index_;
+  std::size_t asked_ = 0;
+};
+
 }  // namespace
 
 Story collect_list_endnotes(const Document& doc, Id list) {
@@ -423,21 +443,16 @@ std::vector<EndnoteListRemade> update_endnote_lists(Document& doc, const Documen
   if (doc.endnoteStory && doc.endnoteStory != before.endnoteStory) dirty.push_back(*doc.endnoteStory);
   // The changed stories that are lists (each a story the document holds),
   // asked of the lists one by one while they are few.
-  constexpr std::size_t kAskedOneByOne = 8;
   std::optional<std::vector<Id>> lists;
   const auto is_list = [&](Id story) {
     if (changed.size() <= kAskedOneByOne) return is_endnote_list(doc, story);
     if (!lists) lists = endnote_list_ids(doc);
     return std::binary_search(lists->begin(), lists->end(), story);
   };
-  // A few stories are looked up in the lists; many, in an index of them.
-  std::optional<EndnoteListIndex> owners;
-  std::size_t asked = 0;
-  const auto list_of = [&](Id story) {
-    if (!owners && ++asked <= kAskedOneByOne) return endnote_list_of(doc, story);
-    if (!owners) owners.emplace(doc);
-    return owners->list_of(story);
-  };
+  // Which list shows a story: a story the edit took out is forgotten by
+  // the lists already, so it is asked of the lists as they stood before.
+  ListLookup now_shown{doc}, then_shown{before};
+  const auto list_of = [&](Id story, bool taken) { return taken ? then_shown(story) : now_shown(story); };
   bool renumbered = false;
   for (const Changed& c : changed) {
     if (c.now && is_list(c.id)) {
@@ -449,7 +464,7 @@ std::vector<EndnoteListRemade> update_endnote_lists(Document& doc, const Documen
     const std::size_t was_count = was ? was->size() : 0, now_count = now ? now->size() : 0;
     if (was_count != now_count) renumbered = true;
     if (!same_notes(was, now))
-      if (const std::optional<Id> list = list_of(c.id)) dirty.push_back(*list);
+      if (const std::optional<Id> list = list_of(c.id, !c.now)) dirty.push_back(*list);
     // A story with endnotes whose first frame moved may stand elsewhere in
     // the reading order.
     if (c.was && c.now && (was_count || now_count) &&
@@ -471,7 +486,7 @@ std::vector<EndnoteListRemade> update_endnote_lists(Document& doc, const Documen
     for (const auto& [story, first] : *numbered) {
       const auto then = first_then.find(story->id);
       if (then == first_then.end() || then->second != first)
-        if (const std::optional<Id> list = list_of(story->id)) dirty.push_back(*list);
+        if (const std::optional<Id> list = list_of(story->id, false)) dirty.push_back(*list);
     }
   }
   std::sort(dirty.begin(), dirty.end());

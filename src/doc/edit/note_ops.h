@@ -133,7 +133,8 @@ std::vector<EndnoteListRemade> remake_endnote_lists(Document& doc);
 // The refresh of the endnote lists after an edit from `before`: a document
 // with one list makes it again (update_endnote_story); one with further
 // lists makes again only those whose content the edit can have changed: a
-// list the edit changed itself, one whose stories' endnotes it changed,
+// list the edit changed itself, one whose stories' endnotes it changed (a
+// story taken out: the list that showed it before the edit),
 // those whose numbers moved (an endnote added or taken out before them, a
 // story moved in the reading order), every list when the options changed.
 // Lists whose story is gone are forgotten (the stories they named are the
