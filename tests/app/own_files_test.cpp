@@ -1238,9 +1238,12 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
         "write_own_file and its forms, the log's append, a save's leftover removed; a new file at a free "
         "name, a rename to a free name"}},
       {"platform/regular_file_posix.cpp",
-       {32,
+       {38,
         "reads opened O_RDONLY; write_own_file: a new temporary file, renamed over, removed when the rename "
-        "fails; the log's append reads then writes through write_own_file; a leftover removed through no "
+        "fails; the log's append reads then writes through write_own_file; the record's append: its folder "
+        "opened read-only and held, the file judged read O_RDONLY, a new temporary file there exchanged with "
+        "it or taking a free name, removed when that fails, and the file judged removed once exchanged (or "
+        "given its name back); a leftover removed through no "
         "link; the same relative to a held folder (the *at calls), and a regular file there removed; "
         "write_new_file (O_EXCL, O_NOFOLLOW), removed only when it made it; rename_to_free_name "
         "(RENAME_NOREPLACE, else link then unlink), the same relative to a held folder, and a new file there "
