@@ -471,8 +471,9 @@ TEST_F(OwnFiles, TheStartReadsNoLinkAsItsOwnFile) {
 }
 
 // The missed-translations record, in a fresh process each (it reads its
-// name once): what stands at its name is written through never, a hard
-// link is replaced by the program's own file, and a pipe or a folder stays.
+// name once): what stands at its name is written through never, and only
+// nothing there is taken for its own: a hard link to a file of the user's,
+// a file over its bound, a pipe or a folder stays as it was.
 TEST_F(OwnFiles, TheMissedTranslationsRecordWritesNoFileItDidNotMake) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const bool child = std::getenv("PM_TEST_OWN_MISSES") != nullptr;
@@ -500,9 +501,14 @@ TEST_F(OwnFiles, TheMissedTranslationsRecordWritesNoFileItDidNotMake) {
     const fs::file_type now = fs::symlink_status(file).type();
     switch (h) {
       case Hostile::Nothing:
-      case Hostile::HardLink:
-      case Hostile::Huge:
         EXPECT_EQ(slurp(file), "\"Zorbulate the frame\"\n");
+        break;
+      case Hostile::HardLink:
+        EXPECT_EQ(fs::hard_link_count(precious), 2u);
+        break;
+      case Hostile::Huge:
+        EXPECT_EQ(now, fs::file_type::regular);
+        EXPECT_EQ(fs::file_size(file), std::uintmax_t{1} << 30);
         break;
       case Hostile::UserLink:
       case Hostile::ZeroLink:

@@ -553,7 +553,9 @@ struct MemberSpans {
 // file and == both come from, or one of the four named here that the file
 // does not hold: laid side by side the members tile the record, so a member
 // added without its row leaves a hole (one that fits in the padding after
-// `font_set_id`, four bytes, is the only one that hides).
+// `font_set_id`, four bytes, is the only one that hides). A member with its
+// row is asked for its own by the walks over the table, such as
+// IdmlRecordFields.EveryFieldOfTheDocumentHasARow in tests/idml.
 TEST(Document, EveryMemberIsAFieldOfItsTable) {
   const Document d;
   MemberSpans spans{d, {}};
