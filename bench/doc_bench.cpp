@@ -1,7 +1,8 @@
-// Writing and reading a generated document of 500 spreads (1000 pages) with
-// settings and the document-level lists.
+// Writing, reading and comparing a generated document of 500 spreads (1000
+// pages) with settings and the document-level lists.
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <string>
 
 #include "doc/document.h"
@@ -28,14 +29,14 @@ Page page(Id id, double x, PageSide side, std::size_t n) {
   return p;
 }
 
-Document big_document() {
+Document big_document(std::size_t spreads = kSpreads) {
   Document d;
   d.title = "Generated";
   d.settings.bleed = {9, 9, 9, 9};
   d.settings.lists = {{"Figures", true}, {"Tables", false}};
   d.layers = {Layer{2, "Text", {255, 72, 103}}, Layer{3, "Layer 1", {43, 155, 255}}};
   Id next = 10;
-  for (std::size_t i = 0; i < kSpreads; ++i) {
+  for (std::size_t i = 0; i < spreads; ++i) {
     Spread s;
     s.id = next++;
     s.pages = {page(next, 0, PageSide::Left, 2 * i), page(next + 1, 612, PageSide::Right, 2 * i + 1)};
@@ -68,6 +69,14 @@ Document big_document() {
 const Document& document() {
   static const Document d = big_document();
   return d;
+}
+
+// The document at `spreads` spreads, made once for each size.
+const Document& document_of(std::size_t spreads) {
+  static std::map<std::size_t, Document> made;
+  auto it = made.find(spreads);
+  if (it == made.end()) it = made.emplace(spreads, big_document(spreads)).first;
+  return it->second;
 }
 
 const std::string& document_text() {
@@ -112,5 +121,32 @@ static void BM_ReadDocument(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ReadDocument)->Unit(benchmark::kMillisecond);
+
+// A document against its copy, as undo and each edit compare snapshots: the
+// shared parts are one, and found equal by identity. At 250 to 16,000 pages.
+static void BM_EqualCopies(benchmark::State& state) {
+  const pm::Document& d = bench::document_of(static_cast<std::size_t>(state.range(0)));
+  const pm::Document copy = d;
+  for (auto _ : state) {
+    bool equal = copy == d;
+    benchmark::DoNotOptimize(equal);
+    bool spine = equal_apart_from_stories(copy, d);  // found by its arguments
+    benchmark::DoNotOptimize(spine);
+  }
+}
+BENCHMARK(BM_EqualCopies)->Arg(125)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+
+// Against the same document read back, which shares nothing: every part is
+// compared by value.
+static void BM_EqualReadBack(benchmark::State& state) {
+  const pm::Document& d = bench::document_of(static_cast<std::size_t>(state.range(0)));
+  const auto back = pm::json::read_text<pm::Document>(pm::json::to_text(d));
+  if (!back) return state.SkipWithError("the document does not read back");
+  for (auto _ : state) {
+    bool equal = *back == d;
+    benchmark::DoNotOptimize(equal);
+  }
+}
+BENCHMARK(BM_EqualReadBack)->Arg(125)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -52,8 +52,11 @@ class Folder {
     bool operator==(const Entry&) const = default;
   };
   Entry look(std::string_view name) const;
-  // `read_own_file`, `write_own_file`, `write_own_file_via` and
-  // `append_own_file` for a file of this folder.
+  // `read_own_file`, `write_own_file` and `write_own_file_via` for a file
+  // of this folder, and `append_own` for a log of its own: what the log held
+  // (its last `keep` bytes at most, from the start of a line; nothing when it
+  // has another name too) and `bytes`, written as `write_own` writes. The
+  // folder is the program's, so what stands there is its log.
   Result<std::string, FileError> read_own(std::string_view name, std::uint64_t limit) const;
   // `open_regular_file` of the file at `name` itself (a link there refused,
   // never followed), for a reader that takes it in pieces.

@@ -53,7 +53,8 @@ Result<void, FileError> Folder::write_own_via(std::string_view name, std::string
 }
 Result<void, FileError> Folder::append_own(std::string_view name, std::string_view bytes,
                                            std::uint64_t keep) const {
-  return append_own_file(path_of(name), bytes, keep);
+  // The folder is the program's: what stands there is its log.
+  return append_own_file(path_of(name), bytes, keep, [](std::string_view) { return true; });
 }
 Result<void, FileError> Folder::write_new_via(std::string_view name, std::string_view temp,
                                               std::string_view bytes) const {

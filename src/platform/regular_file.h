@@ -30,6 +30,7 @@ enum class FileFault : std::uint8_t {
   TooLarge,    // over the caller's bound
   BadPath,     // a NUL byte in the path: the system would see another file
   Taken,       // a new file's name: something stands there already
+  NotOwn,      // a file, but not one the caller can show it made
   Failed,      // anything else the system refused
 };
 
@@ -73,16 +74,28 @@ Result<void, FileError> write_own_file(const std::filesystem::path& path, std::s
 Result<void, FileError> write_own_file_via(const std::filesystem::path& path,
                                            const std::filesystem::path& temp, std::string_view bytes);
 
-// Adds `bytes` at the end of one of the program's logs, the way
-// `write_own_file` writes: what the file held (its last `keep` bytes at
-// most, from the start of a line) and `bytes` go to a new file renamed
-// over `path`, so nothing already there is ever opened for writing. A file
-// that has another name too (a hard link) is no log of the program's
-// alone: what it holds is not read, and the new file takes its name, the
-// other name's file left as it was. A symbolic link, a folder, a pipe or a
-// device at `path` is left in place and the append refused (NotRegular).
+// Tells whether the bytes of a file are all of a record the caller keeps
+// (nothing but lines of the form it writes).
+using OwnBytesJudge = bool (*)(std::string_view bytes);
+// A record of the program's is never longer than what it keeps and one
+// line it adds; a longer file is none of its records.
+inline constexpr std::uint64_t kOwnRecordLineBound = std::uint64_t{1} << 16;
+
+// Adds `bytes` at the end of a record the program keeps at a path the user
+// names (the missed translations), writing only a file it can show is that
+// record. The folder above `path` is opened as named and held, and every
+// step is taken in it. What stands at the last name is read, at most `keep`
+// and `kOwnRecordLineBound` bytes, and judged: nothing at all, or a regular
+// file `is_own` takes, whole; anything else is left as it was and the
+// append refused (NotOwn, or NotRegular for a link, a folder, a pipe or a
+// device, which is never opened; TooLarge). What the file held (its last
+// `keep` bytes at most, from the start of a line; nothing when the file has
+// another name too, whose file stays as it was) and `bytes` go to a new
+// file, which takes the name by exchanging names with the file judged: a
+// file put at the name since is never written over (it is given its name
+// back, and the append refused, NotOwn).
 Result<void, FileError> append_own_file(const std::filesystem::path& path, std::string_view bytes,
-                                        std::uint64_t keep);
+                                        std::uint64_t keep, OwnBytesJudge is_own);
 
 // The one test of a free name: true only when nothing at all stands at
 // `path`, looked at without following a link (a link that leads nowhere

@@ -301,9 +301,136 @@ Result<std::string, FileError> appended_log(const fs::path& path, std::string_vi
 }
 }  // namespace
 
-Result<void, FileError> append_own_file(const fs::path& path, std::string_view bytes, std::uint64_t keep) {
-  const std::string log = PM_TRY(appended_log(path, bytes, keep, AT_FDCWD));
-  return write_own_file(path, log);
+namespace {
+// What stands at `name` in the folder `at`, read to judge it: nothing, or a
+// regular file of at most `limit` bytes (a link, a pipe, a folder or a
+// device is refused, never opened), its status beside it.
+struct Judged {
+  bool absent = false;
+  struct stat st {};
+  std::string bytes;
+};
+
+Result<Judged, FileError> read_to_judge(int at, const fs::path& name, std::uint64_t limit) {
+  Judged out;
+  if (::fstatat(at, name.c_str(), &out.st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) return Err(system_fault(errno));
+    out.absent = true;
+    return out;
+  }
+  if (S_ISLNK(out.st.st_mode)) return Err(link_fault());
+  if (!S_ISREG(out.st.st_mode)) return Err(kind_fault(out.st.st_mode));
+  Fd fd{::openat(at, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  if (fd.fd < 0) return Err(errno == ELOOP ? link_fault() : system_fault(errno));
+  if (::fstat(fd.fd, &out.st) != 0) return Err(system_fault(errno));
+  if (!S_ISREG(out.st.st_mode)) return Err(kind_fault(out.st.st_mode));
+  if (static_cast<std::uint64_t>(out.st.st_size) > limit)
+    return Err(too_large(static_cast<std::uint64_t>(out.st.st_size), limit));
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd.fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Err(system_fault(errno));
+    if (n == 0) break;
+    // A file that grows while it is read keeps to the bound too.
+    if (out.bytes.size() + static_cast<std::size_t>(n) > limit)
+      return Err(too_large(out.bytes.size() + static_cast<std::size_t>(n), limit));
+    out.bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  // Judged as it stands now: a write while it was read shows in its times.
+  if (::fstat(fd.fd, &out.st) != 0) return Err(system_fault(errno));
+  return out;
+}
+
+// The very file judged, unchanged since: the same file, of the same size,
+// written last at the same time.
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+bool stands_at(int at, const fs::path& name, const struct stat& file) {
+  struct stat st {};
+  return ::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && same_file(st, file);
+}
+
+FileError not_own_fault() { return FileError{FileFault::NotOwn, "it holds more than the record's lines"}; }
+FileError swapped_fault() {
+  return FileError{FileFault::NotOwn, "another file was put at its name while it was added to"};
+}
+}  // namespace
+
+Result<void, FileError> append_own_file(const fs::path& path, std::string_view bytes, std::uint64_t keep,
+                                        OwnBytesJudge is_own) {
+  if (holds_nul(path)) return Err(nul_fault());
+  const fs::path name = path.filename();
+  if (name.empty() || name == "." || name == "..") return Err(kind_fault(S_IFDIR));
+  // The folder as the user names it, held: every step below is taken in it,
+  // so a link put at a folder above since changes nothing.
+  const fs::path parent = path.parent_path();
+  Fd folder{::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (folder.fd < 0) return Err(system_fault(errno));
+
+  const Judged judged = PM_TRY(read_to_judge(folder.fd, name, keep + kOwnRecordLineBound));
+  // Nothing at the name is judged as an empty file, which every record takes.
+  if (!is_own(judged.bytes)) return Err(not_own_fault());
+  // A file that has another name too is no record of the program's alone:
+  // what it holds is not kept, and its other name's file stays as it was.
+  std::string record;
+  const std::uint64_t room = bytes.size() < keep ? keep - bytes.size() : 0;
+  if (!judged.absent && judged.st.st_nlink == 1) {
+    std::string_view held = judged.bytes;
+    if (held.size() > room)
+      held.remove_prefix(line_start_from(held, held.size() - static_cast<std::size_t>(room)));
+    record = held;
+  }
+  record.append(bytes);
+
+  fs::path temp;
+  bool made = false;
+  for (int tries = 0; tries < 8 && !made; ++tries) {
+    temp = save_temp_path(name);
+    if (const std::error_code ec = write_file_synced_at(folder.fd, temp, record, &made)) {
+      if (made) ::unlinkat(folder.fd, temp.c_str(), 0);
+      // A temporary name someone guessed is passed over for the next one.
+      if (!made && (ec == std::errc::file_exists || ec == std::errc::too_many_symbolic_link_levels)) continue;
+      return Err(FileError{FileFault::Failed, ec.message()});
+    }
+  }
+  if (!made) return Err(FileError{FileFault::Failed, "no free temporary name"});
+  struct stat ours {};
+  if (::fstatat(folder.fd, temp.c_str(), &ours, AT_SYMLINK_NOFOLLOW) != 0) {
+    const int e = errno;
+    return Err(system_fault(e));
+  }
+
+  if (judged.absent) {
+    // Nothing stood there: the new file takes the name only while that holds.
+    if (auto taken = rename_free_at(folder.fd, temp, name); !taken) {
+      if (stands_at(folder.fd, temp, ours)) ::unlinkat(folder.fd, temp.c_str(), 0);
+      return Err(taken.error().fault == FileFault::Taken ? swapped_fault() : std::move(taken.error()));
+    }
+  } else {
+    // The names are exchanged, so whatever stands at the name by now is
+    // moved aside, not written over; it is the file judged or it goes back.
+    if (::renameat2(folder.fd, temp.c_str(), folder.fd, name.c_str(), RENAME_EXCHANGE) != 0) {
+      const int e = errno;
+      if (stands_at(folder.fd, temp, ours)) ::unlinkat(folder.fd, temp.c_str(), 0);
+      // A file system without the exchange: no step there could tell the file
+      // judged from one put in its place since, so nothing is added.
+      if (e == EINVAL || e == ENOSYS)
+        return Err(FileError{FileFault::Failed, "the file system cannot exchange two names"});
+      return Err(system_fault(e));
+    }
+    if (!stands_at(folder.fd, temp, judged.st)) {
+      (void)::renameat2(folder.fd, temp.c_str(), folder.fd, name.c_str(), RENAME_EXCHANGE);
+      if (stands_at(folder.fd, temp, ours)) ::unlinkat(folder.fd, temp.c_str(), 0);
+      return Err(swapped_fault());
+    }
+    ::unlinkat(folder.fd, temp.c_str(), 0);
+  }
+  ::fsync(folder.fd);
+  return {};
 }
 
 bool name_is_free(const fs::path& path) {

@@ -111,7 +111,8 @@ Result<void, FileError> write_own_file(const fs::path& path, std::string_view by
   return write_own_file_via(path, save_temp_path(path), bytes);
 }
 
-Result<void, FileError> append_own_file(const fs::path& path, std::string_view bytes, std::uint64_t keep) {
+Result<void, FileError> append_own_file(const fs::path& path, std::string_view bytes, std::uint64_t keep,
+                                        OwnBytesJudge is_own) {
   std::error_code ec;
   const fs::file_status st = fs::symlink_status(path, ec);
   if (fs::is_symlink(st)) return Err(FileError{FileFault::NotRegular, "a symbolic link"});
@@ -120,20 +121,16 @@ Result<void, FileError> append_own_file(const fs::path& path, std::string_view b
     return Err(FileError{FileFault::NotRegular, "not a regular file"});
   const std::uint64_t room = bytes.size() < keep ? keep - bytes.size() : 0;
   std::string log;
-  // A file with another name too is no log of the program's alone.
-  if (fs::exists(st) && fs::hard_link_count(path, ec) == 1) {
-    FilePtr f = PM_TRY(open_regular_file(path, kLargeFileLimit));
-    const std::uint64_t size = fs::file_size(path, ec);
-    if (!ec && size > room) {
-      (void)::_fseeki64(f.get(), static_cast<long long>(size - room), SEEK_SET);
-      log.resize(static_cast<std::size_t>(room));
-    } else if (!ec) {
-      log.resize(static_cast<std::size_t>(size));
-    }
-    log.resize(std::fread(log.data(), 1, log.size(), f.get()));
-    if (!ec && size > room) {
-      const std::size_t nl = log.find('\n');
-      log.erase(0, nl == std::string::npos ? log.size() : nl + 1);
+  if (fs::exists(st)) {
+    std::string held = PM_TRY(read_regular_file(path, keep + kOwnRecordLineBound));
+    if (!is_own(held)) return Err(FileError{FileFault::NotOwn, "it holds more than the record's lines"});
+    // A file with another name too is no record of the program's alone.
+    if (fs::hard_link_count(path, ec) == 1 && !ec) {
+      if (held.size() > room) {
+        const std::size_t nl = held.find('\n', held.size() - static_cast<std::size_t>(room) - 1);
+        held.erase(0, nl == std::string::npos ? held.size() : nl + 1);
+      }
+      log = std::move(held);
     }
   }
   log.append(bytes);

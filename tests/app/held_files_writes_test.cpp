@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "ui/control/control.h"
 #include "ui/control/render_state.h"
 #include "ui/dialogs/dialog_host.h"
+#include "ui/i18n/translate.h"
 #include "ui/state/action_table.h"
 
 namespace pm::app {
@@ -221,6 +225,58 @@ TEST(HeldFilesWrites, TheExportsOverTheOpenDocumentAreRefusedAndItOpensAgain) {
   const std::string nowhere = folder.path("no-folder/page.png");
   EXPECT_EQ(said(run_ui_command(held.app, "app.exportPng", path_args("path", nowhere))),
             cat(nowhere, ": No such file or directory"));
+}
+
+// `text` as a regular expression that matches it alone.
+std::string literally(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// The missed-translations record (the file KVBE_I18N_MISSES names), which
+// the interface adds to as it draws its texts, named at each file the
+// program holds: the file is left byte for byte as it was and opens again,
+// and stderr says once that the record passed it over.
+TEST(HeldFilesWrites, TheMissedTranslationsRecordLeavesAHeldFileAsItWas) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child, started anew, reads the record's name from its environment
+  // and only draws: the parent alone makes, names and checks the files.
+  const bool child = std::getenv("PM_TEST_HELD_MISSES") != nullptr;
+  std::optional<HeldFolder> folder;
+  if (!child) folder.emplace();
+  for (int i = 0; i < 3; ++i) {
+    std::unique_ptr<HeldFiles> held;
+    std::vector<std::string> kept;
+    std::string target;
+    if (!child) {
+      held = std::make_unique<HeldFiles>(*folder, "");
+      kept = held->bytes();
+      target = i == 0 ? held->document : i == 1 ? held->book : held->library;
+      ::setenv("PM_TEST_HELD_MISSES", "1", 1);
+      ::setenv("KVBE_I18N_MISSES", target.c_str(), 1);
+    }
+    const std::string said_once = cat(
+        "^", literally(target),
+        ": left in place, not a file of the program's \\(it holds more than the record's lines\\); missed "
+        "translations not recorded\n$");
+    EXPECT_EXIT(
+        {
+          set_french_interface(true);
+          for (const char* text : {"A text no table holds", "Another text no table holds"})
+            (void)ui_text_hook(text);
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), said_once);
+    if (child) continue;
+    ::unsetenv("PM_TEST_HELD_MISSES");
+    ::unsetenv("KVBE_I18N_MISSES");
+    EXPECT_EQ(held->bytes(), kept) << target;
+    expect_open_again(*held, target);
+  }
 }
 
 }  // namespace

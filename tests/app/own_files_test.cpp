@@ -471,8 +471,9 @@ TEST_F(OwnFiles, TheStartReadsNoLinkAsItsOwnFile) {
 }
 
 // The missed-translations record, in a fresh process each (it reads its
-// name once): what stands at its name is written through never, a hard
-// link is replaced by the program's own file, and a pipe or a folder stays.
+// name once): what stands at its name is written through never, and only
+// nothing there is taken for its own: a hard link to a file of the user's,
+// a file over its bound, a pipe or a folder stays as it was.
 TEST_F(OwnFiles, TheMissedTranslationsRecordWritesNoFileItDidNotMake) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const bool child = std::getenv("PM_TEST_OWN_MISSES") != nullptr;
@@ -500,9 +501,14 @@ TEST_F(OwnFiles, TheMissedTranslationsRecordWritesNoFileItDidNotMake) {
     const fs::file_type now = fs::symlink_status(file).type();
     switch (h) {
       case Hostile::Nothing:
-      case Hostile::HardLink:
-      case Hostile::Huge:
         EXPECT_EQ(slurp(file), "\"Zorbulate the frame\"\n");
+        break;
+      case Hostile::HardLink:
+        EXPECT_EQ(fs::hard_link_count(precious), 2u);
+        break;
+      case Hostile::Huge:
+        EXPECT_EQ(now, fs::file_type::regular);
+        EXPECT_EQ(fs::file_size(file), std::uintmax_t{1} << 30);
         break;
       case Hostile::UserLink:
       case Hostile::ZeroLink:
@@ -1238,9 +1244,12 @@ TEST(OwnFilesSites, EveryWriteCallHasARow) {
         "write_own_file and its forms, the log's append, a save's leftover removed; a new file at a free "
         "name, a rename to a free name"}},
       {"platform/regular_file_posix.cpp",
-       {32,
+       {38,
         "reads opened O_RDONLY; write_own_file: a new temporary file, renamed over, removed when the rename "
-        "fails; the log's append reads then writes through write_own_file; a leftover removed through no "
+        "fails; the log's append reads then writes through write_own_file; the record's append: its folder "
+        "opened read-only and held, the file judged read O_RDONLY, a new temporary file there exchanged with "
+        "it or taking a free name, removed when that fails, and the file judged removed once exchanged (or "
+        "given its name back); a leftover removed through no "
         "link; the same relative to a held folder (the *at calls), and a regular file there removed; "
         "write_new_file (O_EXCL, O_NOFOLLOW), removed only when it made it; rename_to_free_name "
         "(RENAME_NOREPLACE, else link then unlink), the same relative to a held folder, and a new file there "

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "doc/document_fields.inc"
 #include "support/json_support.h"
 
 namespace pm {
@@ -514,6 +520,86 @@ TEST(Document, EveryKeyRoundTrips) {
        {"colorGroups", "xml", "articles", "strokeStyles", "inks", "endnoteStory", "endnoteLists",
         "conditions", "hyperlinks", "bookmarks", "userWords", "hyphenationExceptions", "toc", "index"})
     EXPECT_NE(text.find(json::quote(key)), std::string::npos) << key;
+}
+
+// Where each member a visitor of the table is given lies in the record.
+struct MemberSpan {
+  std::size_t at = 0, size = 0, align = 1;
+  std::string_view name;
+};
+struct MemberSpans {
+  const Document& d;
+  std::vector<MemberSpan> spans;
+  template <class M>
+  void add(std::string_view name, const M& member) {
+    const auto at = static_cast<std::size_t>(reinterpret_cast<const std::byte*>(&member) -
+                                             reinterpret_cast<const std::byte*>(&d));
+    spans.push_back({at, sizeof(M), alignof(M), name});
+  }
+  struct Rules {
+    template <class A>
+    Rules& when(A&&) {
+      return *this;
+    }
+  };
+  template <class M, class... R>
+  Rules operator()(std::string_view key, M Document::*member, R&&...) {
+    add(key, d.*member);
+    return {};
+  }
+};
+
+// Every member of the document is a field of its table, which the project
+// file and == both come from, or one of the four named here that the file
+// does not hold: laid side by side the members tile the record, so a member
+// added without its row leaves a hole (one that fits in the padding after
+// `font_set_id`, four bytes, is the only one that hides). A member with its
+// row is asked for its own by the walks over the table, such as
+// IdmlRecordFields.EveryFieldOfTheDocumentHasARow in tests/idml.
+TEST(Document, EveryMemberIsAFieldOfItsTable) {
+  const Document d;
+  MemberSpans spans{d, {}};
+  Document::fields(spans);
+  spans.add("font_set_id", d.font_set_id);
+  spans.add("file_name", d.file_name);
+  spans.add("itemIndex", d.itemIndex);
+  spans.add("census", d.census);
+  std::sort(spans.spans.begin(), spans.spans.end(),
+            [](const MemberSpan& a, const MemberSpan& b) { return a.at < b.at; });
+  const auto aligned = [](std::size_t at, std::size_t align) { return (at + align - 1) / align * align; };
+  std::size_t end = 0;
+  std::string_view after = "the start";
+  for (const MemberSpan& span : spans.spans) {
+    EXPECT_EQ(span.at, aligned(end, span.align))
+        << "a member without its row between " << after << " and " << span.name;
+    end = span.at + span.size;
+    after = span.name;
+  }
+  EXPECT_EQ(aligned(end, alignof(Document)), sizeof(Document)) << "a member without its row after " << after;
+}
+
+// == comes from the table; the comparisons apart from the stories, and
+// from their hyperlinks too, leave out those fields alone, and the
+// document's fonts are compared though the file does not hold them.
+TEST(Document, TheComparisonsLeaveOutWhatTheySay) {
+  const Document base;
+  Document with_text = base;
+  with_text.stories[5] = share(Story{});
+  EXPECT_FALSE(with_text == base);
+  EXPECT_TRUE(equal_apart_from_stories(with_text, base));
+  Document linked = with_text;
+  linked.hyperlinks.push_back(Hyperlink{});
+  EXPECT_FALSE(equal_apart_from_stories(linked, base));
+  EXPECT_TRUE(equal_apart_from_stories_and_hyperlinks(linked, base));
+  Document fonts = base;
+  fonts.font_set_id = 3;
+  EXPECT_FALSE(equal_apart_from_stories_and_hyperlinks(fonts, base));
+  Document named = base;
+  named.file_name = "other.kvbe";
+  EXPECT_TRUE(named == base);
+  Document later = base;
+  later.endnoteLists = {EndnoteList{9, {3}}};
+  EXPECT_FALSE(equal_apart_from_stories_and_hyperlinks(later, base)) << "the table's last field";
 }
 
 TEST(Document, WriteConditionsOfSingleRecords) {

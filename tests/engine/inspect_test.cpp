@@ -12,6 +12,7 @@
 #include "doc/edit/doc_frames.h"
 #include "doc/text/story_ops.h"
 #include "engine/missing_fonts.h"
+#include "engine/registry.h"
 #include "engine/runner.h"
 #include "engine_fixtures.h"
 #include "output_fixtures.h"
@@ -36,6 +37,21 @@ TEST(Inspect, DocumentListMarksTheActiveDocument) {
   EXPECT_EQ(run_inspect(engine, "document.list"), *json::parse(R"([
     {"active": true, "dirty": false, "index": 0, "title": "Sample"},
     {"active": false, "dirty": false, "index": 1, "title": "Sample"}])"));
+}
+
+// The addresses about the program, with or without a document.
+TEST(Inspect, AppLinksAnswersTheThreeAddresses) {
+  Engine engine = engine_new();
+  const json::Value expected = *json::parse(R"({"website": "https://kestrova.org",
+    "appPage": "https://kestrova.org/tindra", "github": "https://github.com/pressmere/pressmere"})");
+  EXPECT_EQ(run_inspect(engine, "app.links"), expected);
+  add_document(engine, doc_slot_new(test::sample_document()));
+  EXPECT_EQ(run_inspect(engine, "app.links"), expected);
+  const CommandSpec* spec = find_command("app.links");
+  ASSERT_NE(spec, nullptr);
+  EXPECT_EQ(spec->title, "Community & Project Links");
+  EXPECT_FALSE(spec->changes_state);
+  EXPECT_FALSE(spec->edits_document);
 }
 
 TEST(Inspect, ANewDocument) {

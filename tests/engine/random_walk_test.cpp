@@ -416,6 +416,7 @@ const std::vector<Row>& rows() {
       {"prefs.set", {R"({"showHiddenCharacters": $BOOL})"}},
       {"document.preferences", {R"({"horizontalUnits": "millimeters"})"}},
       {"document.inspect", {"{}"}, 0.3},
+      {"app.links", {"{}"}},
       {"document.list", {"{}"}},
       {"tool.select", {R"({"tool": "type"})", R"({"tool": "selection"})"}},
       {"tool.list", {"{}"}},

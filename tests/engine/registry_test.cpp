@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <string_view>
+#include <vector>
 
 #include "base/json/value.h"
 #include "engine/availability.h"
@@ -380,6 +383,7 @@ TEST(Registry, HoldsTheBuiltEntriesInOrderWithDistinctIds) {
                                                   "prefs.set",
                                                   "document.preferences",
                                                   "document.inspect",
+                                                  "app.links",
                                                   "document.list",
                                                   "tool.select",
                                                   "tool.list",
@@ -526,6 +530,33 @@ TEST(Registry, OutputEntriesFlagsAndAvailability) {
   const CommandSpec* preflight = find_command("preflight.run");
   EXPECT_EQ(std::vector<std::string_view>(preflight->menu.begin(), preflight->menu.end()),
             (std::vector<std::string_view>{"Window", "Output", "Preflight"}));
+}
+
+// The commands run with no document and nothing selected: the ones that
+// make or open documents, the settings and the queries of the program.
+TEST(Availability, TheCommandsAlwaysAvailable) {
+  std::vector<std::string_view> always;
+  for (const CommandSpec& spec : command_registry())
+    if (spec.available == always_available) always.push_back(spec.id);
+  std::sort(always.begin(), always.end());
+  std::vector<std::string_view> expected = {"file.new",           "file.newSample",
+                                            "file.presets",       "file.open",
+                                            "file.openBytes",     "file.recovery.list",
+                                            "file.recovery.save", "file.recovery.open",
+                                            "file.openIdml",      "tool.polygonSettings",
+                                            "book.new",           "book.open",
+                                            "color.settings",     "color.loadProfile",
+                                            "color.convert",      "library.new",
+                                            "library.open",       "conveyor.list",
+                                            "conveyor.clear",     "script.run",
+                                            "file.printers",      "prefs.set",
+                                            "app.links",          "document.list",
+                                            "tool.select",        "tool.list",
+                                            "kestrova.templates", "kestrova.newFromTemplate",
+                                            "kestrova.foldedTest"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(always.size(), 29u);
+  EXPECT_EQ(always, expected);
 }
 
 TEST(Availability, TheSharedChecks) {

@@ -112,42 +112,106 @@ TEST_F(RegularFile, ReadsOnlyRegularFilesWithinTheBound) {
   }
 }
 
-// A log is added to by a new file renamed over it: a hard link to a file
-// of the user's at its name leaves that file as it was, a pipe, a folder or
-// a link is passed over without waiting, and the log keeps whole lines up to
-// its bound.
-TEST_F(RegularFile, AppendWritesANewLogAndLeavesOtherFilesAlone) {
-  const fs::path log = dir_ / "startup.log";
-  EXPECT_TRUE(append_own_file(log, "one\n", 64));
-  EXPECT_TRUE(append_own_file(log, "two\n", 64));
+// A record of the test's: lines of lower-case letters, digits and spaces.
+bool is_test_record(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\n' ? i == 0 || bytes[i - 1] == '\n'
+                  : !((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' '))
+      return false;
+  }
+  return bytes.empty() || bytes.back() == '\n';
+}
+
+// What the judge does while it judges: a file put at the record's name
+// between the judging and the append.
+std::optional<std::pair<fs::path, fs::path>> g_put_while_judged;
+bool is_test_record_then_swapped(std::string_view bytes) {
+  if (g_put_while_judged) {
+    fs::rename(g_put_while_judged->first, g_put_while_judged->second);
+    g_put_while_judged.reset();
+  }
+  return is_test_record(bytes);
+}
+
+// A record is added to by a new file taking its name, and only where
+// nothing stands or its own lines alone: a file of other bytes (a hard link
+// to one too), a pipe, a folder or a link is passed over without waiting,
+// and the record keeps whole lines up to its bound.
+TEST_F(RegularFile, AppendWritesOnlyTheRecordItCanShowIsItsOwn) {
+  const fs::path log = dir_ / "misses.log";
+  EXPECT_TRUE(append_own_file(log, "one\n", 64, is_test_record));
+  EXPECT_TRUE(append_own_file(log, "two\n", 64, is_test_record));
   EXPECT_EQ(slurp(log), "one\ntwo\n");
-  // Past the bound the oldest lines go, and the log starts with a whole line.
-  for (int i = 0; i < 20; ++i) ASSERT_TRUE(append_own_file(log, cat("line ", i, "\n"), 32));
+  // Past the bound the oldest lines go, and the record starts with a whole line.
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(append_own_file(log, cat("line ", i, "\n"), 32, is_test_record));
   EXPECT_EQ(slurp(log), "line 16\nline 17\nline 18\nline 19\n");
-  EXPECT_TRUE(append_own_file(log, std::string(40, 'x') + "\n", 32));
+  EXPECT_TRUE(append_own_file(log, std::string(40, 'x') + "\n", 32, is_test_record));
   EXPECT_EQ(slurp(log), std::string(40, 'x') + "\n");
 
-  const fs::path precious = put("precious.txt", "the user's");
+  // Of its form, with another name: the other name's file stays as it was.
+  const fs::path earlier = put("earlier.txt", "kept apart\n");
   const fs::path linked = dir_ / "linked.log";
-  fs::create_hard_link(precious, linked);
-  EXPECT_TRUE(append_own_file(linked, "entry\n", 64));
-  EXPECT_EQ(slurp(precious), "the user's");
+  fs::create_hard_link(earlier, linked);
+  EXPECT_TRUE(append_own_file(linked, "entry\n", 64, is_test_record));
+  EXPECT_EQ(slurp(earlier), "kept apart\n");
   EXPECT_EQ(slurp(linked), "entry\n");
-  EXPECT_EQ(fs::hard_link_count(precious), 1u);
+  EXPECT_EQ(fs::hard_link_count(earlier), 1u);
+
+  // Anything else at the name is left byte for byte, and named.
+  const fs::path precious = put("precious.txt", "the user's");
+  const fs::path document = put("document.kvbe", std::string("PK\x03\x04\0\0line\n", 11));
+  const fs::path book = put("held.pmbook", "{\"chapters\": []}\n");
+  const fs::path big = put("big.log", std::string(64 + kOwnRecordLineBound + 1, '\n'));
+  fs::create_hard_link(precious, dir_ / "hard.log");
+  struct Case {
+    fs::path at;
+    FileFault fault;
+  };
+  for (const Case& c : {Case{document, FileFault::NotOwn}, Case{book, FileFault::NotOwn},
+                        Case{dir_ / "hard.log", FileFault::NotOwn}, Case{big, FileFault::TooLarge}}) {
+    const std::string before = slurp(c.at);
+    const auto refused = append_own_file(c.at, "x\n", 64, is_test_record);
+    ASSERT_FALSE(refused) << c.at;
+    EXPECT_EQ(refused.error().fault, c.fault) << c.at;
+    EXPECT_EQ(slurp(c.at), before) << c.at;
+  }
+  EXPECT_EQ(fs::hard_link_count(precious), 2u);
 
   const fs::path symlinked = dir_ / "symlinked.log";
-  fs::create_symlink(precious, symlinked);
-  auto through = append_own_file(symlinked, "x", 64);
+  fs::create_symlink(log, symlinked);
+  auto through = append_own_file(symlinked, "x\n", 64, is_test_record);
   ASSERT_FALSE(through);
   EXPECT_EQ(through.error().message, "a symbolic link");
-  EXPECT_EQ(slurp(precious), "the user's");
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(symlinked)));
   // No reader: opening the pipe for writing would wait for one for good.
   const fs::path pipe = fifo("pipe.log");
-  EXPECT_FALSE(append_own_file(pipe, "x", 64));
+  EXPECT_FALSE(append_own_file(pipe, "x\n", 64, is_test_record));
   EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
   fs::create_directories(dir_ / "folder.log");
-  EXPECT_FALSE(append_own_file(dir_ / "folder.log", "x", 64));
+  EXPECT_FALSE(append_own_file(dir_ / "folder.log", "x\n", 64, is_test_record));
   EXPECT_TRUE(fs::is_directory(dir_ / "folder.log"));
+}
+
+// A file put at the record's name after it was judged (over the record, or
+// where nothing stood) is never written over: it keeps its name and bytes,
+// the append is refused, and no temporary file is left.
+TEST_F(RegularFile, AppendWritesNothingOverAFilePutThereOnceJudged) {
+  for (const bool record_there : {true, false}) {
+    const fs::path log = dir_ / "misses.log";
+    fs::remove(log);
+    if (record_there) put("misses.log", "one\n");
+    const std::string document_bytes("PK\x03\x04 a document", 15);
+    const fs::path document = put("document.kvbe", document_bytes);
+    g_put_while_judged = std::pair{document, log};
+    const auto added = append_own_file(log, "two\n", 64, is_test_record_then_swapped);
+    ASSERT_FALSE(added) << record_there;
+    EXPECT_EQ(added.error().fault, FileFault::NotOwn) << record_there;
+    EXPECT_EQ(slurp(log), document_bytes) << record_there;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"misses.log"}) << record_there;
+  }
 }
 
 TEST_F(RegularFile, SaveTargetFollowsLinksToRegularFilesOnly) {

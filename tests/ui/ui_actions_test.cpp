@@ -2,6 +2,8 @@
 // settings, shortcuts, menu items and help.
 #include <gtest/gtest.h>
 
+#include "engine/registry.h"
+#include "engine/runner.h"
 #include "tools/layout/canvas_layout.h"
 #include "ui/app_state.h"
 #include "ui/shared/generated_submenus.h"
@@ -320,6 +322,20 @@ TEST_F(UiActionsTest, SettingsMenuItemsAndHelp) {
   EXPECT_EQ(app.about_tab, 2);
   EXPECT_EQ(error_of(run("help.about", obj({{"tab", "credits"}}))),
             "help.about: unknown tab `credits` (about, contributors, models)");
+}
+
+// The Help menu opens the very addresses the engine's "app.links" answers.
+TEST_F(UiActionsTest, TheHelpMenuOpensTheAddressesAppLinksAnswers) {
+  Engine engine = engine_new();
+  engine.commands = command_registry();
+  const CommandResult links = run_command(engine, "app.links", json::Object{});
+  ASSERT_TRUE(links) << error_of(links);
+  ASSERT_EQ(links->as_object().size(), 3u);
+  for (const auto& [action, key] :
+       {std::pair{"help.website", "website"}, {"help.appPage", "appPage"}, {"help.github", "github"}}) {
+    ASSERT_TRUE(links->find(key)) << key;
+    EXPECT_EQ(test::answer(run(action)), test::answer(obj({{"url", *links->find(key)}}))) << action;
+  }
 }
 
 TEST_F(UiActionsTest, DialogsNeedTheirDocumentState) {

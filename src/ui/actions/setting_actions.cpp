@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/strings.h"
+#include "engine/app_links.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "ui/actions/action_support.h"

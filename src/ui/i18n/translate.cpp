@@ -263,6 +263,52 @@ struct MissRecorder {
 // The recorder's file keeps its last lines up to this size.
 constexpr std::uint64_t kMissesKept = std::uint64_t{1} << 20;
 
+bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+// One line as the recorder writes it (`json::append_escaped` of a text, no
+// newline): quoted, with only the escapes that writes.
+bool is_miss_line(std::string_view line) {
+  if (line.size() < 2 || line.front() != '"' || line.back() != '"') return false;
+  line = line.substr(1, line.size() - 2);
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if (c == '"' || c < 0x20) return false;
+    if (c != '\\') continue;
+    if (++i == line.size()) return false;
+    switch (line[i]) {
+      case '"':
+      case '\\':
+      case 'b':
+      case 't':
+      case 'n':
+      case 'f':
+      case 'r':
+        break;
+      case 'u':
+        if (line.size() - i < 5 || line.substr(i + 1, 2) != "00" || !is_hex_digit(line[i + 3]) ||
+            !is_hex_digit(line[i + 4]))
+          return false;
+        i += 4;
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+// A file is the recorder's when it holds its lines and nothing else (an
+// empty one too): a document, a book or anything the user keeps at that
+// name is none, and is never written over.
+bool is_miss_record(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t nl = bytes.find('\n');
+    if (nl == std::string_view::npos || !is_miss_line(bytes.substr(0, nl))) return false;
+    bytes.remove_prefix(nl + 1);
+  }
+  return true;
+}
+
 MissRecorder& miss_recorder() {
   static MissRecorder* recorder = [] {
     auto* r = new MissRecorder;
@@ -476,9 +522,10 @@ void record_translation_miss(std::string_view text) {
   std::string line;
   json::append_escaped(line, text);
   line.push_back('\n');
-  // Written new and renamed over, never through a link, a hard link, a pipe
-  // or a folder at that name; what is passed over is said once.
-  if (auto added = platform::append_own_file(*recorder.path, line, kMissesKept);
+  // Written new and renamed over, only where nothing stands or the
+  // recorder's own lines; a link, a pipe, a folder or any other file at that
+  // name is passed over, and said once.
+  if (auto added = platform::append_own_file(*recorder.path, line, kMissesKept, is_miss_record);
       !added && !recorder.refused) {
     recorder.refused = true;
     std::cerr << utf8_from_path(*recorder.path) << ": left in place, not a file of the program's ("

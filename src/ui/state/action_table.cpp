@@ -1,6 +1,9 @@
 #include "ui/state/action_table.h"
 
+#include <algorithm>
 #include <array>
+
+#include "engine/app_links.h"
 
 namespace pm {
 
@@ -129,6 +132,12 @@ constexpr std::array<UiActionInfo, kUiActionCount> kActions = {{
     {"window.brightness", "Interface Color Theme", "{brightness: dark|mediumDark|mediumLight|light|highContrast}", nullopt},
 }};
 // clang-format on
+
+// The source repository's help names its address, which lives with the
+// build's other addresses: the two cannot part.
+static_assert(std::find_if(kActions.begin(), kActions.end(), [](const UiActionInfo& a) {
+                return a.id == "help.github";
+              })->help.ends_with(kSourceRepository));
 
 }  // namespace
 

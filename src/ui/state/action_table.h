@@ -38,9 +38,4 @@ struct UiActionLookup {
 // The label and default shortcut of the row with exactly this id.
 std::optional<UiActionLookup> ui_action_lookup(std::string_view id);
 
-// The web addresses the Help menu opens; "help.app" builds on the first.
-inline constexpr std::string_view kCourseWebsite = "https://kestrova.org";
-inline constexpr std::string_view kTindraPage = "https://kestrova.org/tindra";
-inline constexpr std::string_view kSourceRepository = "https://github.com/pressmere/pressmere";
-
 }  // namespace pm

@@ -10,6 +10,7 @@
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
 #include "doc/text/variable_values.h"
+#include "engine/app_links.h"
 #include "engine/args.h"
 #include "engine/availability.h"
 #include "engine/engine.h"
@@ -194,6 +195,14 @@ CommandResult handle_tool_select(Engine& engine, Value args) {
 
 CommandResult handle_tool_list(Engine&, Value) { return tool_list_json(); }
 
+CommandResult handle_app_links(Engine&, Value) {
+  Object o;
+  o.insert_or_assign("website", Value(std::string(kCourseWebsite)));
+  o.insert_or_assign("appPage", Value(std::string(kTindraPage)));
+  o.insert_or_assign("github", Value(std::string(kSourceRepository)));
+  return Value(std::move(o));
+}
+
 CommandResult handle_document_history(Engine& engine, Value) {
   const DocSlot* slot = engine.active_slot();
   if (!slot) return Err(CommandError::no_active_document());
@@ -249,7 +258,6 @@ json::Value selection_to_json(const Selection& selection) {
 }
 
 std::vector<CommandSpec> register_inspect_commands() {
-  // "app.links" follows once the build's addresses are in.
   return {
       {std::nullopt,
        "document.inspect",
@@ -258,6 +266,15 @@ std::vector<CommandSpec> register_inspect_commands() {
        "{} → pages, spreads, items, stories (with overset), styles, swatches, selection",
        require_document,
        handle_document_inspect,
+       false,
+       false},
+      {std::nullopt,
+       "app.links",
+       "Community & Project Links",
+       {},
+       "{} → {website, appPage, github} (course site, Tindra page, Pressmere source repository)",
+       always_available,
+       handle_app_links,
        false,
        false},
       {std::nullopt,
