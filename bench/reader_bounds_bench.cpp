@@ -13,7 +13,7 @@
 //
 // Peak memory is the process's (`peak_MB`): run one size at a time. Their
 // instructions, the measured call alone, one core:
-//   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*measured_*' \
+//   taskset -c 0 valgrind --tool=callgrind --toggle-collect='*measured_*'
 //     ./reader_bounds_bench --benchmark_filter='BM_ReadWrittenRtf/200000'
 // and beside it the same of main before.
 
@@ -50,7 +50,9 @@ Document holding(std::string_view text, Id* story, Id* frame = nullptr) {
   return doc;
 }
 
-std::string repeated(char c, std::size_t n) { return std::string(n, c); }
+// A letter, then `n` of `c`: the tagged reader takes the line ends before
+// the first text for its header's.
+std::string repeated(char c, std::size_t n) { return "p" + std::string(n, c); }
 
 std::uint64_t paragraphs_of(const std::string& text) {
   return static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n')) + 1;

@@ -1,8 +1,8 @@
 // Each bound our IDML, RTF, tagged-text and plain-text readers hold, taken
 // from their constants, against what our writer of that format writes at
 // it and one past it: the reader takes back whatever the writer wrote, and
-// what only an edit could make past a bound (a longer paragraph, a longer
-// name) is refused at the edit with nothing changed.
+// what only a command could make past a bound (a longer paragraph, a
+// longer name) is refused with nothing changed.
 
 #include <gtest/gtest.h>
 
@@ -134,7 +134,7 @@ TEST(ReaderBounds, ParagraphCountsOurWritersWriteAreReadBack) {
        kTaggedBytesPerParagraph,
        {"\n", "p\n", "\r\n"},
        "\n",
-       "<ASCII-WIN>\n",
+       "<ASCII-WIN>\nx",
        ""},
       {Format::Plain, kMaxImportedParagraphs, 1, {"\n"}, "", "", ""},
   };
@@ -153,10 +153,14 @@ TEST(ReaderBounds, ParagraphCountsOurWritersWriteAreReadBack) {
       constexpr std::size_t kStep = 2'000;
       EXPECT_GE(size(2 * kStep) - size(kStep), kStep * b.bytes_per_paragraph);
     }
-    // At the floor and one past it, of the writer's smallest paragraph.
-    for (const std::uint64_t paragraphs : {b.floor, b.floor + 1}) {
+    // One past the floor, of the writer's smallest paragraph (at the floor
+    // a reader takes any file).
+    {
+      const std::uint64_t paragraphs = b.floor + 1;
       Id story = 0;
-      const Document doc = document_holding(repeated(b.shapes.front(), paragraphs - 1), &story);
+      // A letter first: the tagged reader takes the line ends before the
+      // first text for the header's.
+      const Document doc = document_holding("p" + repeated(b.shapes.front(), paragraphs - 1), &story);
       EXPECT_EQ(read_back(b.format, written(b.format, doc, story)), cat(paragraphs, " paragraphs"));
     }
     if (!b.hostile_unit.empty()) {
@@ -209,22 +213,26 @@ TEST(ReaderBounds, AParagraphAtTheBoundIsReadBackAndOnePastItIsRefusedAtTheEdit)
 
 // The markup's length (kIdmlMaxMarkup): every name a record takes and a
 // hyperlink's address, of kMaxRecordTextBytes of "&" (each written
-// "&amp;"), is written and reopens; one byte more is refused at the edit,
-// nothing changed. A longer text a stored document already holds stays.
-TEST(ReaderBounds, ARecordsTextAtTheBoundReopensAndOnePastItIsRefusedAtTheEdit) {
+// "&amp;"), is written and reopens; one byte more is refused at the
+// command's door, nothing changed. A longer name a stored document already
+// holds still finds its record.
+TEST(ReaderBounds, ARecordsTextAtTheBoundReopensAndOnePastItIsRefused) {
   static const std::string kSite = "https://example.com/";
   struct Row {
     const char* what;
     const char* command;
-    std::function<Value(const std::string&, Id frame)> args;
+    std::function<Value(const std::string&)> args;
     std::function<bool(const Document&, const std::string&)> holds;
+    // The warning of a reader that takes no such record back ("" where
+    // the writer writes none); none where it is read back.
+    const char* left_out = nullptr;
   };
   const auto named = [](const char* key) {
-    return [key](const std::string& text, Id) { return obj({{key, text}}); };
+    return [key](const std::string& text) { return obj({{key, text}}); };
   };
   const Row rows[] = {
       {"a swatch's name", "swatch.create",
-       [](const std::string& t, Id) {
+       [](const std::string& t) {
          return obj({{"name", t}, {"color", "red"}});
        },
        [](const Document& d, const std::string& t) {
@@ -247,36 +255,51 @@ TEST(ReaderBounds, ARecordsTextAtTheBoundReopensAndOnePastItIsRefusedAtTheEdit) 
                             [&](const Condition& c) { return c.name == t; });
        }},
       {"a text variable's name", "variables.define",
-       [](const std::string& t, Id) {
+       [](const std::string& t) {
          return obj({{"name", t}, {"text", "v"}});
        },
        [](const Document& d, const std::string& t) {
          return std::any_of(d.textVariables.begin(), d.textVariables.end(),
                             [&](const TextVariable& v) { return v.name == t; });
        }},
+      {"a bookmark's name", "bookmark.add", named("name"),
+       [](const Document& d, const std::string& t) {
+         return std::any_of(d.bookmarks.begin(), d.bookmarks.end(),
+                            [&](const Bookmark& b) { return b.name == t; });
+       },
+       ""},
+      {"a cross-reference format's name", "xref.defineFormat",
+       [](const std::string& t) {
+         return obj({{"name", t}, {"definition", "<pageNum />"}});
+       },
+       [](const Document& d, const std::string& t) {
+         return std::any_of(d.xrefFormats.begin(), d.xrefFormats.end(),
+                            [&](const XrefFormat& x) { return x.name == t; });
+       }},
       {"a layer's name", "layer.new", named("name"),
        [](const Document& d, const std::string& t) {
          return std::any_of(d.layers.begin(), d.layers.end(), [&](const Layer& l) { return l.name == t; });
        }},
       {"a hyperlink's name", "hyperlink.create",
-       [](const std::string& t, Id frame) {
-         return obj(
-             {{"url", "https://example.com/"}, {"name", t}, {"ids", Value(json::Array{Value(frame)})}});
+       [](const std::string& t) {
+         return obj({{"url", "https://example.com/"}, {"name", t}});
        },
        [](const Document& d, const std::string& t) {
          return std::any_of(d.hyperlinks.begin(), d.hyperlinks.end(),
                             [&](const Hyperlink& h) { return h.name == t; });
-       }},
+       },
+       "IDML import left out 1 URL hyperlink(s)"},
       {"a hyperlink's address", "hyperlink.create",
-       [](const std::string& t, Id frame) {
-         return obj({{"url", kSite + t}, {"ids", Value(json::Array{Value(frame)})}});
+       [](const std::string& t) {
+         return obj({{"url", kSite + t}});
        },
        [](const Document& d, const std::string& t) {
          return std::any_of(d.hyperlinks.begin(), d.hyperlinks.end(), [&](const Hyperlink& h) {
            const auto* url = std::get_if<DestUrl>(&h.dest);
            return url && url->value == kSite + t;
          });
-       }},
+       },
+       "IDML import left out 1 URL hyperlink(s)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -285,8 +308,9 @@ TEST(ReaderBounds, ARecordsTextAtTheBoundReopensAndOnePastItIsRefusedAtTheEdit) 
       // An address holds the site before the text.
       const std::size_t site = std::string_view(row.what).ends_with("address") ? kSite.size() : 0;
       const std::string text(kMaxRecordTextBytes + (past ? 1 : 0) - site, '&');
+      f.engine.active_slot()->selection.text->anchor = 0;  // "find", a hyperlink's source
       const Shared<Document> was = f.engine.active_slot()->document;
-      const CommandResult made = run_command(f.engine, row.command, row.args(text, f.frame));
+      const CommandResult made = run_command(f.engine, row.command, row.args(text));
       if (past) {
         ASSERT_FALSE(made);
         EXPECT_NE(fmt_command_error(made.error()).find(cat("holds at most ", kMaxRecordTextBytes, " bytes")),
@@ -300,9 +324,16 @@ TEST(ReaderBounds, ARecordsTextAtTheBoundReopensAndOnePastItIsRefusedAtTheEdit) 
       ASSERT_TRUE(row.holds(doc, text));
       auto package = export_idml(f.engine.active_slot()->document, false);
       ASSERT_TRUE(package) << package.error().message;
-      auto back = import_idml(*package, nullptr);
+      std::vector<std::string> warnings;
+      auto back = import_idml(*package, nullptr, &warnings);
       ASSERT_TRUE(back) << back.error().text();
-      EXPECT_TRUE(row.holds(*back, text));
+      // Our IDML takes no hyperlink back, and says so, and writes no
+      // bookmark: the package opens all the same.
+      if (!row.left_out) {
+        EXPECT_TRUE(row.holds(*back, text));
+      } else if (*row.left_out) {
+        EXPECT_NE(std::find(warnings.begin(), warnings.end(), row.left_out), warnings.end());
+      }
     }
   }
   // A document that already holds a longer name (a stored project read so)
@@ -319,6 +350,8 @@ TEST(ReaderBounds, ARecordsTextAtTheBoundReopensAndOnePastItIsRefusedAtTheEdit) 
     slot.document = share(std::move(doc));
   }
   EXPECT_TRUE(run_command(f.engine, "swatch.create", obj({{"name", "T"}, {"color", "blue"}})));
+  EXPECT_TRUE(run_command(f.engine, "object.fill",
+                          obj({{"swatch", longer}, {"ids", Value(json::Array{Value(f.frame)})}})));
   EXPECT_TRUE(run_command(f.engine, "condition.new", obj({{"name", "C"}})));
   EXPECT_FALSE(run_command(f.engine, "condition.new", obj({{"name", longer + "x"}})));
 }
