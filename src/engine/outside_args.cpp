@@ -387,45 +387,6 @@ std::span<const OwnTextArgument> rows_of(std::string_view command) {
 
 }  // namespace
 
-namespace {
-
-// The first string below `v` past kMaxRecordTextBytes that no row of
-// `rows` lets through, as "`path` holds n bytes".
-std::optional<std::string> long_text_below(const Document* doc, std::span<const OwnTextArgument> rows,
-                                           const json::Value& v, const std::string& path) {
-  switch (v.kind()) {
-    case json::Kind::String: {
-      const std::string& text = v.as_string();
-      if (text.size() <= kMaxRecordTextBytes) return std::nullopt;
-      for (const OwnTextArgument& row : rows) {
-        const bool below = path == row.path || (path.starts_with(row.path) && path[row.path.size()] == '.');
-        if (!below) continue;
-        if (row.why != OwnText::Record && row.why != OwnText::MayName) return std::nullopt;
-        if (doc && document_holds_name(*doc, row.names, text)) return std::nullopt;
-      }
-      return cat("`", path, "` holds ", text.size(), " bytes");
-    }
-    case json::Kind::Array:
-      for (const json::Value& item : v.as_array())
-        if (auto found = long_text_below(doc, rows, item, path)) return found;
-      return std::nullopt;
-    case json::Kind::Object:
-      for (const auto& [key, member] : v.as_object())
-        if (auto found = long_text_below(doc, rows, member, path.empty() ? key : cat(path, ".", key)))
-          return found;
-      return std::nullopt;
-    default:
-      return std::nullopt;
-  }
-}
-
-}  // namespace
-
-std::optional<std::string> too_long_argument(const Document* doc, std::string_view command,
-                                             const json::Value& args) {
-  return long_text_below(doc, rows_of(command), args, {});
-}
-
 OutsideTextMends mend_command_arguments(const Document* doc, std::string_view command, json::Value& args) {
   const std::span<const OwnTextArgument> rows = rows_of(command);
   Door door(doc, rows);

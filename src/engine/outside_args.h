@@ -12,7 +12,6 @@
 // mended otherwise: a name is mended only where it makes or renames one.
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -88,16 +87,5 @@ bool document_holds_name(const Document& doc, RecordName kind, std::string_view 
 // replaced. A name with nothing to mend is not looked up here: the handler
 // finds it, or answers that no record holds it.
 OutsideTextMends mend_command_arguments(const Document* doc, std::string_view command, json::Value& args);
-
-// An argument of `command` longer than kMaxRecordTextBytes
-// (doc/text/outside_text.h) that may end in a record's field as it is (a
-// record's name, a hyperlink's address, a variable's text, ...): "`name`
-// holds … bytes; …", else none. A row's path, bytes, commands, find text
-// and story text go elsewhere and are held to their own bounds; a name the
-// document holds as given (a stored document's longer name) finds its
-// record still. Every string of every other argument is held to it, so that
-// no text an edit takes can make a tag our IDML reader refuses.
-std::optional<std::string> too_long_argument(const Document* doc, std::string_view command,
-                                             const json::Value& args);
 
 }  // namespace pm

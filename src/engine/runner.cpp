@@ -247,12 +247,6 @@ CommandResult run_command_at_door(Engine& engine, std::string_view id, json::Val
   const DocSlot* door_slot = engine.active_slot();
   const OutsideTextMends mends =
       mend_command_arguments(door_slot ? door_slot->document.get() : nullptr, id, args);
-  // A text past what a record's field holds, which our IDML would write as
-  // one attribute its reader refuses: refused in words, nothing changed.
-  if (auto longer = too_long_argument(door_slot ? door_slot->document.get() : nullptr, id, args))
-    return Err(CommandError::msg(cat("`", id, "` was not run: ", *longer,
-                                     "; a record's name or other text holds at most ", kMaxRecordTextBytes,
-                                     " bytes")));
 
   // 3. Availability; explicit targets that all exist stand in for an empty
   // selection.

@@ -93,9 +93,9 @@ std::string invalid_utf8_warning(std::size_t replaced);
 // text, so that a paragraph of this length already takes about 300 MB;
 // the longest paragraphs of real documents are a few kilobytes.
 inline constexpr std::uint64_t kMaxOutsideParagraphBytes = std::uint64_t{1} << 20;
-// The longest text one field of a record outside the stories holds (a
-// record's name, a hyperlink's address, a variable's text), which edits
-// keep to (refresh_and_check_edit, engine/edit.h): our IDML writes each as
+// The longest text an edit may put in one field of a record (a record's
+// name, a hyperlink's address, a variable's text), held by the edit's
+// checks (refresh_and_check_edit, engine/edit.h): our IDML writes each as
 // one attribute, and its reader takes a tag of at most 16 MiB
 // (kIdmlMaxMarkup); such a text escaped at its widest ("&quot;", six bytes
 // a byte), in a record's id and its name, stays within it.
