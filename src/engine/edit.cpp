@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "base/json/mapping.h"
@@ -10,6 +11,7 @@
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "doc/document.h"
+#include "doc/document_fields.inc"  // the long-text check walks the document record
 #include "doc/edit/doc_geometry.h"
 #include "doc/edit/doc_items.h"
 #include "doc/edit/hyperlink_ranges.h"
@@ -34,6 +36,172 @@ Document clone_document(const Document& doc) {
 }
 
 namespace {
+// The changed part of a spread, at the depth the file holds it: its own
+// fields and the items between the `front` and `back` kept at both ends.
+void write_spread_edit(json::JsonWriter& w, const Spread& s, std::size_t front, std::size_t back) {
+  w.begin_object();
+  w.key("spreads");
+  w.begin_array();
+  w.begin_object();
+  w.key("id");
+  json::write(w, s.id);
+  w.key("pages");
+  json::write(w, s.pages);
+  w.key("items");
+  w.begin_array();
+  for (std::size_t k = front; k + back < s.items.size(); ++k) json::write(w, s.items[k]);
+  w.end_array();
+  if (s.parent) {
+    w.key("parent");
+    json::write(w, *s.parent);
+  }
+  w.end_object();
+  w.end_array();
+  w.end_object();
+}
+
+// The first text past kMaxRecordTextBytes that `write(writer)` writes and
+// `held` (the texts the document held before the edit) does not hold.
+template <class Write>
+std::optional<json::JsonWriter::Fault> new_long_text(const Write& write,
+                                                     const std::vector<std::string_view>* held) {
+  json::JsonWriter w(json::JsonWriter::Style::Compact, [](std::string_view) {});
+  w.watch_long_texts(kMaxRecordTextBytes, held);
+  write(w);
+  return w.first_fault();
+}
+
+template <class T>
+struct is_vector : std::false_type {};
+template <class T>
+struct is_vector<std::vector<T>> : std::true_type {};
+
+// Walks the document's record (Document::fields): each field but the
+// stories and spreads whose value the edit changed is written, watched
+// for a new long text. Only `when` follows a field in that table.
+struct LongRecordTexts {
+  const Document& before;
+  const Document& work;
+  const std::vector<std::string_view>* held;
+  std::optional<json::JsonWriter::Fault> fault;
+
+  struct Chain {
+    template <class Condition>
+    Chain& when(const Condition&) {
+      return *this;
+    }
+  };
+  template <class M, class... Rules>
+  Chain operator()(std::string_view key, M Document::*member, const Rules&...) {
+    // The stories' text is held to the paragraph bound, and their records
+    // and the spreads are walked as they changed (check_record_texts).
+    if (fault || key == "stories" || key == "spreads" || key == "parents") return {};
+    const M& now = work.*member;
+    const M& was = before.*member;
+    if (now == was) return {};
+    // Of a list, the records between those kept at both ends.
+    std::size_t front = 0, back = 0;
+    if constexpr (is_vector<M>::value) {
+      while (front < now.size() && front < was.size() && now[front] == was[front]) ++front;
+      while (back + front < now.size() && back + front < was.size() &&
+             now[now.size() - 1 - back] == was[was.size() - 1 - back])
+        ++back;
+    }
+    const auto write = [&](json::JsonWriter& w, const M& value) {
+      w.begin_object();
+      w.key(key);
+      if constexpr (is_vector<M>::value) {
+        w.begin_array();
+        for (std::size_t k = front; k + back < value.size(); ++k) json::write(w, value[k]);
+        w.end_array();
+      } else if constexpr (std::is_same_v<M, DataMerge>) {
+        // The records of a data source are data, as a story's text is:
+        // merged, they are held to the paragraph bound.
+        DataMerge named = value;
+        for (DataSource& source : named.sources) source.rows = {};
+        json::write(w, named);
+      } else {
+        json::write(w, value);
+      }
+      w.end_object();
+    };
+    fault = new_long_text([&](json::JsonWriter& w) { write(w, now); }, held);
+    return {};
+  }
+};
+
+// A text longer than kMaxRecordTextBytes that the edit put into a record
+// outside the stories (a name, a hyperlink's address; every text field of
+// the record mapping alike): our IDML writes each as one attribute, whose
+// tag its reader would refuse past kIdmlMaxMarkup.
+// The changed parts written, watched for a text `held` does not hold.
+std::optional<json::JsonWriter::Fault> long_text_made(const Document& before, const Document& work,
+                                                      const DocumentChange& change,
+                                                      const std::vector<std::string_view>* held) {
+  LongRecordTexts walk{before, work, held, std::nullopt};
+  Document::fields(walk);
+  std::optional<json::JsonWriter::Fault> fault = std::move(walk.fault);
+  for (const SpreadEdit& e : change.spreads) {
+    if (fault) return fault;
+    if (e.now)
+      fault =
+          new_long_text([&](json::JsonWriter& w) { write_spread_edit(w, *e.now, e.front, e.back); }, held);
+  }
+  // The records a story holds beside its text (its anchors, whose names
+  // our IDML writes as destinations, cross-references, index entries and
+  // anchored objects): those the edit made or changed.
+  const auto marks_fault = [&](const auto& now, const auto& was) {
+    std::unordered_set<const void*> kept;
+    for (const auto& record : was) kept.insert(record.get());
+    for (const auto& record : now)
+      if (!kept.count(record.get()))
+        if (auto f = new_long_text([&](json::JsonWriter& w) { json::write(w, *record); }, held)) return f;
+    return std::optional<json::JsonWriter::Fault>();
+  };
+  const auto same_records = [](const auto& now, const auto& was) {
+    return std::equal(now.begin(), now.end(), was.begin(), was.end(),
+                      [](const auto& a, const auto& b) { return same(a, b); });
+  };
+  for (const StoryEdit& e : change.stories) {
+    if (fault) return fault;
+    if (!e.now) continue;
+    static const Story kNone;
+    const Story& was = e.was ? *e.was : kNone;
+    if (!same_records(e.now->anchors, was.anchors)) fault = marks_fault(e.now->anchors, was.anchors);
+    if (!fault && !same_records(e.now->xrefs, was.xrefs)) fault = marks_fault(e.now->xrefs, was.xrefs);
+    if (!fault && !same_records(e.now->indexRefs, was.indexRefs))
+      fault = marks_fault(e.now->indexRefs, was.indexRefs);
+    if (!fault && !same_records(e.now->objects, was.objects))
+      fault = marks_fault(e.now->objects, was.objects);
+  }
+  return fault;
+}
+
+// A text longer than kMaxRecordTextBytes that the edit put into a record
+// (a name, a hyperlink's address; every text field of the record mapping
+// alike, outside the stories' text): our IDML writes each as one
+// attribute, whose tag its reader would refuse past kIdmlMaxMarkup. A text
+// the document held before (a stored document read so), wherever it stood,
+// is not this edit's: the project reader takes it, and refusing would only
+// keep it from being used or mended.
+Result<void, CommandError> check_record_texts(const Document& before, const Document& work,
+                                              const DocumentChange& change) {
+  std::optional<json::JsonWriter::Fault> fault = long_text_made(before, work, change, nullptr);
+  if (fault) {
+    std::vector<std::string_view> held;
+    json::JsonWriter w(json::JsonWriter::Style::Compact, [](std::string_view) {});
+    w.watch_long_texts(kMaxRecordTextBytes, nullptr, &held);
+    json::write(w, before);
+    if (!held.empty()) fault = long_text_made(before, work, change, &held);
+  }
+  if (!fault) return {};
+  const std::string where =
+      fault->field.empty() ? std::string() : cat(" in field `", fault->field, "` of ", fault->record);
+  return Err(CommandError::msg(cat("the change was not made: it would leave ", fault->value, where,
+                                   "; a record's name or other text holds at most ", kMaxRecordTextBytes,
+                                   " bytes")));
+}
+
 Result<void, CommandError> check_group_nesting(const DocumentChange& change) {
   if (find_too_deep_group(change))
     return Err(CommandError::msg(cat("groups can nest at most ", kMaxGroupDepth, " deep")));
@@ -59,29 +227,9 @@ Result<void, CommandError> check_writable(const Document& before, const Document
     if (f && was && fault_of(*was)) return std::nullopt;
     return f;
   };
-  // The changed part of a spread, at the depth the file holds it.
   const auto spread_fault = [](const SpreadEdit& e) -> std::optional<Fault> {
     json::JsonWriter w(json::JsonWriter::Style::Compact, [](std::string_view) {});
-    const Spread& s = *e.now;
-    w.begin_object();
-    w.key("spreads");
-    w.begin_array();
-    w.begin_object();
-    w.key("id");
-    json::write(w, s.id);
-    w.key("pages");
-    json::write(w, s.pages);
-    w.key("items");
-    w.begin_array();
-    for (std::size_t k = e.front; k + e.back < s.items.size(); ++k) json::write(w, s.items[k]);
-    w.end_array();
-    if (s.parent) {
-      w.key("parent");
-      json::write(w, *s.parent);
-    }
-    w.end_object();
-    w.end_array();
-    w.end_object();
+    write_spread_edit(w, *e.now, e.front, e.back);
     return w.first_fault();
   };
   std::optional<Fault> fault;
@@ -521,6 +669,7 @@ Result<void, CommandError> refresh_and_check_edit(const Document& before, Docume
   PM_TRY(check_group_nesting(change));
   PM_TRY(check_paragraph_bound(before, work, change));
   PM_TRY(check_writable(before, work, change));
+  PM_TRY(check_record_texts(before, work, change));
   return check_readable(before, work, change);
 }
 

@@ -53,6 +53,13 @@ namespace detail {
 //   which a sum or a unit conversion of finite arguments can make: "the
 //   change was not made: it would leave inf in field `…` of …, which cannot
 //   be saved";
+// - in the records the edit changed outside the stories (every field of the
+//   document's record, through the record mapping, and the changed items of
+//   its spreads and parent spreads), a text longer than kMaxRecordTextBytes
+//   (doc/text/outside_text.h) that the part did not hold before: a name, a
+//   hyperlink's address, which our IDML writes as one attribute: "the change
+//   was not made: it would leave a text of … bytes in field `name` of Swatch;
+//   a record's name or other text holds at most 1048576 bytes";
 // - in the changed stories or styles, what the project reader refuses, with
 //   the reader's reason: "the change was not made: the saved document would
 //   not open again (…)".

@@ -15,9 +15,14 @@ std::string TextImportError::text() const {
   return cat(kind == Kind::Unsupported ? "unsupported text file: " : "can't read the file: ", message);
 }
 
-std::string too_many_paragraphs_text(std::string_view what, std::optional<std::uint64_t> paragraphs) {
-  const std::string count = paragraphs ? cat(*paragraphs) : cat("more than ", kMaxImportedParagraphs);
-  return cat(what, " makes ", count, " paragraphs; one import takes at most ", kMaxImportedParagraphs);
+std::uint64_t imported_paragraphs_allowed(std::uint64_t bytes, std::uint64_t bytes_per_paragraph) {
+  return std::max(kMaxImportedParagraphs, bytes_per_paragraph ? bytes / bytes_per_paragraph : 0);
+}
+
+std::string too_many_paragraphs_text(std::string_view what, std::optional<std::uint64_t> paragraphs,
+                                     std::uint64_t allowed) {
+  const std::string count = paragraphs ? cat(*paragraphs) : cat("more than ", allowed);
+  return cat(what, " makes ", count, " paragraphs; one import takes at most ", allowed);
 }
 
 namespace {

@@ -51,9 +51,18 @@ struct TextImportError {
 // (about 2.5 KB), so this many take about 500 MB. Readers stop at the cap
 // with the error below rather than run out of memory.
 inline constexpr std::uint64_t kMaxImportedParagraphs = 200'000;
-// "{what} makes {n} paragraphs; one import takes at most 200000", or "more
-// than 200000" for a reader that stopped at the cap.
-std::string too_many_paragraphs_text(std::string_view what, std::optional<std::uint64_t> paragraphs);
+// The paragraphs a file of `bytes` may make: kMaxImportedParagraphs, or
+// one for every `bytes_per_paragraph` of its bytes when that is more. A
+// reader whose format our program writes takes its bytes per paragraph
+// below the smallest paragraph its writer writes, so that what the writer
+// writes of a story of any length is taken back, while a file still makes
+// no more paragraphs than its bytes can hold (a paragraph in one format
+// with its neighbours shares their copy of it).
+std::uint64_t imported_paragraphs_allowed(std::uint64_t bytes, std::uint64_t bytes_per_paragraph);
+// "{what} makes {n} paragraphs; one import takes at most {allowed}", or
+// "more than {allowed}" for a reader that stopped at its cap.
+std::string too_many_paragraphs_text(std::string_view what, std::optional<std::uint64_t> paragraphs,
+                                     std::uint64_t allowed = kMaxImportedParagraphs);
 
 // Mends the names of the styles `imported` brings, with the story's
 // references to them, as mend_outside_names does (outside_names.h): a name

@@ -303,8 +303,12 @@ TEST(IdmlOpen, TooManyParagraphsIsATypedErrorAndOpensNothing) {
                    "<idPkg:Story><Story Self=\"st1\"><ParagraphStyleRange><CharacterStyleRange>" + body +
                        "</CharacterStyleRange></ParagraphStyleRange></Story></idPkg:Story>"));
   ASSERT_FALSE(opened);
-  EXPECT_EQ(fmt_command_error(opened.error()),
-            "invalid IDML document: the package makes 600001 paragraphs; one import takes at most 200000");
+  // Fewer than five bytes of "<Br/>" each make: more paragraphs than the
+  // package's bytes allow.
+  EXPECT_TRUE(fmt_command_error(opened.error())
+                  .starts_with("invalid IDML document: the package makes 600001 paragraphs; one import "
+                               "takes at most "))
+      << fmt_command_error(opened.error());
   EXPECT_TRUE(engine.docs.empty());
 }
 

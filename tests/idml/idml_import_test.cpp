@@ -749,12 +749,16 @@ TEST(IdmlImport, AStoryOfTooManyParagraphsIsRefusedBeforeItIsBuilt) {
   for (int i = 0; i < 600'000; ++i) body += "<Br/>";
   const std::string story = "<idPkg:Story><Story Self=\"st1\"><ParagraphStyleRange><CharacterStyleRange>" +
                             body + "</CharacterStyleRange></ParagraphStyleRange></Story></idPkg:Story>";
-  const std::string bytes = package(
-      {{"designmap.xml", designmap(std::string(kSpread) + "<idPkg:Story src=\"Stories/Story_st1.xml\"/>")},
-       {"Stories/Story_st1.xml", story}});
+  const std::string map = designmap(std::string(kSpread) + "<idPkg:Story src=\"Stories/Story_st1.xml\"/>");
+  const std::string bytes = package({{"designmap.xml", map}, {"Stories/Story_st1.xml", story}});
   ASSERT_LT(bytes.size(), 10u << 20);
-  EXPECT_EQ(import_error(bytes),
-            "invalid IDML document: the package makes 600001 paragraphs; one import takes at most 200000");
+  // Past the floor, one paragraph for every kIdmlBytesPerParagraph bytes
+  // of its parts: fewer than five bytes of "<Br/>" each make.
+  const std::uint64_t allowed = (map.size() + story.size()) / kIdmlBytesPerParagraph;
+  ASSERT_LT(allowed, 600'001u);
+  EXPECT_EQ(import_error(bytes), cat("invalid IDML document: the package makes 600001 paragraphs; one import "
+                                     "takes at most ",
+                                     allowed));
   // At the cap itself the story opens.
   body.resize(5 * 199'999);
   auto doc = import_idml(

@@ -77,21 +77,23 @@ void JsonWriter::key(std::string_view k) {
   newline_indent();
   top.key_at = out_.size();
   append_escaped(out_, k);
-  if (!fault_ && !is_utf8(k)) note_fault("invalid UTF-8");
+  if (!fault_ && !text_bound_ && !is_utf8(k)) note_fault("invalid UTF-8");
   out_ += style_ == Style::Compact ? ":" : ": ";
   after_key_ = true;
 }
 
 void JsonWriter::begin_object() {
   before_value();
-  if (!fault_ && stack_.size() >= static_cast<std::size_t>(kMaxDepth)) note_fault(too_deep_text());
+  if (!fault_ && !text_bound_ && stack_.size() >= static_cast<std::size_t>(kMaxDepth))
+    note_fault(too_deep_text());
   out_ += '{';
   stack_.push_back({true, false});
 }
 
 void JsonWriter::begin_array() {
   before_value();
-  if (!fault_ && stack_.size() >= static_cast<std::size_t>(kMaxDepth)) note_fault(too_deep_text());
+  if (!fault_ && !text_bound_ && stack_.size() >= static_cast<std::size_t>(kMaxDepth))
+    note_fault(too_deep_text());
   out_ += '[';
   stack_.push_back({false, false});
 }
@@ -114,7 +116,16 @@ void JsonWriter::end_array() {
 
 void JsonWriter::string(std::string_view s) {
   before_value();
-  if (!fault_ && !is_utf8(s)) note_fault("invalid UTF-8");
+  if (text_bound_) {
+    if (s.size() > *text_bound_) {
+      if (seen_texts_) seen_texts_->push_back(s);
+      const bool held =
+          held_texts_ && std::find(held_texts_->begin(), held_texts_->end(), s) != held_texts_->end();
+      if (!fault_ && !held) note_fault("a text of " + std::to_string(s.size()) + " bytes");
+    }
+  } else if (!fault_ && !is_utf8(s)) {
+    note_fault("invalid UTF-8");
+  }
   append_escaped(out_, s);
 }
 void JsonWriter::boolean(bool b) {
@@ -123,12 +134,12 @@ void JsonWriter::boolean(bool b) {
 }
 void JsonWriter::f64(double d) {
   before_value();
-  if (!std::isfinite(d) && !fault_) note_fault(float_message_text(d));
+  if (!std::isfinite(d) && !fault_ && !text_bound_) note_fault(float_message_text(d));
   append_f64(out_, d);
 }
 void JsonWriter::f32(float f) {
   before_value();
-  if (!std::isfinite(f) && !fault_) note_fault(float_message_text(f));
+  if (!std::isfinite(f) && !fault_ && !text_bound_) note_fault(float_message_text(f));
   append_f32(out_, f);
 }
 

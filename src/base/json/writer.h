@@ -70,6 +70,16 @@ class JsonWriter {
     fault_->record = record;
     fault_->field = field;
   }
+  // Watches for long texts instead of the faults above: the first string
+  // value longer than `bound` bytes that `held` does not hold is the fault
+  // ("a text of {n} bytes"), and every one is added to `seen` when given.
+  // The views stand for the texts written, which must outlive the writer.
+  void watch_long_texts(std::size_t bound, const std::vector<std::string_view>* held = nullptr,
+                        std::vector<std::string_view>* seen = nullptr) {
+    text_bound_ = bound;
+    held_texts_ = held;
+    seen_texts_ = seen;
+  }
 
  private:
   void before_value();
@@ -92,6 +102,9 @@ class JsonWriter {
   std::vector<std::string> spilled_keys_;  // by level, where key_at is kSpilledKey
   bool after_key_ = false;
   std::optional<Fault> fault_;
+  std::optional<std::size_t> text_bound_;
+  const std::vector<std::string_view>* held_texts_ = nullptr;
+  std::vector<std::string_view>* seen_texts_ = nullptr;
 };
 
 std::string to_pretty(const Value& v);

@@ -93,6 +93,13 @@ std::string invalid_utf8_warning(std::size_t replaced);
 // text, so that a paragraph of this length already takes about 300 MB;
 // the longest paragraphs of real documents are a few kilobytes.
 inline constexpr std::uint64_t kMaxOutsideParagraphBytes = std::uint64_t{1} << 20;
+// The longest text an edit may put in one field of a record (a record's
+// name, a hyperlink's address, a variable's text), held by the edit's
+// checks (refresh_and_check_edit, engine/edit.h): our IDML writes each as
+// one attribute, and its reader takes a tag of at most 16 MiB
+// (kIdmlMaxMarkup); such a text escaped at its widest ("&quot;", six bytes
+// a byte), in a record's id and its name, stays within it.
+inline constexpr std::uint64_t kMaxRecordTextBytes = std::uint64_t{1} << 20;
 // The length of the longest paragraph of `story` and of the stories it
 // holds (table cells, notes), in bytes.
 std::uint64_t longest_paragraph_bytes(const Story& story);

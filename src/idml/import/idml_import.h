@@ -31,9 +31,13 @@ inline constexpr std::uint64_t kIdmlMaxEntries = 4'000'000;
 // whole paragraph format. A larger package may make one for every
 // kIdmlBytesPerParagraph bytes of its parts, so that what grows with the
 // package is bounded by it (a small file makes no huge document) while a
-// document this program exports, of any size it holds, opens again.
+// document this program exports, of any size it holds, opens again: the
+// smallest paragraph our writer writes is a carriage return's "<Br/>" on a
+// line of its own four tabs in, 10 bytes (an empty paragraph of its own
+// range takes some 200), and a paragraph in the format of its neighbours
+// shares their copy of it.
 inline constexpr std::uint64_t kIdmlMaxParagraphs = 200'000;
-inline constexpr std::uint64_t kIdmlBytesPerParagraph = 256;
+inline constexpr std::uint64_t kIdmlBytesPerParagraph = 8;
 // What the tree of a part keeps: a text of one element up to a paragraph's
 // bound (kMaxOutsideParagraphBytes: Content holds no paragraph break), but
 // an embedded picture's; a tag or the like up to kIdmlMaxMarkup.

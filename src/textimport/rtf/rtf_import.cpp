@@ -199,6 +199,7 @@ class RtfReader {
   bool cellTab_ = false;  // the pending text ends with the tab of a \cell
   bool nestTab_ = false;  // the text ends with the tab of a \nestcell, pending or not
   std::uint64_t paragraphs_ = 1;
+  std::uint64_t allowedParagraphs_ = imported_paragraphs_allowed(in_.size(), kRtfBytesPerParagraph);
   std::uint64_t footnotes_ = 0;
   std::string fieldInst_;  // the start of the instruction being read
   std::uint64_t hyperlinks_ = 0;
@@ -634,8 +635,9 @@ int hex_digit_value(char c) {
 
 Result<ImportedText, TextImportError> RtfReader::run() {
   while (pos_ < in_.size()) {
-    if (paragraphs_ > kMaxImportedParagraphs)
-      return Err(TextImportError::unreadable(too_many_paragraphs_text("the file", std::nullopt)));
+    if (paragraphs_ > allowedParagraphs_)
+      return Err(TextImportError::unreadable(
+          too_many_paragraphs_text("the file", std::nullopt, allowedParagraphs_)));
     const char c = in_[pos_];
     if (c == '\r' || c == '\n') {
       ++pos_;

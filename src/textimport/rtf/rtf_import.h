@@ -18,5 +18,10 @@ namespace pm {
 Result<ImportedText, TextImportError> import_rtf(std::string_view bytes);
 
 inline constexpr std::size_t kRtfMaxDepth = 256;
+// A file makes at most imported_paragraphs_allowed(its bytes, this)
+// paragraphs. The smallest paragraph our writer writes, an empty one with
+// every measure 0, is "\pard\ql\li0\ri0\fi0\sb0\sa0\plain\f0\fs0 \par" and a
+// line feed: 47 bytes.
+inline constexpr std::uint64_t kRtfBytesPerParagraph = 32;
 
 }  // namespace pm

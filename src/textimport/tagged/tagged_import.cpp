@@ -94,6 +94,7 @@ bool is_tagged_text(std::string_view bytes) {
 
 Result<ImportedText, TextImportError> import_tagged_text(std::string_view bytes) {
   const std::string text = decode_tagged_text(bytes);
+  const std::uint64_t allowed_paragraphs = imported_paragraphs_allowed(text.size(), kTaggedBytesPerParagraph);
   std::vector<TaggedParagraph> paras(1);
   CharFormat current = char_format_default();
   NameList para_names;
@@ -215,8 +216,9 @@ Result<ImportedText, TextImportError> import_tagged_text(std::string_view bytes)
     if (c == '\r' || c == '\n') {
       i += c == '\r' && i + 1 < n && text[i + 1] == '\n' ? 2 : 1;
       line_end();
-      if (paras.size() > kMaxImportedParagraphs)
-        return Err(TextImportError::unreadable(too_many_paragraphs_text("the file", std::nullopt)));
+      if (paras.size() > allowed_paragraphs)
+        return Err(TextImportError::unreadable(
+            too_many_paragraphs_text("the file", std::nullopt, allowed_paragraphs)));
     } else if (c == '<') {
       std::size_t j = i;
       std::size_t depth = 0;

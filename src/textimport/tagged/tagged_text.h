@@ -34,6 +34,11 @@ inline bool is_tagged_own_mark(char32_t c) { return is_mark_without_record(c) &&
 // Tags not kept are counted in one notice. Fails only past the paragraph
 // cap.
 Result<ImportedText, TextImportError> import_tagged_text(std::string_view bytes);
+// It makes at most imported_paragraphs_allowed(its text's bytes, this)
+// paragraphs. The smallest paragraph our writer writes is a line end and a
+// style whose name keeps none of its characters: "\r\n<ParaStyle:>", 14
+// bytes.
+inline constexpr std::uint64_t kTaggedBytesPerParagraph = 8;
 
 // What tagged text does with each kind (see text_export.h): the marks
 // that stand alone (page numbers, the section name, breaks, indents) it
