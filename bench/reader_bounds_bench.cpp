@@ -88,50 +88,41 @@ void read_each(benchmark::State& state, const std::string& bytes, const Read& re
   state.counters["peak_MB"] = bench::status_mb("VmHWM");
 }
 
-void BM_ReadWrittenIdml(benchmark::State& state) {
+// One story of N paragraphs of nothing but `separator`, written by
+// `write`, then read back by `read` three times.
+template <class Write, class Read>
+void read_written(benchmark::State& state, char separator, const Write& write, const Read& read) {
   Id story = 0;
-  const Document doc = holding(repeated('\r', static_cast<std::size_t>(state.range(0)) - 1), &story);
-  auto bytes = export_idml(share(doc), false);
+  const Document doc = holding(repeated(separator, static_cast<std::size_t>(state.range(0)) - 1), &story);
+  auto bytes = write(doc, story);
   if (!bytes) return state.SkipWithError(bytes.error().message.c_str());
-  read_each(state, *bytes, measured_idml);
+  read_each(state, *bytes, read);
 }
-BENCHMARK(BM_ReadWrittenIdml)
-    ->Arg(12'500)
-    ->Arg(50'000)
-    ->Arg(200'000)
-    ->Arg(800'000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+
+void four_paragraph_counts(benchmark::internal::Benchmark* b) {
+  b->Arg(12'500)->Arg(50'000)->Arg(200'000)->Arg(800'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+void BM_ReadWrittenIdml(benchmark::State& state) {
+  read_written(
+      state, '\r', [](const Document& doc, Id) { return export_idml(share(doc), false); }, measured_idml);
+}
+BENCHMARK(BM_ReadWrittenIdml)->Apply(four_paragraph_counts);
 
 void BM_ReadWrittenRtf(benchmark::State& state) {
-  Id story = 0;
-  const Document doc = holding(repeated('\n', static_cast<std::size_t>(state.range(0)) - 1), &story);
-  auto bytes = export_rtf(doc, *doc.stories.at(story));
-  if (!bytes) return state.SkipWithError(bytes.error().message.c_str());
-  read_each(state, *bytes, measured_rtf);
+  read_written(
+      state, '\n', [](const Document& doc, Id story) { return export_rtf(doc, *doc.stories.at(story)); },
+      measured_rtf);
 }
-BENCHMARK(BM_ReadWrittenRtf)
-    ->Arg(12'500)
-    ->Arg(50'000)
-    ->Arg(200'000)
-    ->Arg(800'000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(BM_ReadWrittenRtf)->Apply(four_paragraph_counts);
 
 void BM_ReadWrittenTagged(benchmark::State& state) {
-  Id story = 0;
-  const Document doc = holding(repeated('\n', static_cast<std::size_t>(state.range(0)) - 1), &story);
-  auto bytes = export_tagged_text(doc, *doc.stories.at(story));
-  if (!bytes) return state.SkipWithError(bytes.error().message.c_str());
-  read_each(state, *bytes, measured_tagged);
+  read_written(
+      state, '\n',
+      [](const Document& doc, Id story) { return export_tagged_text(doc, *doc.stories.at(story)); },
+      measured_tagged);
 }
-BENCHMARK(BM_ReadWrittenTagged)
-    ->Arg(12'500)
-    ->Arg(50'000)
-    ->Arg(200'000)
-    ->Arg(800'000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(BM_ReadWrittenTagged)->Apply(four_paragraph_counts);
 
 __attribute__((noinline)) CommandResult measured_command(Engine& engine, std::string_view id,
                                                          json::Value args) {
