@@ -302,9 +302,11 @@ class FirstCommonCharacters {
 
   // From x on diagonal k, past the characters both texts share.
   std::ptrdiff_t slide(std::ptrdiff_t x, std::ptrdiff_t k) const {
-    const char32_t* a_end = a_.data() + n_ - 1;
-    const char32_t* b_end = b_.data() + m_ - 1;
-    for (std::ptrdiff_t y = x - k; x < n_ && y < m_ && a_end[-x] == b_end[-y];) ++x, ++y;
+    // Indexed from the start: an empty text's data may be null, and no
+    // pointer may step before it.
+    const char32_t* a = a_.data();
+    const char32_t* b = b_.data();
+    for (std::ptrdiff_t y = x - k; x < n_ && y < m_ && a[n_ - 1 - x] == b[m_ - 1 - y];) ++x, ++y;
     return x;
   }
 
