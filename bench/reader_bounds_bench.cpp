@@ -175,39 +175,28 @@ void run_each(benchmark::State& state, Among& among, std::string_view id, const 
   state.counters["peak_MB"] = bench::status_mb("VmHWM");
 }
 
+void four_record_counts(benchmark::internal::Benchmark* b) {
+  b->Arg(1'600)->Arg(6'400)->Arg(25'600)->Arg(102'400)->Unit(benchmark::kMicrosecond);
+}
+
 void BM_SwatchMadeAmong(benchmark::State& state) {
   Among among = among_swatches(static_cast<std::size_t>(state.range(0)));
   run_each(state, among, "swatch.create",
            object_of({{"name", json::Value("New swatch")}, {"color", json::Value("red")}}));
 }
-BENCHMARK(BM_SwatchMadeAmong)
-    ->Arg(1'600)
-    ->Arg(6'400)
-    ->Arg(25'600)
-    ->Arg(102'400)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SwatchMadeAmong)->Apply(four_record_counts);
 
 void BM_ConditionMadeBesideSwatches(benchmark::State& state) {
   Among among = among_swatches(static_cast<std::size_t>(state.range(0)));
   run_each(state, among, "condition.new", object_of({{"name", json::Value("New condition")}}));
 }
-BENCHMARK(BM_ConditionMadeBesideSwatches)
-    ->Arg(1'600)
-    ->Arg(6'400)
-    ->Arg(25'600)
-    ->Arg(102'400)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConditionMadeBesideSwatches)->Apply(four_record_counts);
 
 void BM_LetterTypedBesideSwatches(benchmark::State& state) {
   Among among = among_swatches(static_cast<std::size_t>(state.range(0)));
   run_each(state, among, "text.insert", object_of({{"text", json::Value("x")}}));
 }
-BENCHMARK(BM_LetterTypedBesideSwatches)
-    ->Arg(1'600)
-    ->Arg(6'400)
-    ->Arg(25'600)
-    ->Arg(102'400)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LetterTypedBesideSwatches)->Apply(four_record_counts);
 
 }  // namespace
 }  // namespace pm
